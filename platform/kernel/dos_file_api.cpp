@@ -1,0 +1,72 @@
+#include "platform/kernel/dos_file_api.h"
+
+#include "platform/kernel/dos_file_table.h"
+
+using namespace kernel;
+
+HFILE _lopen(const char* path, int16_t mode)
+{
+    auto open_mode = open_mode_of_byte(static_cast<uint16_t>(mode));
+    if (!open_mode)
+        return HFILE_ERROR;
+    auto file = dos_open(path, *open_mode);
+    return file ? *file : HFILE_ERROR;
+}
+
+HFILE _lcreat(const char* path, int16_t attribute)
+{
+    if (attribute < 0 || attribute > 0xFF) {
+        fail(DosError::InvalidParameter);
+        return HFILE_ERROR;
+    }
+    auto file = dos_create(path, static_cast<uint8_t>(attribute));
+    return file ? *file : HFILE_ERROR;
+}
+
+HFILE _lclose(HFILE file)
+{
+    return dos_close(file) ? 0 : HFILE_ERROR;
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count)
+{
+    auto done = dos_read(file, buffer, count);
+    return done ? static_cast<UINT>(*done) : static_cast<UINT>(0xFFFF);
+}
+
+UINT _lwrite(HFILE file, const void* buffer, UINT count)
+{
+    auto done = dos_write(file, buffer, count);
+    return done ? static_cast<UINT>(*done) : static_cast<UINT>(0xFFFF);
+}
+
+int32_t _hread(HFILE file, void* buffer, int32_t count)
+{
+    if (count < 0) {
+        fail(DosError::InvalidParameter);
+        return HFILE_ERROR;
+    }
+    auto done = dos_read(file, buffer, static_cast<uint32_t>(count));
+    return done ? static_cast<int32_t>(*done) : HFILE_ERROR;
+}
+
+int32_t _hwrite(HFILE file, const void* buffer, int32_t count)
+{
+    if (count < 0) {
+        fail(DosError::InvalidParameter);
+        return HFILE_ERROR;
+    }
+    auto done = dos_write(file, buffer, static_cast<uint32_t>(count));
+    return done ? static_cast<int32_t>(*done) : HFILE_ERROR;
+}
+
+int32_t _llseek(HFILE file, int32_t offset, int16_t origin)
+{
+    if (origin < FILE_BEGIN || origin > FILE_END) {
+        fail(DosError::InvalidFunction);
+        return HFILE_ERROR;
+    }
+    auto at = dos_seek(file, offset, static_cast<SeekOrigin>(origin));
+    // Positions past 2 GB cannot be told from the error in a signed result; DOS files stay far below.
+    return at ? static_cast<int32_t>(*at) : HFILE_ERROR;
+}
