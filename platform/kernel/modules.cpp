@@ -1,5 +1,6 @@
 #include "platform/kernel/modules.h"
 
+#include "platform/kernel/dos_path.h"
 #include "platform/kernel/modules_table.h"
 #include "platform/kernel/profile_file.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace kernel {
@@ -23,6 +25,7 @@ constexpr const char* kModuleInfoSymbol = "dravik_module_info";
 
 // The system's error codes of a failed library load.
 constexpr HINSTANCE kErrorFileNotFound = 2;
+constexpr HINSTANCE kErrorPathNotFound = 3;
 constexpr HINSTANCE kErrorInvalidFile = 11;
 // Instance handles start here, above the error codes.
 constexpr HINSTANCE kFirstHandle = 32;
@@ -93,6 +96,7 @@ std::string lower(std::string_view s)
 // A DOS file name split into its parts: "C:\DRAVIK\BASLIB.DLL" gives "BASLIB.DLL" and "BASLIB". A name
 // without an extension is a ".DLL", as the system assumed.
 struct LibraryName {
+    std::string directory; // the DOS directory as given ("C:\\DRAVIK\\"), empty for none
     std::string file; // upper case, with extension
     std::string stem; // upper case, the module name the file is expected to hold
     std::string extension; // upper case, without the dot
@@ -105,6 +109,8 @@ std::optional<LibraryName> parse_library_name(std::string_view dos_name)
     if (file.empty() || file == "." || file == "..")
         return std::nullopt;
     LibraryName name;
+    if (slash != std::string_view::npos)
+        name.directory = std::string(dos_name.substr(0, slash + 1));
     size_t dot = file.rfind('.');
     if (dot == std::string_view::npos) {
         name.stem = upper(file);
@@ -119,17 +125,25 @@ std::optional<LibraryName> parse_library_name(std::string_view dos_name)
     return name;
 }
 
-// Finds the host file of a library in the program's directory: "BASLIB.DLL" is "libbaslib.so" in the
-// host's naming, or "baslib.dll" under its own name; either is matched without regard to case.
-std::optional<std::string> find_library_file(const LibraryName& name)
+// Finds the host file of a library in its directory (the one its DOS name gives, else the program's):
+// "BASLIB.DLL" is "libbaslib.so" in the host's naming, or "baslib.dll" under its own name; either is
+// matched without regard to case. Gives the system's error code when there is none.
+std::variant<std::string, HINSTANCE> find_library_file(const LibraryName& name)
 {
+    std::string directory = program_directory();
+    if (!name.directory.empty()) {
+        DosResult<ResolvedPath> resolved = resolve_dos_path(name.directory.c_str());
+        if (!resolved || !resolved->exists)
+            return kErrorPathNotFound;
+        directory = resolved->host_path;
+    }
+
     std::vector<std::string> candidates;
     if (name.extension == "DLL")
         candidates.push_back("lib" + lower(name.stem) + ".so");
     candidates.push_back(lower(name.file));
 
     std::error_code ec;
-    std::string directory = program_directory();
     std::vector<std::string> found(candidates.size());
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, ec)) {
         std::string entry_name = entry.path().filename().string();
@@ -142,7 +156,7 @@ std::optional<std::string> find_library_file(const LibraryName& name)
         if (!path.empty())
             return path;
     }
-    return std::nullopt;
+    return kErrorFileNotFound;
 }
 
 // The module table of a freshly opened library. The table symbol must be the library's own: the host
@@ -182,17 +196,17 @@ Module* find_module(HINSTANCE instance)
     return it == table().modules.end() ? nullptr : &it->second;
 }
 
-// FIXME: Map the directory back through the drive map of the DOS file services once they are there;
-// until then the directory is given on drive C:, which stands for the host's root by default.
+// The module's directory as the drive map shows it. A file outside every mapped drive has no DOS
+// directory, and the module's file name stands alone.
 std::string dos_path_of_module(const std::string& host_path, const std::string& dos_file_name)
 {
-    std::string directory = fs::path(host_path).parent_path().string();
-    std::string dos = "C:";
-    for (char c : directory)
-        dos += c == '/' ? '\\' : c;
-    if (dos.back() != '\\')
-        dos += '\\';
-    return upper(dos) + dos_file_name;
+    DosResult<std::string> directory = dos_path_of_host(fs::path(host_path).parent_path().string());
+    if (!directory)
+        return dos_file_name;
+    std::string path = *directory;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    return path + dos_file_name;
 }
 
 HINSTANCE register_module(const ModuleInfo& info, const char* dos_file_name)
@@ -261,11 +275,10 @@ HINSTANCE LoadLibrary(const char* dos_name)
         return loaded->handle;
     }
 
-    // FIXME: A name with a directory should be looked for there, through the DOS path layer; for now
-    // every library is looked for in the program's directory.
-    std::optional<std::string> path = kernel::find_library_file(*name);
-    if (!path)
-        return kernel::kErrorFileNotFound;
+    std::variant<std::string, HINSTANCE> found = kernel::find_library_file(*name);
+    if (auto* error = std::get_if<HINSTANCE>(&found))
+        return *error;
+    const std::string* path = &std::get<std::string>(found);
     void* library = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return kernel::kErrorInvalidFile;

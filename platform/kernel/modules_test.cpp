@@ -1,6 +1,9 @@
 #include "platform/kernel/modules.h"
 
+#include "platform/kernel/dos_path.h"
+#include "platform/kernel/drives.h"
 #include "platform/kernel/modules_check.h"
+#include "platform/kernel/profile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,11 +23,36 @@ namespace {
 
 using ColorSystemDefaults = void(int16_t* calls, HWND window);
 
-// The library doubles live in their own directory, which stands for the program's directory here.
+// The library doubles live in their own directory, which stands for the program's directory here. The
+// profile is an empty one, so the drives have their default map (C: is the host's root).
 class Modules : public ::testing::Test {
 protected:
-    void SetUp() override { kernel::set_program_directory(DRAVIK_TEST_MODULE_DIR); }
-    void TearDown() override { kernel::set_program_directory(""); }
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("dravik-modules-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        ::setenv("DRAVIK_WIN_INI", (m_dir / "win.ini").c_str(), 1);
+        kernel::reload_profile();
+        kernel::reset_drives();
+        kernel::set_program_directory(DRAVIK_TEST_MODULE_DIR);
+    }
+    void TearDown() override
+    {
+        kernel::set_program_directory("");
+        ::unsetenv("DRAVIK_WIN_INI");
+        kernel::reload_profile();
+        kernel::reset_drives();
+        fs::remove_all(m_dir);
+    }
+
+    static std::string dos_module_directory()
+    {
+        kernel::DosResult<std::string> dir = kernel::dos_path_of_host(DRAVIK_TEST_MODULE_DIR);
+        EXPECT_TRUE(dir.ok());
+        return dir.ok() ? *dir : std::string();
+    }
+
+    fs::path m_dir;
 };
 
 TEST_F(Modules, LibraryIsFoundByItsDosNameAndRoutinesByNameWithoutRegardToCase)
@@ -95,12 +123,23 @@ TEST_F(Modules, LoadFailuresGiveTheSystemsErrorCodes)
     EXPECT_EQ(GetModuleHandle("NOTABLE"), 0) << "a refused library leaves no module behind";
 
     // A file of the right name that is not a library at all.
-    fs::path dir = fs::temp_directory_path() / ("dravik-modules-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "libjunk.so") << "not a library";
-    kernel::set_program_directory(dir.string());
+    std::ofstream(m_dir / "libjunk.so") << "not a library";
+    kernel::set_program_directory(m_dir.string());
     EXPECT_EQ(LoadLibrary("JUNK.DLL"), 11);
-    fs::remove_all(dir);
+}
+
+TEST_F(Modules, LibraryNamedWithADosDirectoryIsLookedForThere)
+{
+    // The program's directory holds nothing; the name says where the library is.
+    kernel::set_program_directory(m_dir.string());
+    EXPECT_EQ(LoadLibrary("BASLIB.DLL"), 2);
+    EXPECT_EQ(LoadLibrary("Q:\\NOWHERE\\BASLIB.DLL"), 3) << "a drive that is not mapped";
+    EXPECT_EQ(LoadLibrary((dos_module_directory() + "\\NO_SUCH_DIR\\BASLIB.DLL").c_str()), 3);
+
+    HINSTANCE baslib = LoadLibrary((dos_module_directory() + "\\baslib.dll").c_str());
+    ASSERT_GE(baslib, 32);
+    EXPECT_NE(GetProcAddress(baslib, "Get_The_Date"), 0u);
+    FreeLibrary(baslib);
 }
 
 TEST_F(Modules, LastFreeUnloadsTheLibrary)
@@ -130,9 +169,8 @@ TEST_F(Modules, FileNameIsADosPathUnderTheNameTheLibraryWasLoadedBy)
     int16_t length = GetModuleFileName(baslib, name, sizeof name);
     std::string path(name);
     EXPECT_EQ(length, static_cast<int16_t>(path.size()));
+    EXPECT_EQ(path, dos_module_directory() + "\\BASLIB.DLL");
     EXPECT_EQ(path.substr(0, 3), "C:\\");
-    EXPECT_TRUE(path.ends_with("\\BASLIB.DLL")) << path;
-    EXPECT_EQ(path.find('/'), std::string::npos) << path;
 
     char small[6];
     EXPECT_EQ(GetModuleFileName(baslib, small, sizeof small), 5);

@@ -1,5 +1,6 @@
 #include "platform/kernel/profile.h"
 
+#include "platform/kernel/dos_path.h"
 #include "platform/kernel/profile_file.h"
 
 #include <fcntl.h>
@@ -110,15 +111,18 @@ UserProfile& user_profile()
     return profile;
 }
 
-// The host file of a private settings file. A bare file name lives beside the user's profile, as the
-// system kept such files in its own directory; other names are taken as host paths for now.
-// FIXME: Resolve drive letters and backslashes through the DOS path layer once it is there.
-std::string private_profile_path(const char* file)
+// The host file of a private settings file named by a DOS path. A bare file name lives beside the
+// user's profile, as the system kept such files in its own directory. Nothing when the path leads
+// nowhere (a drive that is not mapped, a directory that does not exist).
+std::optional<std::string> private_profile_path(const char* file)
 {
     std::string name = file;
     if (name.find_first_of("/\\:") == std::string::npos)
         return (fs::path(user_profile_path()).parent_path() / name).string();
-    return name;
+    DosResult<ResolvedPath> resolved = resolve_dos_path(file);
+    if (!resolved)
+        return std::nullopt;
+    return resolved->host_path;
 }
 
 // Whether a private settings file is the user's profile itself, which then goes through the one copy
@@ -251,31 +255,37 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
 {
     if (!file || !*file)
         return kernel::copy_out(def ? def : "", out, size);
-    std::string path = kernel::private_profile_path(file);
-    if (kernel::is_user_profile(path))
+    std::optional<std::string> path = kernel::private_profile_path(file);
+    if (!path)
+        return kernel::get_string(ProfileFile::parse({}), section, key, def, out, size);
+    if (kernel::is_user_profile(*path))
         return GetProfileString(section, key, def, out, size);
-    return kernel::get_string(kernel::read_profile_file(path), section, key, def, out, size);
+    return kernel::get_string(kernel::read_profile_file(*path), section, key, def, out, size);
 }
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int16_t def, const char* file)
 {
     if (!file || !*file)
         return static_cast<UINT>(def);
-    std::string path = kernel::private_profile_path(file);
-    if (kernel::is_user_profile(path))
+    std::optional<std::string> path = kernel::private_profile_path(file);
+    if (!path)
+        return static_cast<UINT>(def);
+    if (kernel::is_user_profile(*path))
         return GetProfileInt(section, key, def);
-    return kernel::get_int(kernel::read_profile_file(path), section, key, def);
+    return kernel::get_int(kernel::read_profile_file(*path), section, key, def);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
 {
     if (!file || !*file)
         return 0;
-    std::string path = kernel::private_profile_path(file);
-    if (kernel::is_user_profile(path))
+    std::optional<std::string> path = kernel::private_profile_path(file);
+    if (!path)
+        return 0;
+    if (kernel::is_user_profile(*path))
         return WriteProfileString(section, key, value);
-    ProfileFile contents = kernel::read_profile_file(path);
+    ProfileFile contents = kernel::read_profile_file(*path);
     if (!kernel::apply_write(contents, section, key, value))
         return 0;
-    return kernel::save_profile_file(path, contents) ? 1 : 0;
+    return kernel::save_profile_file(*path, contents) ? 1 : 0;
 }

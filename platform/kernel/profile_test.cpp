@@ -1,5 +1,8 @@
 #include "platform/kernel/profile.h"
 
+#include "platform/kernel/dos_path.h"
+#include "platform/kernel/drives.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -208,15 +211,24 @@ TEST_F(Profile, DefaultLocationIsTheUsersConfigurationDirectory)
     EXPECT_EQ(read_text(m_dir / "config" / "dravik" / "win.ini"), "[intl]\r\nsCurrency=EUR\r\n");
 }
 
-TEST_F(Profile, PrivateFilesByPathAndBesideTheProfile)
+TEST_F(Profile, PrivateFilesByDosPathAndBesideTheProfile)
 {
-    fs::path own = m_dir / "DRAVIK.INI";
+    kernel::reset_drives();
+    kernel::DosResult<std::string> dir = kernel::dos_path_of_host(m_dir.string());
+    ASSERT_TRUE(dir.ok());
+    std::string own = *dir + "\\DRAVIK.INI";
     ASSERT_TRUE(WritePrivateProfileString("Game", "Last", "Lotto 6", own.c_str()));
+    EXPECT_TRUE(fs::exists(m_dir / "DRAVIK.INI"));
     char out[32];
     EXPECT_EQ(GetPrivateProfileString("GAME", "LAST", "", out, sizeof out, own.c_str()), 7);
     EXPECT_STREQ(out, "Lotto 6");
     EXPECT_EQ(GetPrivateProfileInt("game", "missing", 3, own.c_str()), 3u);
     EXPECT_EQ(get("Game", "Last"), "?") << "private files are not the user's profile";
+
+    // A path that leads nowhere reads as defaults and takes no writes.
+    EXPECT_FALSE(WritePrivateProfileString("Game", "Last", "x", "Q:\\NOWHERE.INI"));
+    EXPECT_FALSE(WritePrivateProfileString("Game", "Last", "x", (*dir + "\\NO\\SUCH.INI").c_str()));
+    EXPECT_EQ(GetPrivateProfileInt("Game", "Last", 5, "Q:\\NOWHERE.INI"), 5u);
 
     // A bare file name lives beside the user's profile.
     ASSERT_TRUE(WritePrivateProfileString("x", "n", "12", "selvora.ini"));
