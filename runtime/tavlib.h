@@ -30,4 +30,92 @@ void* TAVREALLOC(void* ptr, uint32_t size);
 // The size the system reports for the block that holds `ptr` (at least what was asked), or 0.
 uint32_t TAVMEMSIZE(void* ptr);
 
+// ---- Card designs --------------------------------------------------------------------------------
+// A card is its card descriptor: the card design followed by its data area, in a registered block.
+// Unknown cards are followed to the card they stand for; a card that cannot be read gives nothing.
+
+// The card's width and height from its card record; in a line-unit card the height in pixels of the
+// system font. Both 0 when there is no card.
+void GET_CARD_DIM(void* card, uint16_t* width, uint16_t* height);
+// The variable of `object` in the card's data area; for a detached list the list header in its own
+// block, allocated on first use. Null when the variable does not lie inside the card (or no memory).
+void* LC_CARD_GET_DATA_PTR(void* card, void* object);
+// The first binding of the card bound to `object` (an object record or display entry of that card)
+// whose type is the low byte of `types`, or its high byte when that is not 0. Null when none.
+void* LC_GET_DESC_BOUND(uint16_t types, void* card, void* object);
+// The block of the detached list whose object record and list cell are given, allocated on first use
+// (null when no memory); for any other object the cell argument unchanged.
+void* ALLOC_CARDDESC_LIST(void* object, void* cell);
+
+// ---- Card records --------------------------------------------------------------------------------
+
+// Clears the card: frees the blocks of its detached lists (except blocks shared with another card's
+// list), zero-fills the data area, gives inline lists their capacities and templated texts their
+// initial values.
+void DO_CLEAR_CARD(void* card);
+// The same clear, for the program and the routine libraries.
+void CLEAR_CARD_VAR(void* card);
+// Stores a card ID (8 bytes) and a text, cut to 79 characters, in an 88-byte card-link variable.
+void SET_CARD_LINK(void* link, const uint8_t* card_id, const char* text);
+// Copies the card ID (8 bytes) and the text (the buffer must hold 80 bytes) out of a card link.
+void GET_CARD_LINK(void* link, uint8_t* card_id, char* text);
+// Copies the variables of one card into another: the whole data area when both have the same
+// arrangement, else the variables whose names, types and list forms match. Detached lists are copied
+// into the target's own blocks. An unknown target without a card is pointed at the source.
+void COPY_CARD_TO_CARD(void* target, void* source);
+// A kind byte of 0x10 means a card; any other value a list card whose slot is given by the number.
+// The source card (or the copy in the source slot) is copied into the target card, or a copy of it
+// is put into the target slot of a list card (number 0 leaves a list card alone).
+void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_number, uint8_t source_kind,
+                         void* source, uint16_t source_number);
+// List cards (17 bytes): `first` receives 0 and `count` the highest slot number in use.
+void GET_LISTCARD_INFO(void* list_card, uint16_t* first, uint16_t* count);
+// The card copy in slot `number`, or an unknown card without a card when the slot is empty.
+void* GET_LISTCARD_PTR(void* list_card, uint16_t number);
+// Makes slot `number` free by moving the copies in it and above up by one slot.
+void INSERT_LISTCARD_PTR(void* list_card, uint16_t number);
+// Removes the copy in slot `number` (clearing and freeing it) and moves those above down by one.
+void DELETE_LISTCARD_PTR(void* list_card, uint16_t number);
+
+// ---- Lists ----------------------------------------------------------------------------------------
+//
+// A list argument is a type word (low byte: element type 4, 5, 6 or 7; high byte: storage kind 0 for a
+// list reference, 1 for a list cell, 2 for the list header itself), the caller's capacity (items for
+// number lists, data bytes for text lists; 80-byte items for text list references) and the list
+// variable. Items are numbered from 1. A list without a block reads as empty and ignores changes; a
+// list cell gets its block on first use.
+
+// The current item (index + 1 while the index is below the count, else the index) and the count of a
+// list header; both 0 for a null header.
+void GET_LIST_INFO(const void* header, uint16_t* current, uint16_t* count);
+// Inserts an empty item at `item` (0 counts as 1), padding with empty items when it lies beyond the
+// end. Returns 1, or 0 when the item exceeds the header's capacity or the data would not fit.
+int16_t INSERT_LIST_ITEM(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// Removes an item when 1 <= item <= count (returns 1), keeping the current and top items in the list.
+int16_t DELETE_LIST_ITEM(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// Stores a value as the item (0 counts as 1), padding first: a number by its width, a text up to its
+// first byte below 14 that is no tab mark, cut to what fits. Returns 1 when stored, else 0.
+int16_t REPLACE_LIST_VAR(const void* value, uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// The address of an item (0 counts as 1), or of the end of the data when the item lies beyond the end.
+void* GET_LIST_DATA_PTR(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// As GET_LIST_DATA_PTR, after padding the list with empty items so that the item exists.
+void* GET_LIST_VARDATA_PTR(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// Sizes the block of a list reference for `count` elements of its type (0 frees it). Mode 2 takes as
+// large a block as there is when the whole cannot be had. The count obtained is stored at `obtained`.
+void SET_LIST_SIZE(void* reference, uint16_t count, uint8_t mode, uint16_t* obtained);
+// Copies the source list into the target (same element type only), or, for a list-reference target,
+// points it at the source's block, which it then shares without owning.
+void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, void* target, uint16_t source_type,
+                    uint16_t source_capacity, void* source);
+
+// ---- Value and text conversion --------------------------------------------------------------------
+
+// Writes a value of type 4, 5, 6 or 7 as text into `out` (at most size - 1 characters and a zero) and
+// returns the length written, the zero included; 0 for other types. The format word's high byte is the
+// digit count, its low byte the flags (0x02 thousands separators, 0x04 currency symbol, 0x08 exponent
+// form, 0x10 free format).
+uint16_t VAR2STRING(uint16_t type_word, uint16_t format, const void* value, uint16_t size, char* out);
+// Reads a number of type 4, 5 or 6 from a text into `value` and returns the bytes of text read.
+uint16_t STRING2NUMBER(uint16_t type_word, void* value, const char* text);
+
 } // extern "C"

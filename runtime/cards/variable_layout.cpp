@@ -1,0 +1,75 @@
+#include "runtime/cards/variable_layout.h"
+
+#include "runtime/cards/design_reader.h"
+
+#include <algorithm>
+
+namespace cards {
+
+uint16_t scalar_width(uint8_t kind)
+{
+    switch (kind) {
+    case design::kNumber32767:
+        return 2;
+    case design::kPicture:
+    case design::kNumber2Billion:
+        return 4;
+    case design::kDecimal:
+    case design::kFurtherField:
+    case design::kPlainObject9:
+    case design::kPlainObject10:
+        return 8;
+    case design::kCheckBoxGroup:
+        return 1;
+    case design::kCardLink:
+        return 88;
+    default:
+        return 0;
+    }
+}
+
+uint16_t list_item_width(uint8_t kind)
+{
+    return kind == design::kText ? 1 : scalar_width(kind);
+}
+
+uint16_t check_box_bytes(const ObjectRecord& object)
+{
+    if (!(object.flags() & design::kCheckBoxes))
+        return 1;
+    return static_cast<uint16_t>((object.boxes_in_group() + 7) / 8);
+}
+
+uint32_t list_data_room(const ObjectRecord& object)
+{
+    uint32_t room = object.kind() == design::kText
+        ? object.declared_length()
+        : static_cast<uint32_t>(object.list_capacity()) * list_item_width(object.kind());
+    return std::min(room, kMaxListData);
+}
+
+uint16_t list_capacity_word(const ObjectRecord& object)
+{
+    return object.kind() == design::kText ? object.declared_length() : object.list_capacity();
+}
+
+uint32_t variable_width(const ObjectRecord& object)
+{
+    if (!object.has_variable())
+        return 0;
+    if (object.is_detached_list())
+        return kListCellSize;
+    if (object.is_list()) {
+        uint32_t items = object.kind() == design::kText
+            ? object.declared_length()
+            : static_cast<uint32_t>(object.list_capacity()) * list_item_width(object.kind());
+        return kListHeaderSize + items;
+    }
+    if (object.kind() == design::kText)
+        return object.declared_length();
+    if (object.kind() == design::kCheckBoxGroup)
+        return check_box_bytes(object);
+    return scalar_width(object.kind());
+}
+
+} // namespace cards
