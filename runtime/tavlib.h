@@ -77,4 +77,55 @@ void INSERT_LISTCARD_PTR(void* list_card, uint16_t number);
 // Removes the copy in slot `number` (clearing and freeing it) and moves those above down by one.
 void DELETE_LISTCARD_PTR(void* list_card, uint16_t number);
 
+// ---- Cardfiles -----------------------------------------------------------------------------------
+// A cardfile handle is the caller's 120-byte record, zero-filled before its first use. Statuses are
+// stored through the last argument; 1 is success.
+
+// Opens a cardfile. mode: low byte 1 open or create, 2 open only, 3 create replacing, 4 create only
+// when missing, 5 open with the stored design (card is then an unknown card that receives it); high
+// byte options 0x01 allow a mapped design and the older version, 0x02 shared, 0x04/0x80 no pictures.
+// Status 1 opened, 2 not found, 3 disk full, 4 not a cardfile, 5 design does not fit, 6 no memory,
+// 7 password refused, 8 exists or cannot be created, 9 locked by another user, 10 other failure.
+void OPEN_CARDFILE(uint16_t mode, void* handle, const char* path, void* card, uint8_t* status);
+// Status 1 closed, 4 not open, 7 locked by another user (the handle is closed all the same).
+void CLOSE_CARDFILE(void* handle, uint8_t* status);
+// The number of attempts for each lock request (8192 at first); returns the previous count.
+uint16_t SET_LOCK_RETRY_COUNT(uint16_t count);
+// 0 when the handle is open and its access level is at least `level`; 8 not open; 9 level too low.
+uint16_t CHECK_CARDFILE_HANDLE(void* handle, uint16_t level);
+// Lock kinds: 0 the current card's entry, 1 the header, 2 the whole cardfile. 1 locked, 0 not.
+uint16_t LOCK_CARDFILE_HANDLE(void* handle, uint16_t kind);
+uint16_t UNLOCK_CARDFILE_HANDLE(void* handle, uint16_t kind);
+// Shared mode: re-reads the header's counts and flags into the handle.
+void REFRESH_CARDFILE_HANDLE(void* handle);
+// Writes the handle's counts and flags to the cardfile's header.
+void CARDFILE_WRITE_TABLE_INFO(void* handle);
+// 4 x (pictures + 2) + 12 x (cards + stored lists).
+uint32_t GET_CARDFILE_TABLE_SIZE(void* handle);
+// File offset of picture block k (1-based), or 0.
+uint32_t GET_CARDFILE_IMAGE_FPTR(void* handle, uint32_t picture);
+// Copies count bytes from one open file's position to another's: 1 copied, 2 write failed, 4 read
+// failed.
+uint16_t TRANSFER_DOSFILE_DATA(HFILE source, HFILE target, uint32_t count);
+
+// Card operations on the handle's position, through the card descriptor given to OPEN_CARDFILE.
+// Status 1 done, 2 write failed (disk full), 3 no memory, 4 no card at the position, 5 not open,
+// 6 access level too low, 8 other failure, 9 locked by another user.
+void ADD_CARD(void* handle, uint8_t* status);
+void REPLACE_CARD(void* handle, uint8_t* status);
+void DELETE_CARD(void* handle, uint8_t* status);
+void RETRIEVE_CARD(void* handle, uint8_t* status);
+// Moves the position. mode 1 next, 2 previous, 3 first, 4 after the last, 5 card number `target`
+// (1-based, 0 as 1), 6 the card whose ID `target` points to. position receives the new 1-based
+// position. Status 1 on a card, 2 after the last, 3 no previous, 4 no such card, 5 not open, 7 no
+// memory, 16 locked by another user.
+void GOTO_CARDFILE_CARD(uint16_t mode, void* handle, uintptr_t target, uint32_t* position, uint8_t* status);
+void GOTO_CARDFILE_ID(uint16_t mode, void* handle, uintptr_t target, uint32_t* position, uint8_t* status);
+// The 8-byte ID of the card at the position.
+void GET_CARD_ID(void* handle, uint8_t* id, uint8_t* status);
+// The ID the next added card will receive; 8 zero bytes when the handle is not open.
+void GET_NEXT_CARD_ID(void* handle, uint8_t* id);
+// The card count and the 1-based position; both 0 when not open or the header cannot be locked.
+void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position);
+
 } // extern "C"
