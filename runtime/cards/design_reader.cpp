@@ -181,8 +181,10 @@ std::optional<ObjectRecord> CardDesign::object(size_t index) const
 {
     if (index >= object_count())
         return std::nullopt;
+    // The binding list follows the object records, so no record reaches into it.
     size_t offset = design::object_offset(index);
-    if (offset + design::kObjectSize > design_end())
+    uint32_t end = std::min<uint32_t>(design_end(), std::max<uint32_t>(binding_offset(), design::kObjectsStart));
+    if (offset + design::kObjectSize > end)
         return std::nullopt;
     return ObjectRecord(m_bytes + offset, static_cast<uint16_t>(offset));
 }
