@@ -31,28 +31,21 @@ void make_next_card_id(std::span<uint8_t> handle, const IdMoment& now, uint32_t 
 
 } // namespace cardfile
 
-#include <chrono>
-#include <ctime>
+#include "platform/kernel/clock.h"
 
 namespace cardfile {
 
 IdMoment id_moment_now()
 {
-    // FIXME: take the DOS date and time from the platform's clock once it lands, so tests can fix it.
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm local {};
-    localtime_r(&t, &local);
-    auto centis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
+    kernel::LocalTime t = kernel::clock().local_time();
     IdMoment m;
-    m.year = static_cast<uint16_t>(local.tm_year + 1900);
-    m.month = static_cast<uint8_t>(local.tm_mon + 1);
-    m.day = static_cast<uint8_t>(local.tm_mday);
-    m.hour = static_cast<uint8_t>(local.tm_hour);
-    m.minute = static_cast<uint8_t>(local.tm_min);
-    m.second = static_cast<uint8_t>(local.tm_sec);
-    m.hundredths = static_cast<uint8_t>(centis);
+    m.year = t.year;
+    m.month = t.month;
+    m.day = t.day;
+    m.hour = t.hour;
+    m.minute = t.minute;
+    m.second = t.second;
+    m.hundredths = static_cast<uint8_t>(t.millisecond / 10);
     return m;
 }
 

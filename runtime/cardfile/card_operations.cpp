@@ -1,0 +1,214 @@
+// Adding, replacing, deleting and retrieving the card at the handle's position.
+#include "runtime/cardfile/card_id.h"
+#include "runtime/cardfile/cardfile_engine.h"
+#include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/file_bytes.h"
+
+#include "runtime/tavlib.h"
+
+#include <array>
+
+namespace cardfile {
+
+namespace {
+
+uint8_t status_of_check(uint16_t reason)
+{
+    return reason == 0 ? card_status::kDone : reason == 9 ? card_status::kAccessDenied : card_status::kNotOpen;
+}
+
+void store(uint8_t* status, uint8_t value)
+{
+    if (status)
+        *status = value;
+}
+
+uint8_t add_card(HandleView& h)
+{
+    ScopedLock lock(h, LockKind::Write);
+    if (!lock.held())
+        return card_status::kLocked;
+    uint32_t position = h.position();
+    uint32_t count = h.card_count();
+    if (position > count)
+        position = count;
+
+    bool layout_changed = false;
+    uint8_t status = write_card_record(h, h.table_offset(), Rewrite::Add, layout_changed);
+    if (status != card_status::kDone) {
+        // Stored-list entries already added keep their lists; the header must describe them.
+        if (layout_changed)
+            (void)write_header(h);
+        return status;
+    }
+    auto design = record_design(h);
+    uint32_t offset = h.table_offset();
+    uint32_t length = record_length(*design);
+
+    std::array<uint8_t, kCardEntrySize> entry {};
+    put_u32(entry, kCardEntryRecordOffset, offset);
+    std::copy(h.next_id().begin(), h.next_id().end(), entry.begin() + kCardEntryId);
+    auto end = companion_end(h);
+    MoveResult moved = end ? insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)
+                           : MoveResult::ReadFailed;
+    if (moved != MoveResult::Ok) {
+        if (layout_changed)
+            (void)write_header(h);
+        return moved == MoveResult::NoMemory ? card_status::kNoMemory : card_status::kWriteFailed;
+    }
+    h.set_record_offset(offset);
+    h.set_position(position);
+    h.set_table_offset(offset + length);
+    h.set_card_count(count + 1);
+    make_next_card_id(h.bytes(), id_moment_now(), h.card_count());
+    if (!write_header(h))
+        return card_status::kWriteFailed;
+    if (h.has(kFlagIndexes))
+        index_add_card(h, entry, count);
+    return card_status::kDone;
+}
+
+uint8_t replace_card(HandleView& h)
+{
+    ScopedLock lock(h, LockKind::Write);
+    if (!lock.held())
+        return card_status::kLocked;
+    uint32_t position = h.position();
+    if (position >= h.card_count())
+        return add_card(h);
+    // The record is found again from the card entry: another user may have moved cards since this
+    // handle last looked, and a delete leaves the handle naming the deleted record.
+    std::array<uint8_t, kCardEntrySize> entry {};
+    if (!io::read_all(h.table_file(), card_entry_offset(position), entry))
+        return card_status::kOtherFailure;
+    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    h.set_record_offset(offset);
+
+    bool layout_changed = false;
+    uint8_t status = write_card_record(h, offset, Rewrite::Replace, layout_changed);
+    if (status != card_status::kDone) {
+        if (layout_changed)
+            (void)write_header(h);
+        return status;
+    }
+    if (!write_header(h))
+        return card_status::kWriteFailed;
+    if (h.has(kFlagIndexes))
+        index_replace_card(h, entry, h.card_count());
+    return card_status::kDone;
+}
+
+uint8_t delete_card(HandleView& h)
+{
+    ScopedLock lock(h, LockKind::Write);
+    if (!lock.held())
+        return card_status::kLocked;
+    uint32_t position = h.position();
+    uint32_t count = h.card_count();
+    if (position >= count)
+        return card_status::kNoCard;
+    std::array<uint8_t, kCardEntrySize> entry {};
+    if (!io::read_all(h.table_file(), card_entry_offset(position), entry))
+        return card_status::kOtherFailure;
+    auto design = record_design(h);
+    auto end = companion_end(h);
+    if (!design || !end)
+        return card_status::kOtherFailure;
+    switch (remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)) {
+    case MoveResult::Ok:
+        break;
+    case MoveResult::NoMemory:
+        return card_status::kNoMemory;
+    default:
+        return card_status::kWriteFailed;
+    }
+    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    uint32_t length = record_length(*design);
+    h.set_card_count(count - 1);
+    if (offset + length == h.table_offset())
+        h.set_table_offset(offset);
+    else
+        h.set_dead_bytes(h.dead_bytes() + length);
+    if (!write_header(h))
+        return card_status::kWriteFailed;
+    if (h.has(kFlagIndexes))
+        index_remove_card(h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count);
+    return card_status::kDone;
+}
+
+uint8_t retrieve_card(HandleView& h)
+{
+    ScopedLock lock(h, LockKind::Read);
+    if (!lock.held())
+        return card_status::kLocked;
+    if (h.position() >= h.card_count())
+        return card_status::kNoCard;
+    auto offset = read_record_offset(h, h.position());
+    if (!offset)
+        return card_status::kOtherFailure;
+    h.set_record_offset(*offset);
+    return read_card_record(h, *offset);
+}
+
+} // namespace
+
+uint16_t check_handle(void* handle, uint8_t level)
+{
+    if (!handle)
+        return 8;
+    HandleView h(handle);
+    if (!h.is_open())
+        return 8;
+    if (h.has(kFlagProtected) && h.access_level() < level)
+        return 9;
+    return 0;
+}
+
+} // namespace cardfile
+
+using namespace cardfile;
+
+extern "C" {
+
+void ADD_CARD(void* handle, uint8_t* status)
+{
+    uint8_t s = status_of_check(check_handle(handle, kLevelAdd));
+    if (s == card_status::kDone) {
+        HandleView h(handle);
+        s = add_card(h);
+    }
+    store(status, s);
+}
+
+void REPLACE_CARD(void* handle, uint8_t* status)
+{
+    uint8_t s = status_of_check(check_handle(handle, kLevelChange));
+    if (s == card_status::kDone) {
+        HandleView h(handle);
+        s = replace_card(h);
+    }
+    store(status, s);
+}
+
+void DELETE_CARD(void* handle, uint8_t* status)
+{
+    uint8_t s = status_of_check(check_handle(handle, kLevelChange));
+    if (s == card_status::kDone) {
+        HandleView h(handle);
+        s = delete_card(h);
+    }
+    store(status, s);
+}
+
+void RETRIEVE_CARD(void* handle, uint8_t* status)
+{
+    uint8_t s = status_of_check(check_handle(handle, kLevelRead));
+    if (s == card_status::kDone) {
+        HandleView h(handle);
+        s = retrieve_card(h);
+    }
+    store(status, s);
+}
+
+} // extern "C"

@@ -1,0 +1,103 @@
+// Closing a cardfile: the table area goes back from the companion table file into the cardfile, the
+// user count falls, and the last user removes the companion table file.
+#include "runtime/cardfile/cardfile_engine.h"
+#include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/file_bytes.h"
+
+#include "platform/kernel/segments.h"
+#include "runtime/tavlib.h"
+#include "runtime/values/card_records.h"
+
+#include <array>
+
+namespace cardfile {
+
+namespace {
+
+// Gives back the designs the handle owns: a design loaded in mode 5 (its unknown card then names no
+// card) or the stored design's copy of mapped mode.
+void release_designs(HandleView& h)
+{
+    if (h.has(kUserOwnDesign)) {
+        void* design = kernel::near_of(h.design());
+        if (auto d = cards::CardDesign::of(design))
+            tav::clear_card(*d);
+        // FIXME: deactivate the card windows that show this design (windows of the classes "TavCW" and
+        // "TavMW" and their children, through DEACTIVATECARD) once card windows exist.
+        TAVDEALLOC(design);
+        if (auto unknown = cards::CardDesign::of(kernel::near_of(h.program_card())); unknown && unknown->is_unknown())
+            unknown->set_unknown_target(0);
+        h.set_design(0);
+    } else if (h.has(kUserMapped)) {
+        void* stored = kernel::near_of(h.program_card());
+        if (auto d = cards::CardDesign::of(stored))
+            tav::clear_card(*d);
+        TAVDEALLOC(stored);
+        h.set_program_card(h.design());
+    }
+    h.set_flags(static_cast<uint16_t>(h.flags() & ~(kUserOwnDesign | kUserMapped)));
+}
+
+void mark_closed(HandleView& h)
+{
+    h.set_file(static_cast<HFILE>(kClosedFile));
+    h.set_table_file(static_cast<HFILE>(kClosedFile));
+    h.set_write_depth(0);
+    h.set_read_depth(0);
+}
+
+} // namespace
+
+uint8_t close_cardfile(void* handle)
+{
+    if (!handle)
+        return close_status::kNotOpen;
+    HandleView h(handle);
+    if (!h.is_open())
+        return close_status::kNotOpen;
+    HFILE file = h.file();
+    HFILE table = h.table_file();
+    // Any read lock the caller still holds is given up with the handle.
+    if (h.read_depth() > 0 && h.write_depth() == 0) {
+        h.set_read_depth(1);
+        release_lock(h, LockKind::Read);
+    }
+    h.set_read_depth(0);
+    h.set_write_depth(0);
+    if (!take_lock(h, LockKind::Write)) {
+        // The table cannot go back while another user holds the cardfile: the handle is closed
+        // without it, and the user count in the file stays one too high.
+        io::close(table);
+        io::close(file);
+        release_designs(h);
+        mark_closed(h);
+        return close_status::kLocked;
+    }
+
+    bool copied = false;
+    if (auto end = companion_end(h))
+        copied = copy_bytes(table, 0, file, h.table_offset(), *end) == MoveResult::Ok;
+    uint16_t count = h.user_count();
+    if (copied && count > 0)
+        --count;
+    h.set_flags(static_cast<uint16_t>((h.flags() & ~kFlagUserCountMask) | count));
+    (void)write_header(h);
+    (void)io::commit(file);
+
+    std::string companion = h.companion_path();
+    if (h.has(kUserShared))
+        (void)io::unlock(table, 0, kWholeFile);
+    io::close(table);
+    if (count == 0)
+        (void)io::remove(companion);
+    if (h.has(kUserShared))
+        (void)io::unlock(file, 0, kWholeFile);
+    io::close(file);
+
+    release_designs(h);
+    mark_closed(h);
+    return close_status::kClosed;
+}
+
+} // namespace cardfile

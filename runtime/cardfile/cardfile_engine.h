@@ -1,0 +1,110 @@
+// The pieces the cardfile routines share: statuses, the designs a handle uses, reading and writing
+// card records with their stored lists, and keeping index files in step. Internal to the cardfile
+// engine; the exported routines are declared in runtime/tavlib.h.
+#pragma once
+
+#include "runtime/cardfile/cardfile_handle.h"
+
+#include "runtime/cards/design_reader.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace cardfile {
+
+// Statuses of the card operations (ADD_CARD, REPLACE_CARD, DELETE_CARD, RETRIEVE_CARD, GET_CARD_ID).
+namespace card_status {
+constexpr uint8_t kDone = 1;
+constexpr uint8_t kWriteFailed = 2;
+constexpr uint8_t kNoMemory = 3;
+constexpr uint8_t kNoCard = 4;
+constexpr uint8_t kNotOpen = 5;
+constexpr uint8_t kAccessDenied = 6;
+constexpr uint8_t kOtherFailure = 8;
+constexpr uint8_t kLocked = 9;
+} // namespace card_status
+
+// Statuses of the go-to routine.
+namespace goto_status {
+constexpr uint8_t kOnCard = 1;
+constexpr uint8_t kAfterLast = 2;
+constexpr uint8_t kNoPrevious = 3;
+constexpr uint8_t kNoSuchCard = 4;
+constexpr uint8_t kNotOpen = 5;
+constexpr uint8_t kNoMemory = 7;
+constexpr uint8_t kLocked = 16;
+} // namespace goto_status
+
+// Statuses of OPEN_CARDFILE and CLOSE_CARDFILE.
+namespace open_status {
+constexpr uint8_t kOpened = 1;
+constexpr uint8_t kNotFound = 2;
+constexpr uint8_t kDiskFull = 3;
+constexpr uint8_t kNotCardfile = 4;
+constexpr uint8_t kDesignMismatch = 5;
+constexpr uint8_t kNoMemory = 6;
+constexpr uint8_t kPasswordRefused = 7;
+constexpr uint8_t kCannotCreate = 8;
+constexpr uint8_t kLocked = 9;
+constexpr uint8_t kOtherFailure = 10;
+} // namespace open_status
+namespace close_status {
+constexpr uint8_t kClosed = 1;
+constexpr uint8_t kNotOpen = 4;
+constexpr uint8_t kLocked = 7;
+} // namespace close_status
+
+// Access levels that operations need of a protected cardfile.
+constexpr uint8_t kLevelRead = 0;
+constexpr uint8_t kLevelAdd = 1;
+constexpr uint8_t kLevelChange = 2;
+
+// The access check: 0 when the handle is open and its level suffices; 8 not open; 9 level too low.
+uint16_t check_handle(void* handle, uint8_t level);
+
+// Asks for a protected cardfile's password with its 64-byte password block; gives the level granted,
+// or nothing when the user cancelled or gave up.
+using PasswordAsker = std::function<std::optional<uint8_t>(std::span<const uint8_t> block)>;
+
+// The open sequence, with the place where a protected cardfile's password is asked.
+uint8_t open_cardfile(uint16_t mode_word, void* handle, const char* path, void* card, const PasswordAsker& ask);
+
+// Opens with a password the user typed elsewhere (the password dialog's result, or a test's).
+uint8_t open_with_typed_password(uint16_t mode_word, void* handle, const char* path, void* card, const char* typed);
+
+uint8_t close_cardfile(void* handle);
+
+// The card descriptor whose data area holds records as stored (the stored design's copy in mapped mode),
+// and the program's card.
+std::optional<cards::CardDesign> record_design(const HandleView& h);
+std::optional<cards::CardDesign> program_design(const HandleView& h);
+// Bytes of one card record: the record design's data area.
+uint32_t record_length(const cards::CardDesign& design);
+
+// The record offset of a card position from the companion table file; the table offset for nc. Empty
+// when the entry cannot be read.
+std::optional<uint32_t> read_record_offset(HandleView& h, uint32_t position);
+
+// The companion table file's logical end: the table area with its index descriptors.
+std::optional<uint32_t> companion_end(HandleView& h);
+
+// Writes the program's card as a record at `offset`: in mapped mode through the stored design (first
+// cleared when adding, or filled from the old record when replacing), detached lists saved first.
+// `layout_changed` is set when stored-list entries were added to the table (the header must then be
+// written whatever else happens).
+enum class Rewrite : uint8_t { Add, Replace };
+uint8_t write_card_record(HandleView& h, uint32_t offset, Rewrite kind, bool& layout_changed);
+
+// Reads the record at `offset` into the record design's data area with its detached lists, and in
+// mapped mode copies the mapped variables into the program's card.
+uint8_t read_card_record(HandleView& h, uint32_t offset);
+
+// Index files. Failures here never change the status of the card operation.
+void index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before);
+void index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries);
+void index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries);
+
+} // namespace cardfile

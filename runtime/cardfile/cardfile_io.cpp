@@ -1,0 +1,99 @@
+#include "runtime/cardfile/cardfile_io.h"
+
+#include "platform/kernel/byte_range_locks.h"
+#include "platform/kernel/dos_file_table.h"
+#include "platform/kernel/dos_path.h"
+#include "platform/kernel/file_system.h"
+
+namespace cardfile::io {
+
+using namespace kernel;
+
+DosResult<HFILE> open_shared(const std::string& path)
+{
+    return dos_open(path.c_str(), DosOpenMode { DosAccess::ReadWrite, DosShare::DenyNone });
+}
+
+DosResult<HFILE> open_exclusive(const std::string& path)
+{
+    return dos_open(path.c_str(), DosOpenMode { DosAccess::ReadWrite, DosShare::DenyAll });
+}
+
+DosResult<HFILE> create(const std::string& path, Create mode)
+{
+    return dos_create(path.c_str(), 0, mode == Create::NewOnly ? CreateMode::New : CreateMode::Truncate);
+}
+
+void close(HFILE file)
+{
+    (void)dos_close(file);
+}
+
+DosResult<void> remove(const std::string& path)
+{
+    auto resolved = resolve_dos_path(path.c_str());
+    if (!resolved)
+        return resolved.error();
+    if (!resolved->exists)
+        return DosError::FileNotFound;
+    if (int e = file_system().remove_file(resolved->host_path))
+        return dos_error_of_errno(e);
+    return {};
+}
+
+bool exists(const std::string& path)
+{
+    auto resolved = resolve_dos_path(path.c_str());
+    return resolved && resolved->exists;
+}
+
+std::string full_path(const std::string& path)
+{
+    auto resolved = resolve_dos_path(path.c_str());
+    return resolved ? full_dos_path(*resolved) : path;
+}
+
+DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
+{
+    auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
+    if (!moved)
+        return moved.error();
+    return dos_read(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_t> bytes)
+{
+    auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
+    if (!moved)
+        return moved.error();
+    return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+bool read_all(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
+{
+    auto n = read_at(file, offset, bytes);
+    return n && *n == bytes.size();
+}
+
+bool write_all(HFILE file, uint32_t offset, std::span<const uint8_t> bytes)
+{
+    auto n = write_at(file, offset, bytes);
+    return n && *n == bytes.size();
+}
+
+DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes)
+{
+    return dos_read(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes)
+{
+    return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+DosResult<uint32_t> length(HFILE file) { return dos_file_length(file); }
+DosResult<void> commit(HFILE file) { return dos_commit(file); }
+DosResult<void> lock(HFILE file, uint32_t offset, uint32_t n) { return dos_lock(file, offset, n); }
+DosResult<void> unlock(HFILE file, uint32_t offset, uint32_t n) { return dos_unlock(file, offset, n); }
+
+} // namespace cardfile::io

@@ -1,0 +1,47 @@
+// The file services the cardfile engine uses, over the platform's DOS file layer. Reads and writes
+// name their offset, because every cardfile operation works at known places of the cardfile, the
+// companion table file and the index files; a short count is reported as it happened.
+#pragma once
+
+#include "platform/kernel/dos_error.h"
+#include "platform/types.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace cardfile::io {
+
+using kernel::DosError;
+using kernel::DosResult;
+
+// Opens an existing file for reading and writing with sharing allowed.
+DosResult<HFILE> open_shared(const std::string& path);
+// Opens an existing file for reading and writing, refusing every other opener (index files).
+DosResult<HFILE> open_exclusive(const std::string& path);
+enum class Create : uint8_t { Replace, NewOnly };
+DosResult<HFILE> create(const std::string& path, Create mode);
+void close(HFILE file);
+DosResult<void> remove(const std::string& path);
+bool exists(const std::string& path);
+// The path in full DOS form ("D:\GAMES\LOTTO.CRD"), so that a later change of the current directory
+// cannot make the companion table file unreachable; the path as given when it cannot be resolved.
+std::string full_path(const std::string& path);
+
+// Bytes read or written at an offset; fewer than asked at the end of the file or on a full disk.
+DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes);
+DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_t> bytes);
+// Whole reads and writes: false unless every byte was transferred.
+bool read_all(HFILE file, uint32_t offset, std::span<uint8_t> bytes);
+bool write_all(HFILE file, uint32_t offset, std::span<const uint8_t> bytes);
+// Reads and writes at the file's current position (the copy routine for the routine library).
+DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes);
+DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes);
+DosResult<uint32_t> length(HFILE file);
+DosResult<void> commit(HFILE file);
+
+// One attempt at a byte-range lock; the caller retries.
+DosResult<void> lock(HFILE file, uint32_t offset, uint32_t length);
+DosResult<void> unlock(HFILE file, uint32_t offset, uint32_t length);
+
+} // namespace cardfile::io

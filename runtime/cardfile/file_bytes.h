@@ -1,0 +1,35 @@
+// Growing and shrinking a file in the middle, and copying between files: the companion table file and
+// the index files change size in their middle on every add and delete, and the table area moves between
+// the cardfile and its companion at open and close.
+//
+// No file of a cardfile is ever truncated: bytes beyond the logical end (after a removal, or after the
+// close rewrites a shorter table area) are ignored, since every reader derives extents from the header.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <span>
+
+namespace cardfile {
+
+enum class MoveResult : uint8_t {
+    Ok,
+    WriteFailed, // a short write: the disk is full
+    ReadFailed,  // a short read
+    NoMemory,    // not even a small buffer could be had
+};
+
+// Inserts fill.size() bytes at `at` in a file whose logical end is `end`: the bytes from `at` to `end`
+// move up and `fill` is written at `at`. The file is first extended by the inserted length, so a full
+// disk is met before any byte has moved and leaves the file's contents as they were.
+MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, uint32_t end);
+
+// Removes n bytes at `at` from a file whose logical end is `end`: the bytes after them move down.
+MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end);
+
+// Copies count bytes from one file's offset to another's, through a buffer of up to 65520 bytes (a
+// 256-byte one when memory is short).
+MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count);
+
+} // namespace cardfile

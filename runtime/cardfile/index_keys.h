@@ -1,0 +1,56 @@
+// Keys of index files: reading an index file's layout, building a card's key from its data area,
+// comparing keys in index order and finding where a new key belongs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace cardfile {
+
+struct KeyField {
+    uint8_t type = 0;
+    uint8_t object_flags = 0;    // 0x40: the variable is a list
+    uint16_t object_options = 0; // 0x0010: the list is detached
+    uint16_t width = 0;
+    uint16_t variable = 0;      // offset in the card's data area
+    uint16_t entry_offset = 0;  // offset in the index entry
+
+    bool is_list() const { return object_flags & 0x40; }
+    bool is_detached() const { return is_list() && (object_options & 0x0010); }
+};
+
+struct IndexLayout {
+    uint16_t options = 0;
+    uint16_t entry_size = 0;
+    std::vector<KeyField> fields;
+
+    bool equal_keys_allowed() const;
+    bool descending() const;
+    uint32_t entries_offset() const;
+};
+
+// The layout from an index file's header and key field descriptors (`bytes` holds at least the header;
+// the descriptors are asked for through `fields` once their count is known). Empty when the file's
+// own numbers do not make a usable index: an entry smaller than its card entry, or a field outside it.
+std::optional<IndexLayout> parse_index_header(std::span<const uint8_t> header, std::span<const uint8_t> fields);
+
+// Builds a card's key into `key` (entry_size bytes): zero, then each field from the card's data area.
+// A list field takes the list's image from its header, at most the field's width: an inline list from
+// the data area, a detached list from its block (nothing when it has none). Bytes 0-11, the card entry,
+// are left to the caller.
+void build_key(const IndexLayout& layout, std::span<const uint8_t> data_area, std::span<uint8_t> key);
+
+// Compares an index entry with a new key: negative when the entry lies below the key in index order,
+// 0 when equal, positive above. An entry whose record offset is 0xFFFFFFFF lies above every key.
+int compare_entry(const IndexLayout& layout, std::span<const uint8_t> entry, std::span<const uint8_t> key);
+
+// Where a new key goes among `count` entries: before every entry equal to it. `entry_at` reads entry i.
+// `equal` receives whether the entry at the insertion point equals the key.
+uint32_t insertion_point(const IndexLayout& layout, uint32_t count,
+                         const std::function<std::span<const uint8_t>(uint32_t)>& entry_at,
+                         std::span<const uint8_t> key, bool* equal);
+
+} // namespace cardfile
