@@ -3,12 +3,10 @@
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/profile_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -167,7 +165,10 @@ int16_t copy_key_list(const std::vector<std::string>& keys, char* out, int16_t s
         at += key.size();
         out[at++] = '\0';
     }
+    // An empty list is two zeros as well, so that a reader of the list finds its end.
     out[at] = '\0';
+    if (at == 0)
+        out[1] = '\0';
     return static_cast<int16_t>(at);
 }
 

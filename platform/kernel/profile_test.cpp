@@ -125,6 +125,10 @@ TEST_F(Profile, NullKeyListsTheKeysOfASection)
     EXPECT_EQ(n, 10);
     EXPECT_EQ(std::string(out, 11), std::string("one\0three\0\0", 11));
 
+    char none[4] = { 'x', 'x', 'x', 'x' };
+    EXPECT_EQ(GetProfileString("nosuch", nullptr, "", none, sizeof none), 0);
+    EXPECT_EQ(std::string(none, 2), std::string("\0\0", 2)) << "an empty list still ends in two zeros";
+
     char small[7];
     EXPECT_EQ(GetProfileString("s", nullptr, "", small, sizeof small), 5) << "cut lists report size - 2";
     EXPECT_EQ(std::string(small, 7), std::string("one\0th\0", 7).substr(0, 5) + std::string("\0\0", 2));
