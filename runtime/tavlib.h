@@ -77,6 +77,47 @@ void INSERT_LISTCARD_PTR(void* list_card, uint16_t number);
 // Removes the copy in slot `number` (clearing and freeing it) and moves those above down by one.
 void DELETE_LISTCARD_PTR(void* list_card, uint16_t number);
 
+// ---- Lists ----------------------------------------------------------------------------------------
+//
+// A list argument is a type word (low byte: element type 4, 5, 6 or 7; high byte: storage kind 0 for a
+// list reference, 1 for a list cell, 2 for the list header itself), the caller's capacity (items for
+// number lists, data bytes for text lists; 80-byte items for text list references) and the list
+// variable. Items are numbered from 1. A list without a block reads as empty and ignores changes; a
+// list cell gets its block on first use.
+
+// The current item (index + 1 while the index is below the count, else the index) and the count of a
+// list header; both 0 for a null header.
+void GET_LIST_INFO(const void* header, uint16_t* current, uint16_t* count);
+// Inserts an empty item at `item` (0 counts as 1), padding with empty items when it lies beyond the
+// end. Returns 1, or 0 when the item exceeds the header's capacity or the data would not fit.
+int16_t INSERT_LIST_ITEM(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// Removes an item when 1 <= item <= count (returns 1), keeping the current and top items in the list.
+int16_t DELETE_LIST_ITEM(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// Stores a value as the item (0 counts as 1), padding first: a number by its width, a text up to its
+// first byte below 14 that is no tab mark, cut to what fits. Returns 1 when stored, else 0.
+int16_t REPLACE_LIST_VAR(const void* value, uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// The address of an item (0 counts as 1), or of the end of the data when the item lies beyond the end.
+void* GET_LIST_DATA_PTR(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// As GET_LIST_DATA_PTR, after padding the list with empty items so that the item exists.
+void* GET_LIST_VARDATA_PTR(uint16_t type_word, uint16_t capacity, void* list, uint16_t item);
+// Sizes the block of a list reference for `count` elements of its type (0 frees it). Mode 2 takes as
+// large a block as there is when the whole cannot be had. The count obtained is stored at `obtained`.
+void SET_LIST_SIZE(void* reference, uint16_t count, uint8_t mode, uint16_t* obtained);
+// Copies the source list into the target (same element type only), or, for a list-reference target,
+// points it at the source's block, which it then shares without owning.
+void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, void* target, uint16_t source_type,
+                    uint16_t source_capacity, void* source);
+
+// ---- Value and text conversion --------------------------------------------------------------------
+
+// Writes a value of type 4, 5, 6 or 7 as text into `out` (at most size - 1 characters and a zero) and
+// returns the length written, the zero included; 0 for other types. The format word's high byte is the
+// digit count, its low byte the flags (0x02 thousands separators, 0x04 currency symbol, 0x08 exponent
+// form, 0x10 free format).
+uint16_t VAR2STRING(uint16_t type_word, uint16_t format, const void* value, uint16_t size, char* out);
+// Reads a number of type 4, 5 or 6 from a text into `value` and returns the bytes of text read.
+uint16_t STRING2NUMBER(uint16_t type_word, void* value, const char* text);
+
 // ---- Cardfiles -----------------------------------------------------------------------------------
 // A cardfile handle is the caller's 120-byte record, zero-filled before its first use. Statuses are
 // stored through the last argument; 1 is success.
