@@ -309,6 +309,30 @@ std::span<uint8_t> CardDesign::variable(const ObjectRecord& object) const
     return data_at(object.variable_offset(), variable_width(object));
 }
 
+std::span<uint8_t> CardDesign::list_cell(const ObjectRecord& object) const
+{
+    if (!object.is_detached_list())
+        return {};
+    std::span<uint8_t> cell = data_at(object.variable_offset(), kListCellSize);
+    if (cell.empty())
+        return {};
+    uint32_t start = object.variable_offset();
+    uint32_t end = start + kListCellSize;
+    for (const ObjectRecord& other : objects()) {
+        if (!other.has_variable())
+            continue;
+        // The card's own record for this list (or the same list seen from another design) is no
+        // other variable.
+        if (other.is_detached_list() && other.variable_offset() == start)
+            continue;
+        uint32_t other_start = other.variable_offset();
+        uint32_t other_end = other_start + variable_width(other);
+        if (other_start < end && start < other_end)
+            return {};
+    }
+    return cell;
+}
+
 bool CardDesign::arrangement_holds() const
 {
     if (entry_count() < object_count() || data_offset() > total_size() || total_size() > m_size)

@@ -181,6 +181,12 @@ public:
     // when it does not fit.
     std::span<uint8_t> variable(const ObjectRecord& object) const;
 
+    // The cell of the detached list of `object` in this card, when it lies inside the data area and
+    // no other variable of the card shares its bytes; empty otherwise. A cell's block pointer decides
+    // which block is written and freed, so a damaged design must not be able to steer it through an
+    // overlapping variable.
+    std::span<uint8_t> list_cell(const ObjectRecord& object) const;
+
     // True when the parts follow each other as every design's do: the binding list right after the
     // object records, the display list right after the binding list's end mark, the data area right
     // after the last display entry.

@@ -254,6 +254,23 @@ TEST(CardDesignRoutines, DataPointerOfFieldsAndDetachedLists)
     TAVDEALLOC(text_block);
 }
 
+TEST(CardDesignRoutines, DetachedListWhoseCellOverlapsAnotherVariableGetsNoBlock)
+{
+    DesignBuilder b("Overlap");
+    size_t number = b.add_number(design::kNumber2Billion, "Number");
+    DesignBuilder::Object list { .kind = design::kNumber32767, .flags = design::kListVariable,
+                                 .options = design::kDetachedList, .name = "List", .capacity = 10,
+                                 .variable_offset = 2 };
+    size_t detached = b.add_object(list);
+    BlockCard card(b);
+    uint8_t* data = card.get() + card.design().data_offset();
+
+    // The number's bytes would otherwise be taken for the cell's flags and block pointer.
+    put_u32(data, 0x00010001);
+    EXPECT_EQ(LC_CARD_GET_DATA_PTR(card.get(), card.object(detached)), nullptr);
+    EXPECT_EQ(LC_CARD_GET_DATA_PTR(card.get(), card.object(number)), data);
+}
+
 TEST(CardDesignRoutines, BindingLookupByOneOrTwoTypes)
 {
     size_t amount = 0, boxes = 0, button = 0;

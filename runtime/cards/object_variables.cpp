@@ -71,12 +71,12 @@ void* LC_CARD_GET_DATA_PTR(void* card, void* object)
     std::optional<cards::ObjectRecord> record = cards::ObjectRecord::at(object);
     if (!design || !record)
         return nullptr;
+    if (record->is_detached_list()) {
+        std::span<uint8_t> cell = design->list_cell(*record);
+        return cell.empty() ? nullptr : cards::list_block_or_allocate(*record, cell);
+    }
     std::span<uint8_t> variable = design->variable(*record);
-    if (variable.empty())
-        return nullptr;
-    if (record->is_detached_list())
-        return cards::list_block_or_allocate(*record, variable);
-    return variable.data();
+    return variable.empty() ? nullptr : variable.data();
 }
 
 } // extern "C"

@@ -108,7 +108,7 @@ void copy_identical(const CardDesign& target, const CardDesign& source)
     for (const ObjectRecord& object : target.objects()) {
         if (!object.has_variable() || !object.is_detached_list())
             continue;
-        std::span<uint8_t> cell = target.variable(object);
+        std::span<uint8_t> cell = target.list_cell(object);
         if (cell.empty())
             continue;
         SavedCell s { object, {} };
@@ -122,9 +122,9 @@ void copy_identical(const CardDesign& target, const CardDesign& source)
 
     // Each detached list keeps its own block; only the contents travel.
     for (const SavedCell& s : saved) {
-        std::span<uint8_t> cell = target.variable(s.object);
+        std::span<uint8_t> cell = target.list_cell(s.object);
         std::copy(s.flags_and_block.begin(), s.flags_and_block.end(), cell.begin());
-        std::span<const uint8_t> source_cell = source.data_at(s.object.variable_offset(), cards::kListCellSize);
+        std::span<const uint8_t> source_cell = source.list_cell(s.object);
         copy_detached_list(s.object, cell, source_cell, target.base());
     }
 }
@@ -136,14 +136,16 @@ void copy_mapped(const CardDesign& target, const CardDesign& source, const Desig
         std::optional<ObjectRecord> from_object = source.object_at_offset(v.other_object);
         if (!to_object || !from_object)
             continue;
+        if (to_object->is_detached_list()) {
+            std::span<uint8_t> cell = target.list_cell(*to_object);
+            if (!cell.empty())
+                copy_detached_list(*to_object, cell, source.list_cell(*from_object), target.base());
+            continue;
+        }
         std::span<uint8_t> to = target.variable(*to_object);
         std::span<uint8_t> from = source.variable(*from_object);
         if (to.empty() || from.empty())
             continue;
-        if (to_object->is_detached_list()) {
-            copy_detached_list(*to_object, to, from, target.base());
-            continue;
-        }
         size_t bytes = std::min({ static_cast<size_t>(v.bytes), to.size(), from.size() });
         std::memmove(to.data(), from.data(), bytes);
         if (to_object->is_list()) {

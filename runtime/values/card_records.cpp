@@ -61,15 +61,10 @@ void clear_card(const CardDesign& design)
     for (const ObjectRecord& object : objects) {
         if (!object.has_variable() || !object.is_list())
             continue;
-        std::span<uint8_t> variable = design.variable(object);
-        if (variable.empty())
-            continue;
-        if (object.kind() == cards::design::kText && (object.options() & cards::design::kEmbeddedObjects)) {
-            // FIXME: release the embedded objects of this text list (CLEAR_CARD_LIST_OLE) here, before
-            // a detached list's block is freed below, once embedded objects exist.
-        }
+        // FIXME: a text list whose object allows embedded objects (option 0x0800) has them released
+        // here (CLEAR_CARD_LIST_OLE), before a detached list's block is freed, once embedded objects exist.
         if (object.is_detached_list())
-            cards::release_list_block(variable, design.base());
+            cards::release_list_block(design.list_cell(object), design.base());
     }
 
     std::span<uint8_t> area = design.data_area();

@@ -59,10 +59,10 @@ void separate_lists(const cards::CardDesign& copy, const cards::CardDesign& sour
     for (const cards::ObjectRecord& object : copy.objects()) {
         if (!object.has_variable() || !object.is_detached_list())
             continue;
-        std::span<uint8_t> cell = copy.variable(object);
+        std::span<uint8_t> cell = copy.list_cell(object);
         if (cell.empty())
             continue;
-        uint8_t* from = cards::list_block(source.data_at(object.variable_offset(), cards::kListCellSize));
+        uint8_t* from = cards::list_block(source.list_cell(object));
         put_u16(cell, cards::list_cell::kFlags, 0);
         put_u32(cell, cards::list_cell::kBlock, 0);
         if (!from)
