@@ -1,0 +1,67 @@
+// Fonts: logical fonts matched through the program's fontconfig file and realised as FreeType faces
+// through cairo. Metrics are computed as the system computed them for outline fonts: the cell from the
+// face's Windows ascent and descent, a negative height naming the character (em) height and a positive
+// one the cell height; glyph advances are whole pixels, so measuring and drawing always agree.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/pixels.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
+
+namespace gdi {
+
+// A glyph's pixels as spans relative to the pen position on the baseline (y < 0 is above it).
+struct GlyphImage {
+    std::vector<Span> spans;
+};
+
+class RealizedFont {
+public:
+    // The realised font for a logical font (shared between font objects with equal records), or null
+    // when no face at all could be loaded.
+    static std::shared_ptr<RealizedFont> get(const LOGFONT& logfont);
+    ~RealizedFont();
+    RealizedFont(const RealizedFont&) = delete;
+    RealizedFont& operator=(const RealizedFont&) = delete;
+
+    const TEXTMETRIC& metrics() const { return m_metrics; }
+    int32_t advance(uint8_t ch) const { return m_advances[ch]; }
+    int32_t text_width(const char* text, size_t count) const;
+    const GlyphImage& glyph(uint8_t ch);
+    unsigned long glyph_index(uint8_t ch) const { return m_glyphs[ch]; }
+    cairo_scaled_font_t* scaled_font() const { return m_scaled; }
+    const std::string& face_name() const { return m_face_name; }
+
+    // Lines below (underline) and above (strike-out) the baseline, in pixels.
+    int32_t underline_offset() const { return m_underline_offset; }
+    int32_t underline_thickness() const { return m_underline_thickness; }
+    int32_t strikeout_offset() const { return m_strikeout_offset; }
+    int32_t strikeout_thickness() const { return m_strikeout_thickness; }
+
+private:
+    RealizedFont() = default;
+    bool load(const LOGFONT& logfont);
+
+    TEXTMETRIC m_metrics {};
+    std::array<int32_t, 256> m_advances {};
+    std::array<unsigned long, 256> m_glyphs {};
+    std::array<std::optional<GlyphImage>, 256> m_images;
+    cairo_scaled_font_t* m_scaled = nullptr;
+    std::string m_face_name;
+    int32_t m_underline_offset = 1;
+    int32_t m_underline_thickness = 1;
+    int32_t m_strikeout_offset = 3;
+    int32_t m_strikeout_thickness = 1;
+};
+
+// The path of the fontconfig file in use (beside the library), empty when none was found.
+const std::string& font_config_path();
+
+} // namespace gdi
