@@ -1,9 +1,9 @@
 #include "runtime/cardfile/cardfile_io.h"
 
 #include "platform/kernel/byte_range_locks.h"
+#include "platform/kernel/dos_directories.h"
 #include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/dos_path.h"
-#include "platform/kernel/file_system.h"
 
 namespace cardfile::io {
 
@@ -31,14 +31,7 @@ void close(HFILE file)
 
 DosResult<void> remove(const std::string& path)
 {
-    auto resolved = resolve_dos_path(path.c_str());
-    if (!resolved)
-        return resolved.error();
-    if (!resolved->exists)
-        return DosError::FileNotFound;
-    if (int e = file_system().remove_file(resolved->host_path))
-        return dos_error_of_errno(e);
-    return {};
+    return dos_delete_file(path.c_str());
 }
 
 bool exists(const std::string& path)
