@@ -26,7 +26,8 @@ public:
         m_x += dx;
         m_y += dy;
     }
-    bool below_image() const { return m_y >= m_image.height; }
+    // The end-of-bitmap escape may follow the last row's end-of-line, so reading goes on one row below.
+    bool past_image() const { return m_y > m_image.height; }
 
 private:
     RleImage& m_image;
@@ -44,7 +45,7 @@ bool rle_decode(std::span<const uint8_t> in, int bits_per_pixel, RleImage& image
     const bool four = bits_per_pixel == 4;
     Cursor cursor(image);
     size_t i = 0;
-    while (i + 1 < in.size() && !cursor.below_image()) {
+    while (i + 1 < in.size() && !cursor.past_image()) {
         uint8_t count = in[i];
         uint8_t value = in[i + 1];
         i += 2;
