@@ -37,7 +37,7 @@ bool ByteRangeLocks::remove(const LockedRange& range)
 
 DosResult<void> dos_lock(HFILE file, uint32_t offset, uint32_t length)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     LockedRange range { offset, length };
@@ -54,7 +54,7 @@ DosResult<void> dos_lock(HFILE file, uint32_t offset, uint32_t length)
 
 DosResult<void> dos_unlock(HFILE file, uint32_t offset, uint32_t length)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     LockedRange range { offset, length };

@@ -13,7 +13,7 @@ namespace kernel {
 
 namespace {
 
-std::array<std::unique_ptr<OpenFile>, kMaxFileHandle + 1> g_files;
+std::array<std::unique_ptr<FileTableEntry>, kMaxFileHandle + 1> g_files;
 
 bool reads(DosAccess access)
 {
@@ -69,7 +69,7 @@ DosError claim_for_others(int fd, DosOpenMode mode)
 HFILE install(int fd, DosOpenMode mode, const HostStat& status, std::string host_path)
 {
     HFILE handle = free_handle();
-    auto file = std::make_unique<OpenFile>();
+    auto file = std::make_unique<FileTableEntry>();
     file->fd = fd;
     file->mode = mode;
     file->device = status.device;
@@ -217,7 +217,7 @@ DosResult<HFILE> dos_create(const char* path, uint8_t attributes, CreateMode cre
 
 DosResult<void> dos_close(HFILE file)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     // Closing the descriptor releases its byte-range locks and sharing claims on the host.
@@ -230,7 +230,7 @@ DosResult<void> dos_close(HFILE file)
 
 DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     if (!reads(open->mode.access))
@@ -253,7 +253,7 @@ DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
 
 DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     if (!writes(open->mode.access))
@@ -283,7 +283,7 @@ DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
 
 DosResult<uint32_t> dos_seek(HFILE file, int32_t offset, SeekOrigin origin)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     auto& fs = file_system();
@@ -309,7 +309,7 @@ DosResult<uint32_t> dos_seek(HFILE file, int32_t offset, SeekOrigin origin)
 
 DosResult<void> dos_commit(HFILE file)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     int error = file_system().sync(open->fd);
@@ -320,7 +320,7 @@ DosResult<void> dos_commit(HFILE file)
 
 DosResult<void> dos_truncate(HFILE file)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     if (!writes(open->mode.access))
@@ -337,7 +337,7 @@ DosResult<void> dos_truncate(HFILE file)
 
 DosResult<uint32_t> dos_file_length(HFILE file)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     auto status = file_system().stat_fd(open->fd);
@@ -348,7 +348,7 @@ DosResult<uint32_t> dos_file_length(HFILE file)
 
 DosResult<DosDateTime> dos_get_file_date_time(HFILE file)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     auto status = file_system().stat_fd(open->fd);
@@ -359,7 +359,7 @@ DosResult<DosDateTime> dos_get_file_date_time(HFILE file)
 
 DosResult<void> dos_set_file_date_time(HFILE file, DosDateTime when)
 {
-    OpenFile* open = find_open_file(file);
+    FileTableEntry* open = find_open_file(file);
     if (!open)
         return fail(DosError::InvalidHandle);
     int64_t seconds = host_seconds_of(when);
@@ -379,7 +379,7 @@ int open_file_count()
     return count;
 }
 
-OpenFile* find_open_file(HFILE file)
+FileTableEntry* find_open_file(HFILE file)
 {
     if (file < kFirstFileHandle || file > kMaxFileHandle)
         return nullptr;

@@ -80,7 +80,7 @@ DosResult<void> dos_set_file_date_time(HFILE file, DosDateTime when);
 int open_file_count();
 
 // What the table keeps for an open handle, for the services built on it (byte-range locks).
-struct OpenFile {
+struct FileTableEntry {
     int fd = -1;
     DosOpenMode mode;
     uint64_t device = 0;
@@ -90,7 +90,7 @@ struct OpenFile {
 };
 
 // The open file of a handle, or null when the handle names none. Valid until the handle is closed.
-OpenFile* find_open_file(HFILE file);
+FileTableEntry* find_open_file(HFILE file);
 
 // Whether a handle of this process has the host file open (compared by device and inode).
 bool is_open_in_this_process(uint64_t device, uint64_t inode);

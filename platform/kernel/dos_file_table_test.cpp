@@ -238,3 +238,31 @@ TEST_F(DosFileTable, EntryPointsReportHfileError)
     EXPECT_EQ(_lclose(exclusive), 0);
     EXPECT_EQ(_lclose(exclusive), HFILE_ERROR);
 }
+
+TEST_F(DosFileTable, OpenFileParsesChecksCreatesAndDeletes)
+{
+    make_file("games/usa.crd", "x");
+    ASSERT_TRUE(change_directory("C:\\GAMES").ok());
+    OFSTRUCT record = {};
+    EXPECT_EQ(OpenFile("USA.CRD", &record, OF_PARSE), 0);
+    EXPECT_STREQ(record.szPathName, "C:\\games\\usa.crd");
+    EXPECT_EQ(record.cBytes, sizeof(OFSTRUCT));
+
+    EXPECT_EQ(OpenFile("missing.crd", &record, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(record.nErrCode, 2u);
+    HFILE checked = OpenFile("usa.crd", &record, OF_EXIST);
+    EXPECT_GT(checked, 0);
+    EXPECT_FALSE(find_open_file(checked)) << "OF_EXIST closes the file again";
+
+    HFILE made = OpenFile("C:\\new.crd", &record, OF_CREATE | OF_READWRITE);
+    ASSERT_NE(made, HFILE_ERROR);
+    EXPECT_STREQ(record.szPathName, "C:\\new.crd");
+    EXPECT_EQ(_lclose(made), 0);
+    HFILE again = OpenFile(nullptr, &record, OF_REOPEN | OF_READ);
+    ASSERT_NE(again, HFILE_ERROR);
+    EXPECT_EQ(_lclose(again), 0);
+    EXPECT_EQ(OpenFile("C:\\NEW.CRD", &record, OF_DELETE), 1);
+    EXPECT_FALSE(std::filesystem::exists(host("new.crd")));
+    EXPECT_EQ(OpenFile("C:\\NEW.CRD", &record, OF_DELETE), HFILE_ERROR);
+    EXPECT_EQ(record.nErrCode, 2u);
+}

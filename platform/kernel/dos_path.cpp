@@ -132,6 +132,14 @@ std::string full_dos_path(const ResolvedPath& path)
     return out;
 }
 
+DosResult<std::string> full_dos_path(const char* path)
+{
+    auto resolved = resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error();
+    return full_dos_path(resolved.value());
+}
+
 DosResult<std::string> dos_path_of_host(const std::string& host_path)
 {
     int best = -1;

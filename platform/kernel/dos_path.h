@@ -45,6 +45,10 @@ std::string join_host_path(const std::string& root, const std::vector<std::strin
 // The full DOS form of a resolved path: "D:\GAMES\lotto.crd" with the host's names.
 std::string full_dos_path(const ResolvedPath& path);
 
+// The full DOS form of any DOS path, found as resolve_dos_path finds it (the last component may be
+// missing and keeps its case).
+DosResult<std::string> full_dos_path(const char* path);
+
 // The DOS path of a host path (absolute, not resolved through links), on the drive with the deepest root
 // that holds it. PathNotFound when no drive does.
 DosResult<std::string> dos_path_of_host(const std::string& host_path);
