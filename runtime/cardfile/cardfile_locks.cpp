@@ -6,6 +6,8 @@
 #include <array>
 #include <map>
 
+#include <sched.h>
+
 namespace cardfile {
 
 namespace {
@@ -53,6 +55,10 @@ uint16_t set_lock_retry_count(uint16_t count)
 bool lock_with_retries(HFILE file, uint32_t offset, uint32_t length)
 {
     for (uint32_t attempt = 0; attempt < g_retry_count; ++attempt) {
+        // Attempts follow each other without delay, but each gives the processor up first: the user
+        // who holds the lock may be a program on this machine that needs it to finish.
+        if (attempt > 0)
+            sched_yield();
         auto r = io::lock(file, offset, length);
         if (r.ok() || r.error() == kernel::DosError::InvalidFunction)
             return true;

@@ -1,0 +1,118 @@
+// Several real processes on one cardfile: workers add, replace, delete and retrieve at the same time;
+// afterwards every card a worker was told it added (and did not delete) is there once and whole, the
+// user count is back to 0 and the companion table file is gone. And a process that dies without
+// closing leaves its companion table for the next opener to take over.
+#include "runtime/cardfile/cardfile_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace cardfile {
+namespace {
+
+std::string worker_program()
+{
+    const char* bin = std::getenv("DRAVIK_BIN");
+    return std::string(bin ? bin : "bin") + "/cardfile_worker";
+}
+
+TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\SHARED.CRD"), 1);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+
+    constexpr int kWorkers = 4;
+    std::vector<FILE*> pipes;
+    for (int w = 1; w <= kWorkers; ++w) {
+        std::string command = worker_program() + " 'C:\\SHARED.CRD' " + std::to_string(w) + " 150 " + std::to_string(w * 7);
+        FILE* p = ::popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        pipes.push_back(p);
+    }
+    std::multiset<int32_t> added;
+    std::set<int32_t> deleted;
+    for (FILE* p : pipes) {
+        char kind = 0;
+        int32_t num = 0;
+        while (std::fscanf(p, " %c %d", &kind, &num) == 2)
+            (kind == 'A' ? static_cast<void>(added.insert(num)) : static_cast<void>(deleted.insert(num)));
+        int status = ::pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a worker reported a failure";
+    }
+    ASSERT_FALSE(added.empty());
+
+    EXPECT_FALSE(host_exists("SHARED.~CT"));
+    EXPECT_EQ(header_u16("SHARED.CRD", kHeaderFlags) & kFlagUserCountMask, 0);
+    ASSERT_EQ(open(h, 257, "C:\\SHARED.CRD"), 1);
+    std::map<int32_t, int> found;
+    uint32_t count = 0, position = 0;
+    GET_CARDFILE_INFO(h, &count, &position);
+    for (uint32_t n = 1; n <= count; ++n) {
+        ASSERT_EQ(go(h, 5, n), 1);
+        ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+        int32_t num = m_card.get_num();
+        EXPECT_EQ(m_card.get_name(), "card-" + std::to_string(num)) << "card " << n << " is damaged";
+        auto draws = m_card.get_draws();
+        if (!draws.empty()) {
+            EXPECT_EQ(draws[0], num % 1000) << "card " << n << " has a damaged list";
+        }
+        ++found[num];
+    }
+    for (int32_t num : added) {
+        if (deleted.count(num))
+            EXPECT_EQ(found.count(num), 0u) << num << " was deleted";
+        else
+            EXPECT_EQ(found[num], 1) << num << " should be there once";
+    }
+    EXPECT_EQ(count, added.size() - deleted.size());
+}
+
+TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\DIED.CRD"), 1);
+    ASSERT_EQ(add(h, 1, "before"), 1);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child adds a card and ends without closing, as a killed program would.
+        uint8_t s = 0;
+        OPEN_CARDFILE(0x0301, h, "C:\\DIED.CRD", m_card.card, &s);
+        m_card.set_num(2);
+        m_card.set_name("by the dead");
+        m_card.set_draws({ 2 });
+        if (s == 1)
+            ADD_CARD(h, &s);
+        ::_exit(s == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(host_exists("DIED.~CT"));
+    EXPECT_EQ(header_u16("DIED.CRD", kHeaderFlags) & kFlagUserCountMask, 1);
+
+    ASSERT_EQ(open(h, 0x0301, "C:\\DIED.CRD"), 1);
+    EXPECT_EQ(HandleView(h).user_count(), 2);
+    EXPECT_EQ(HandleView(h).card_count(), 2u);
+    ASSERT_EQ(go(h, 3), 1); // the child added at its position 0
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    EXPECT_EQ(m_card.get_name(), "by the dead");
+    EXPECT_EQ(m_card.get_draws(), (std::vector<int16_t> { 2 }));
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    // The dead user's count stays, so the companion stays and keeps the cards for the next opener.
+    EXPECT_TRUE(host_exists("DIED.~CT"));
+    EXPECT_EQ(header_u32("DIED.CRD", kHeaderCardCount), 2u);
+}
+
+} // namespace
+} // namespace cardfile

@@ -1,0 +1,173 @@
+// cardfile_worker <cardfile> <worker number> <operations> <seed>
+//
+// Opens a cardfile in shared mode and adds, replaces, deletes and retrieves cards among other workers.
+// Every card it adds carries its own number in Num, a name made from that number and a list whose first
+// item is the number's last three digits, so that any reader can tell a whole card from a damaged one.
+// It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, and
+// ends with 0 when every card it read was whole and every operation reported what was expected.
+#include "runtime/cardfile/le_bytes.h"
+#include "runtime/cards/design_builder.h"
+#include "runtime/cards/design_reader.h"
+#include "runtime/tavlib.h"
+#include "runtime/values/lists.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace cardfile;
+
+namespace {
+
+struct Card {
+    void* card = nullptr;
+    uint16_t num = 0, name = 0, draws = 0;
+    uint8_t* data() const { return cards::CardDesign::of(card)->data_area().data(); }
+};
+
+Card make_card()
+{
+    cards::DesignBuilder b("Games");
+    size_t num = b.add_number(4, "Num");
+    size_t name = b.add_text("Name", 20);
+    size_t draws = b.add_number_list(5, "Draws", 50, cards::ListForm::Detached);
+    b.add_push_button("OK", "OK");
+    Card c;
+    c.card = b.build_in_block();
+    c.num = b.variable_offset(num);
+    c.name = b.variable_offset(name);
+    c.draws = b.variable_offset(draws);
+    return c;
+}
+
+std::string name_of(int32_t num) { return "card-" + std::to_string(num); }
+
+void fill(const Card& c, int32_t num, uint16_t items)
+{
+    uint8_t* d = c.data();
+    put_u32({ d + c.num, 4 }, 0, static_cast<uint32_t>(num));
+    std::memset(d + c.name, 0, 20);
+    std::string n = name_of(num);
+    std::memcpy(d + c.name, n.data(), n.size());
+    uint8_t* block = tav::detached_list_block(d + c.draws, 5, 50);
+    if (!block)
+        return;
+    std::memset(block, 0, 16 + 100);
+    put_u16({ block, 16 }, 0x0C, 50);
+    put_u16({ block, 16 }, 4, static_cast<uint16_t>(items * 2));
+    put_u16({ block, 16 }, 6, items);
+    for (uint16_t i = 0; i < items; ++i)
+        put_u16({ block + 16 + 2 * i, 2 }, 0, static_cast<uint16_t>(i == 0 ? num % 1000 : i));
+}
+
+// Whether the card in memory is whole: its name and list agree with its number.
+bool whole(const Card& c, int32_t* num)
+{
+    uint8_t* d = c.data();
+    *num = static_cast<int32_t>(get_u32({ d + c.num, 4 }, 0));
+    if (std::string(reinterpret_cast<const char*>(d + c.name)) != name_of(*num))
+        return false;
+    uint8_t* block = tav::cell_block(d + c.draws);
+    if (!block)
+        return true;
+    uint16_t count = get_u16({ block, 16 }, 6);
+    return count == 0 || get_u16({ block + 16, 2 }, 0) == *num % 1000;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: cardfile_worker <cardfile> <worker> <operations> <seed>\n");
+        return 2;
+    }
+    const char* path = argv[1];
+    int worker = std::atoi(argv[2]);
+    int operations = std::atoi(argv[3]);
+    std::mt19937 random(static_cast<uint32_t>(std::atoi(argv[4])));
+
+    Card c = make_card();
+    void* h = TAVALLOC(120);
+    uint8_t s = 0;
+    OPEN_CARDFILE(0x0301, h, path, c.card, &s);
+    if (s != 1) {
+        std::fprintf(stderr, "worker %d: open gave %d\n", worker, s);
+        return 1;
+    }
+    int failures = 0;
+    struct Mine {
+        int32_t num;
+        uint8_t id[8];
+    };
+    std::vector<Mine> mine;
+    for (int i = 0; i < operations; ++i) {
+        int what = static_cast<int>(random() % 10);
+        if (what < 5 || mine.empty()) {
+            int32_t num = worker * 100000 + i;
+            fill(c, num, static_cast<uint16_t>(random() % 6));
+            uint32_t position = 0;
+            GOTO_CARDFILE_CARD(random() % 2 ? 3 : 4, h, 0, &position, &s);
+            Mine m { num, {} };
+            GET_NEXT_CARD_ID(h, m.id);
+            ADD_CARD(h, &s);
+            if (s != 1) {
+                std::fprintf(stderr, "worker %d: add gave %d\n", worker, s);
+                ++failures;
+                continue;
+            }
+            mine.push_back(m);
+            std::printf("A %d\n", num);
+        } else if (what < 8) {
+            uint32_t count = 0, position = 0;
+            GET_CARDFILE_INFO(h, &count, &position);
+            if (count == 0)
+                continue;
+            GOTO_CARDFILE_CARD(5, h, 1 + random() % count, &position, &s);
+            RETRIEVE_CARD(h, &s);
+            int32_t num = 0;
+            if (s == 1 && !whole(c, &num)) {
+                std::fprintf(stderr, "worker %d: card %d is damaged\n", worker, num);
+                ++failures;
+            }
+        } else {
+            // Replace or delete one of its own cards, found by ID under the write lock.
+            size_t k = random() % mine.size();
+            if (!LOCK_CARDFILE_HANDLE(h, 2))
+                continue;
+            uint32_t position = 0;
+            GOTO_CARDFILE_CARD(6, h, reinterpret_cast<uintptr_t>(mine[k].id), &position, &s);
+            if (s == 1)
+                RETRIEVE_CARD(h, &s);
+            int32_t num = 0;
+            if (s != 1 || !whole(c, &num) || num != mine[k].num) {
+                std::fprintf(stderr, "worker %d: own card %d not found whole (%d)\n", worker, mine[k].num, s);
+                ++failures;
+            } else if (what == 8) {
+                fill(c, num, static_cast<uint16_t>(random() % 12));
+                REPLACE_CARD(h, &s);
+                if (s != 1)
+                    ++failures;
+            } else {
+                DELETE_CARD(h, &s);
+                if (s == 1) {
+                    std::printf("D %d\n", num);
+                    mine.erase(mine.begin() + static_cast<long>(k));
+                } else {
+                    ++failures;
+                }
+            }
+            UNLOCK_CARDFILE_HANDLE(h, 2);
+        }
+    }
+    CLOSE_CARDFILE(h, &s);
+    if (s != 1) {
+        std::fprintf(stderr, "worker %d: close gave %d\n", worker, s);
+        ++failures;
+    }
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}
