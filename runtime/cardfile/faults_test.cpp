@@ -1,0 +1,219 @@
+// A full disk while cards, lists and tables are written, and a failing lock: the status says what
+// happened and every card that was reported written stays whole.
+#include "runtime/cardfile/cardfile_fixture.h"
+
+#include "platform/kernel/fault_file_system.h"
+#include "platform/kernel/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
+namespace cardfile {
+namespace {
+
+// A disk that fills up: writes may overwrite the bytes a file already has, but only `room` more bytes
+// of growth fit; the write that needs more stores what fits and reports a short count. (A real disk
+// never refuses to overwrite a byte it already holds, which the plain byte budget of FaultFileSystem
+// would also do.)
+class FillingDisk final : public kernel::FileSystem {
+public:
+    explicit FillingDisk(uint64_t room)
+        : m_inner(kernel::file_system())
+        , m_room(room)
+    {
+    }
+
+    kernel::HostResult<size_t> write(int fd, const void* buffer, size_t n) override
+    {
+        auto at = m_inner.seek(fd, 0, SEEK_CUR);
+        auto st = m_inner.stat_fd(fd);
+        if (!at.ok() || !st.ok())
+            return m_inner.write(fd, buffer, n);
+        uint64_t end = static_cast<uint64_t>(at.value) + n;
+        uint64_t growth = end > st.value.size ? end - st.value.size : 0;
+        if (growth <= m_room) {
+            m_room -= growth;
+            return m_inner.write(fd, buffer, n);
+        }
+        uint64_t fits = st.value.size + m_room > static_cast<uint64_t>(at.value)
+            ? st.value.size + m_room - static_cast<uint64_t>(at.value)
+            : 0;
+        m_room = 0;
+        if (fits == 0)
+            return kernel::HostResult<size_t>::failure(ENOSPC);
+        return m_inner.write(fd, buffer, static_cast<size_t>(fits));
+    }
+
+    kernel::HostResult<int> open(const std::string& p, kernel::HostAccess a, kernel::HostCreate c, uint32_t m) override
+    {
+        return m_inner.open(p, a, c, m);
+    }
+    int close(int fd) override { return m_inner.close(fd); }
+    kernel::HostResult<size_t> read(int fd, void* b, size_t n) override { return m_inner.read(fd, b, n); }
+    kernel::HostResult<int64_t> seek(int fd, int64_t o, int w) override { return m_inner.seek(fd, o, w); }
+    int sync(int fd) override { return m_inner.sync(fd); }
+    int truncate(int fd, uint64_t l) override { return m_inner.truncate(fd, l); }
+    kernel::HostResult<kernel::HostStat> stat(const std::string& p) override { return m_inner.stat(p); }
+    kernel::HostResult<kernel::HostStat> stat_fd(int fd) override { return m_inner.stat_fd(fd); }
+    int set_permissions(const std::string& p, uint32_t m) override { return m_inner.set_permissions(p, m); }
+    int set_modified_time(int fd, int64_t s) override { return m_inner.set_modified_time(fd, s); }
+    kernel::HostResult<std::vector<std::string>> list_directory(const std::string& p) override
+    {
+        return m_inner.list_directory(p);
+    }
+    int remove_file(const std::string& p) override { return m_inner.remove_file(p); }
+    int rename(const std::string& f, const std::string& t, kernel::RenameMode m) override
+    {
+        return m_inner.rename(f, t, m);
+    }
+    int make_directory(const std::string& p) override { return m_inner.make_directory(p); }
+    int remove_directory(const std::string& p) override { return m_inner.remove_directory(p); }
+    kernel::HostResult<kernel::DiskSpace> disk_space(const std::string& p) override { return m_inner.disk_space(p); }
+    kernel::HostResult<std::string> working_directory() override { return m_inner.working_directory(); }
+    kernel::HostResult<uint8_t> read_attribute_tag(const std::string& p) override
+    {
+        return m_inner.read_attribute_tag(p);
+    }
+    int write_attribute_tag(const std::string& p, uint8_t a) override { return m_inner.write_attribute_tag(p, a); }
+    int lock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.lock_range(fd, s, l); }
+    int unlock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.unlock_range(fd, s, l); }
+    int claim_share(int fd, const kernel::ShareClaim& c) override { return m_inner.claim_share(fd, c); }
+
+private:
+    kernel::FileSystem& m_inner;
+    uint64_t m_room;
+};
+
+class FullDiskTest : public CardfileTest {
+protected:
+    // A cardfile of two cards with lists, left open in `h`.
+    void* two_cards()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(host("F.CRD"), ignored);
+        std::filesystem::remove(host("F.~CT"), ignored);
+        void* h = new_handle();
+        EXPECT_EQ(open(h, 257, "C:\\F.CRD"), 1);
+        EXPECT_EQ(add(h, 1, "one", { 1, 1 }), 1);
+        EXPECT_EQ(go(h, 4), 2);
+        EXPECT_EQ(add(h, 2, "two", { 2, 2, 2 }), 1);
+        return h;
+    }
+
+    // Reopens the cardfile and checks that it holds exactly the expected cards, whole.
+    void expect_cards(const std::vector<std::pair<int32_t, std::vector<int16_t>>>& expected, const std::string& context)
+    {
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 257, "C:\\F.CRD"), 1) << context;
+        uint32_t count = 0, position = 0;
+        GET_CARDFILE_INFO(h, &count, &position);
+        ASSERT_EQ(count, expected.size()) << context;
+        for (uint32_t n = 0; n < count; ++n) {
+            ASSERT_EQ(go(h, 5, n + 1), 1) << context;
+            ASSERT_EQ(op(RETRIEVE_CARD, h), 1) << context;
+            EXPECT_EQ(m_card.get_num(), expected[n].first) << context;
+            EXPECT_EQ(m_card.get_name(), n == 0 ? "one" : n == 1 ? "two" : "three") << context;
+            EXPECT_EQ(m_card.get_draws(), expected[n].second) << context;
+        }
+        EXPECT_EQ(op(CLOSE_CARDFILE, h), 1);
+    }
+};
+
+TEST_F(FullDiskTest, AddWithAListReportsAFullDiskAndKeepsTheCardsWritten)
+{
+    std::set<uint8_t> seen;
+    for (uint64_t room = 0; room < 2 * m_card.length + 64; room += 3) {
+        void* h = two_cards();
+        ASSERT_EQ(go(h, 4), 2);
+        m_card.set_num(3);
+        m_card.set_name("three");
+        m_card.set_draws({ 3, 3, 3, 3 });
+        uint8_t s = 0;
+        {
+            FillingDisk disk(room);
+            kernel::ScopedFileSystem scope(disk);
+            ADD_CARD(h, &s);
+        }
+        std::string context = "room " + std::to_string(room);
+        ASSERT_TRUE(s == 1 || s == 2) << context << " status " << int(s);
+        seen.insert(s);
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+        if (s == 1)
+            expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } }, { 3, { 3, 3, 3, 3 } } }, context);
+        else
+            expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } } }, context);
+    }
+    EXPECT_EQ(seen, (std::set<uint8_t> { 1, 2 })); // the sweep met the full disk and room enough
+}
+
+TEST_F(FullDiskTest, ReplaceWithAGrownListKeepsTheOldCardWhenItCannotBeWritten)
+{
+    std::set<uint8_t> seen;
+    for (uint64_t room = 0; room < 64; room += 2) {
+        void* h = two_cards();
+        ASSERT_EQ(go(h, 3), 1);
+        ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+        m_card.set_draws({ 1, 1, 1, 1, 1, 1, 1, 1 }); // past the room of its stored-list entry
+        uint8_t s = 0;
+        {
+            FillingDisk disk(room);
+            kernel::ScopedFileSystem scope(disk);
+            REPLACE_CARD(h, &s);
+        }
+        std::string context = "room " + std::to_string(room);
+        ASSERT_TRUE(s == 1 || s == 2) << context;
+        seen.insert(s);
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+        std::vector<int16_t> first = s == 1 ? std::vector<int16_t>(8, 1) : std::vector<int16_t> { 1, 1 };
+        expect_cards({ { 1, first }, { 2, { 2, 2, 2 } } }, context);
+    }
+    EXPECT_EQ(seen, (std::set<uint8_t> { 1, 2 }));
+}
+
+TEST_F(FullDiskTest, CloseThatCannotWriteTheTableBackLeavesTheCompanionForTheNextOpener)
+{
+    std::set<bool> kept;
+    for (uint64_t room = 0; room < 200; room += 9) {
+        void* h = two_cards();
+        // The table area has to grow into the cardfile's end: the records pushed it there.
+        uint8_t s = 0;
+        {
+            FillingDisk disk(room);
+            kernel::ScopedFileSystem scope(disk);
+            CLOSE_CARDFILE(h, &s);
+        }
+        std::string context = "room " + std::to_string(room);
+        EXPECT_EQ(s, 1) << context;
+        uint16_t users = header_u16("F.CRD", kHeaderFlags) & kFlagUserCountMask;
+        EXPECT_EQ(host_exists("F.~CT"), users != 0) << context;
+        kept.insert(users != 0);
+        expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } } }, context);
+    }
+    EXPECT_EQ(kept, (std::set<bool> { false, true }));
+}
+
+TEST_F(CardfileTest, FailingLockGivesLockedAndChangesNothing)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0301, "C:\\L.CRD"), 1);
+    ASSERT_EQ(add(h, 1, "one"), 1);
+    kernel::FaultFileSystem faults;
+    kernel::FaultPlan plan;
+    plan.locks = kernel::FaultTrigger { 1, 100000, EIO }; // not a lock violation: no retry helps
+    faults.set_plan(plan);
+    {
+        kernel::ScopedFileSystem scope(faults);
+        EXPECT_EQ(add(h, 2, "two"), 9);
+        EXPECT_EQ(op(RETRIEVE_CARD, h), 9);
+        EXPECT_EQ(op(DELETE_CARD, h), 9);
+        EXPECT_EQ(faults.lock_calls(), 3u);
+    }
+    EXPECT_EQ(HandleView(h).card_count(), 1u);
+    EXPECT_EQ(header_u32("L.CRD", kHeaderCardCount), 1u);
+}
+
+} // namespace
+} // namespace cardfile
