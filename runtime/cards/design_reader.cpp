@@ -318,13 +318,19 @@ std::span<uint8_t> CardDesign::list_cell(const ObjectRecord& object) const
         return {};
     uint32_t start = object.variable_offset();
     uint32_t end = start + kListCellSize;
+    // A record of another design (a card copied by names) names the list by this card's own record
+    // for it, which is therefore no other variable; two records of one design never share a cell.
+    auto at = reinterpret_cast<uintptr_t>(object.bytes());
+    auto base = reinterpret_cast<uintptr_t>(m_bytes);
+    bool own_record = at >= base && at - base < m_size;
+    bool counterpart_seen = own_record;
     for (const ObjectRecord& other : objects()) {
-        if (!other.has_variable())
+        if (!other.has_variable() || other.bytes() == object.bytes())
             continue;
-        // The card's own record for this list (or the same list seen from another design) is no
-        // other variable.
-        if (other.is_detached_list() && other.variable_offset() == start)
+        if (!counterpart_seen && other.is_detached_list() && other.variable_offset() == start) {
+            counterpart_seen = true;
             continue;
+        }
         uint32_t other_start = other.variable_offset();
         uint32_t other_end = other_start + variable_width(other);
         if (other_start < end && start < other_end)

@@ -44,9 +44,10 @@ public:
     uint16_t kind_word() const;
     uint16_t list_capacity() const;
 
-    bool is_list() const { return flags() & design::kListVariable; }
-    bool is_detached_list() const { return is_list() && (options() & design::kDetachedList); }
     bool has_variable() const { return kind() != design::kPushButton && kind() != design::kCardRecord; }
+    // Push buttons and the card record hold no variable, whatever their flags say.
+    bool is_list() const { return has_variable() && (flags() & design::kListVariable); }
+    bool is_detached_list() const { return is_list() && (options() & design::kDetachedList); }
     // Texts: the declared length n (at most n - 1 characters and a zero).
     uint16_t declared_length() const { return kind_word(); }
     uint8_t boxes_in_group() const { return static_cast<uint8_t>(kind_word() >> 8); }
