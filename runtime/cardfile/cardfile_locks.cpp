@@ -22,6 +22,14 @@ std::map<HFILE, uint32_t>& read_lock_offsets()
     return offsets;
 }
 
+// The version each open cardfile's header carries, by cardfile handle. Writing the header keeps it:
+// a cardfile of the older version stays one, because its stored design is only converted in memory.
+std::map<HFILE, uint16_t>& header_versions()
+{
+    static std::map<HFILE, uint16_t> versions;
+    return versions;
+}
+
 bool lock_entry(HandleView& h)
 {
     uint32_t offset = card_entry_offset(h.position());
@@ -74,6 +82,7 @@ bool refresh_header(HandleView& h)
     if (!io::read_all(h.file(), 0, header))
         return false;
     std::copy_n(header.begin(), kHeaderCountsSize, h.header_copy().begin());
+    header_versions()[h.file()] = get_u16(header, kHeaderVersion);
     uint16_t file_flags = get_u16(header, kHeaderFlags);
     h.set_flags(static_cast<uint16_t>((h.flags() & kUserBitsMask) | (file_flags & kFlagsKeptFromFile)));
     return true;
@@ -84,7 +93,8 @@ bool write_header(HandleView& h)
     std::array<uint8_t, kHeaderSize> header {};
     std::copy_n(h.header_copy().begin(), kHeaderCountsSize, header.begin());
     put_u16(header, kHeaderMagic, kMagic);
-    put_u16(header, kHeaderVersion, kVersion);
+    auto known = header_versions().find(h.file());
+    put_u16(header, kHeaderVersion, known == header_versions().end() ? kVersion : known->second);
     put_u16(header, kHeaderFlags, static_cast<uint16_t>(h.flags() & kFlagsKeptFromFile));
     return io::write_all(h.file(), 0, header);
 }

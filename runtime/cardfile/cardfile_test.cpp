@@ -388,3 +388,63 @@ TEST_F(CardfileTest, MappedDesignKeepsWhatTheProgramLacks)
 
 } // namespace
 } // namespace cardfile
+
+namespace cardfile {
+namespace {
+
+// A cardfile of the older version: its design lacks the card record and gives coarse positions.
+// It holds one 2-billion number "Num" at data offset 0 and one card whose Num is 4242.
+std::vector<uint8_t> old_version_cardfile()
+{
+    std::vector<uint8_t> design(0x20 + 0x30 + 2 + 4, 0);
+    std::span<uint8_t> d(design);
+    put_u8(d, 2, 1);
+    put_u8(d, 3, 1);
+    put_u16(d, 6, 0x52);    // design proper: header, one object, an empty binding list
+    put_u16(d, 4, 0x56);    // and a data area of 4 bytes
+    put_u16(d, 8, 0x52);    // no display entries
+    put_u16(d, 0x0A, 0x50);
+    put_u8(d, 0x0E, 20);
+    put_u8(d, 0x0F, 4);
+    put_u8(d, 0x20, 4);
+    std::memcpy(design.data() + 0x20 + 0x12, "Num", 3);
+    put_u16(d, 0x50, 0xFFFF);
+    uint32_t l = 0x52;
+    std::vector<uint8_t> file(kHeaderSize + l + 4 + 12 + 8 + 64, 0);
+    std::span<uint8_t> f(file);
+    std::copy_n(design.begin(), l, file.begin() + kHeaderSize);
+    put_u32(f, kHeaderTableOffset, kHeaderSize + l + 4);
+    put_u32(f, kHeaderCardCount, 1);
+    put_u16(f, kHeaderMagic, kMagic);
+    put_u16(f, kHeaderVersion, kOldVersion);
+    put_u32(f, kHeaderSize + l, 4242);                     // the record
+    put_u32(f, kHeaderSize + l + 4, kHeaderSize + l);      // its card entry
+    put_u32(f, kHeaderSize + l + 4 + 12, kSentinel);
+    put_u32(f, kHeaderSize + l + 4 + 16, kSentinel);
+    return file;
+}
+
+TEST_F(CardfileTest, OlderVersionIsConvertedOnLoadAndReadThroughTheMapping)
+{
+    auto bytes = old_version_cardfile();
+    std::ofstream(host("OLD.CRD"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    void* h = new_handle();
+    EXPECT_EQ(open(h, 2, "C:\\OLD.CRD"), 4); // the older version only with option 0x01
+    ASSERT_EQ(open(h, 0x0102, "C:\\OLD.CRD"), 1);
+    EXPECT_TRUE(HandleView(h).has(kUserMapped));
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    EXPECT_EQ(m_card.get_num(), 4242);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    // The stored design in the file is never rewritten.
+    auto after = host_bytes("OLD.CRD");
+    EXPECT_EQ(get_u16(after, kHeaderVersion), kOldVersion);
+    EXPECT_TRUE(std::equal(bytes.begin() + kHeaderSize, bytes.begin() + kHeaderSize + 0x52, after.begin() + kHeaderSize));
+    // And it opens again the same way.
+    ASSERT_EQ(open(h, 0x0102, "C:\\OLD.CRD"), 1);
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    EXPECT_EQ(m_card.get_num(), 4242);
+}
+
+} // namespace
+} // namespace cardfile
