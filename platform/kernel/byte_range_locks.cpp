@@ -39,14 +39,18 @@ DosResult<void> dos_lock(HFILE file, uint32_t offset, uint32_t length)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     LockedRange range { offset, length };
     if (open->locks.overlaps(range))
-        return fail(DosError::LockViolation);
+        return dos_fail(DosError::LockViolation);
     if (length != 0) {
         int error = file_system().lock_range(open->fd, offset, length);
+        // A host file system without these locks answers EINVAL; DOS without file sharing answered
+        // "invalid function", which the run time takes as "no locking needed".
+        if (error == EINVAL)
+            return dos_fail(DosError::InvalidFunction);
         if (error != 0)
-            return fail(error == EAGAIN ? DosError::LockViolation : dos_error_of_errno(error));
+            return dos_fail(error == EAGAIN ? DosError::LockViolation : dos_error_of_errno(error));
     }
     open->locks.add(range);
     return {};
@@ -56,14 +60,14 @@ DosResult<void> dos_unlock(HFILE file, uint32_t offset, uint32_t length)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     LockedRange range { offset, length };
     if (!open->locks.remove(range))
-        return fail(DosError::LockViolation);
+        return dos_fail(DosError::LockViolation);
     if (length != 0) {
         int error = file_system().unlock_range(open->fd, offset, length);
         if (error != 0)
-            return fail(dos_error_of_errno(error));
+            return dos_fail(dos_error_of_errno(error));
     }
     return {};
 }

@@ -8,7 +8,8 @@
 // locked are not refused, since the run time coordinates through its lock requests alone.
 //
 // A refused lock is reported at once as a lock violation (33); retrying is the caller's business (the
-// run time retries each request up to its lock retry count).
+// run time retries each request up to its lock retry count). On a host file system that has no such
+// locks the request fails with InvalidFunction (1), as DOS without file sharing did.
 #pragma once
 
 #include "platform/kernel/dos_error.h"

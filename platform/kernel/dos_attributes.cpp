@@ -44,7 +44,7 @@ uint8_t dos_attributes_of(const std::string& host_path, const std::string& name,
 DosResult<void> store_dos_attributes(const std::string& host_path, const HostStat& status, uint8_t attributes)
 {
     if (attributes & (kDosDirectory | kDosVolumeLabel))
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     auto& fs = file_system();
     // Directories keep their permissions: DOS ignores read-only on a directory, and taking the write
     // permission away would stop files being made in it.
@@ -53,7 +53,7 @@ DosResult<void> store_dos_attributes(const std::string& host_path, const HostSta
         if (mode != status.mode) {
             int error = fs.set_permissions(host_path, mode);
             if (error != 0)
-                return fail(dos_error_of_errno(error));
+                return dos_fail(dos_error_of_errno(error));
         }
     }
     uint8_t tag = attributes & kTaggedBits;
@@ -63,7 +63,7 @@ DosResult<void> store_dos_attributes(const std::string& host_path, const HostSta
         return {};
     }
     if (error != 0)
-        return fail(dos_error_of_errno(error));
+        return dos_fail(dos_error_of_errno(error));
     return {};
 }
 
@@ -73,10 +73,10 @@ DosResult<uint8_t> dos_get_attributes(const char* path)
     if (!resolved)
         return resolved.error();
     if (!resolved->exists)
-        return fail(DosError::FileNotFound);
+        return dos_fail(DosError::FileNotFound);
     auto status = file_system().stat(resolved->host_path);
     if (!status.ok())
-        return fail(dos_error_of_errno(status.error));
+        return dos_fail(dos_error_of_errno(status.error));
     std::string name = resolved->components.empty() ? std::string() : resolved->components.back();
     return dos_attributes_of(resolved->host_path, name, status.value);
 }
@@ -87,10 +87,10 @@ DosResult<void> dos_set_attributes(const char* path, uint8_t attributes)
     if (!resolved)
         return resolved.error();
     if (!resolved->exists)
-        return fail(DosError::FileNotFound);
+        return dos_fail(DosError::FileNotFound);
     auto status = file_system().stat(resolved->host_path);
     if (!status.ok())
-        return fail(dos_error_of_errno(status.error));
+        return dos_fail(dos_error_of_errno(status.error));
     return store_dos_attributes(resolved->host_path, status.value, attributes);
 }
 

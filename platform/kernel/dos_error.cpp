@@ -20,7 +20,7 @@ void set_last_dos_error(DosError error)
     g_last_error = error;
 }
 
-DosError fail(DosError error)
+DosError dos_fail(DosError error)
 {
     g_last_error = error;
     return error;

@@ -90,8 +90,8 @@ private:
 DosError last_dos_error();
 void set_last_dos_error(DosError error);
 
-// Records a failure as the last error and returns it, for "return fail(DosError::AccessDenied);".
-DosError fail(DosError error);
+// Records a failure as the last error and returns it, for "return dos_fail(DosError::AccessDenied);".
+DosError dos_fail(DosError error);
 
 // The DOS code for a host errno. not_found is what ENOENT means at this place: a missing file (2), or a
 // missing directory on the way (3).

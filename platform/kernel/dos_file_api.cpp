@@ -21,7 +21,7 @@ HFILE _lopen(const char* path, int16_t mode)
 HFILE _lcreat(const char* path, int16_t attribute)
 {
     if (attribute < 0 || attribute > 0xFF) {
-        fail(DosError::InvalidParameter);
+        dos_fail(DosError::InvalidParameter);
         return HFILE_ERROR;
     }
     auto file = dos_create(path, static_cast<uint8_t>(attribute));
@@ -48,7 +48,7 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count)
 int32_t _hread(HFILE file, void* buffer, int32_t count)
 {
     if (count < 0) {
-        fail(DosError::InvalidParameter);
+        dos_fail(DosError::InvalidParameter);
         return HFILE_ERROR;
     }
     auto done = dos_read(file, buffer, static_cast<uint32_t>(count));
@@ -58,7 +58,7 @@ int32_t _hread(HFILE file, void* buffer, int32_t count)
 int32_t _hwrite(HFILE file, const void* buffer, int32_t count)
 {
     if (count < 0) {
-        fail(DosError::InvalidParameter);
+        dos_fail(DosError::InvalidParameter);
         return HFILE_ERROR;
     }
     auto done = dos_write(file, buffer, static_cast<uint32_t>(count));
@@ -68,7 +68,7 @@ int32_t _hwrite(HFILE file, const void* buffer, int32_t count)
 int32_t _llseek(HFILE file, int32_t offset, int16_t origin)
 {
     if (origin < FILE_BEGIN || origin > FILE_END) {
-        fail(DosError::InvalidFunction);
+        dos_fail(DosError::InvalidFunction);
         return HFILE_ERROR;
     }
     auto at = dos_seek(file, offset, static_cast<SeekOrigin>(origin));
@@ -79,7 +79,7 @@ int32_t _llseek(HFILE file, int32_t offset, int16_t origin)
 HFILE OpenFile(const char* path, OFSTRUCT* record, UINT style)
 {
     if (!record) {
-        fail(DosError::InvalidParameter);
+        dos_fail(DosError::InvalidParameter);
         return HFILE_ERROR;
     }
     std::string name = (style & OF_REOPEN) ? std::string(record->szPathName, strnlen(record->szPathName, OFS_MAXPATHNAME))

@@ -99,7 +99,7 @@ DosResult<DosOpenMode> open_mode_of_byte(uint16_t mode)
     unsigned access = mode & 0x07;
     unsigned share = (mode >> 4) & 0x07;
     if (access > 2 || share > 4 || (mode & 0xFF00) != 0)
-        return fail(DosError::InvalidAccess);
+        return dos_fail(DosError::InvalidAccess);
     return DosOpenMode { static_cast<DosAccess>(access), static_cast<DosShare>(share) };
 }
 
@@ -120,20 +120,20 @@ DosResult<HFILE> dos_open(const char* path, DosOpenMode mode)
     if (!resolved)
         return resolved.error();
     if (!resolved->exists)
-        return fail(DosError::FileNotFound);
+        return dos_fail(DosError::FileNotFound);
     auto& fs = file_system();
     auto status = fs.stat(resolved->host_path);
     if (!status.ok())
-        return fail(dos_error_of_errno(status.error));
+        return dos_fail(dos_error_of_errno(status.error));
     if (status.value.is_directory)
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     bool read_only = (status.value.mode & 0222) == 0;
     if (read_only && writes(mode.access))
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     if (DosError e = conflict_in_this_process(status.value.device, status.value.inode, mode); e != DosError::None)
-        return fail(e);
+        return dos_fail(e);
     if (free_handle() < 0)
-        return fail(DosError::TooManyOpenFiles);
+        return dos_fail(DosError::TooManyOpenFiles);
 
     // The host descriptor is opened for reading and writing where the file allows it, whatever the DOS
     // access: only such a descriptor can hold an exclusive byte-range lock, and a program may lock a file
@@ -144,21 +144,21 @@ DosResult<HFILE> dos_open(const char* path, DosOpenMode mode)
     if (!opened.ok() && mode.access != DosAccess::ReadWrite && opened.error != EMFILE && opened.error != ENFILE)
         opened = fs.open(resolved->host_path, host_access_of(mode.access), HostCreate::OpenExisting, 0);
     if (!opened.ok())
-        return fail(dos_error_of_errno(opened.error));
+        return dos_fail(dos_error_of_errno(opened.error));
     // The file may have been replaced between the look-up and the open: compare what is open now.
     auto now = fs.stat_fd(opened.value);
     if (!now.ok()) {
         fs.close(opened.value);
-        return fail(dos_error_of_errno(now.error));
+        return dos_fail(dos_error_of_errno(now.error));
     }
     if ((now.value.device != status.value.device || now.value.inode != status.value.inode)
         && conflict_in_this_process(now.value.device, now.value.inode, mode) != DosError::None) {
         fs.close(opened.value);
-        return fail(DosError::SharingViolation);
+        return dos_fail(DosError::SharingViolation);
     }
     if (DosError e = claim_for_others(opened.value, mode); e != DosError::None) {
         fs.close(opened.value);
-        return fail(e);
+        return dos_fail(e);
     }
     return install(opened.value, mode, now.value, resolved->host_path);
 }
@@ -166,34 +166,34 @@ DosResult<HFILE> dos_open(const char* path, DosOpenMode mode)
 DosResult<HFILE> dos_create(const char* path, uint8_t attributes, CreateMode create)
 {
     if (attributes & (kDosDirectory | kDosVolumeLabel))
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     auto resolved = resolve_dos_path(path);
     if (!resolved)
         return resolved.error();
     if (resolved->components.empty())
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     auto& fs = file_system();
     const DosOpenMode mode { DosAccess::ReadWrite, DosShare::Compatibility };
     if (resolved->exists) {
         if (create == CreateMode::New)
-            return fail(DosError::FileExists);
+            return dos_fail(DosError::FileExists);
         auto status = fs.stat(resolved->host_path);
         if (status.ok()) {
             if (status.value.is_directory || (status.value.mode & 0222) == 0)
-                return fail(DosError::AccessDenied);
+                return dos_fail(DosError::AccessDenied);
             if (DosError e = conflict_in_this_process(status.value.device, status.value.inode, mode);
                 e != DosError::None)
-                return fail(e);
+                return dos_fail(e);
         }
     }
     if (free_handle() < 0)
-        return fail(DosError::TooManyOpenFiles);
+        return dos_fail(DosError::TooManyOpenFiles);
     // An existing file is emptied only after the sharing checks passed, so that a file another handle
     // denies writing to keeps its contents.
     auto opened = fs.open(resolved->host_path, HostAccess::ReadWrite,
                           create == CreateMode::New ? HostCreate::CreateNew : HostCreate::OpenOrCreate, 0666);
     if (!opened.ok())
-        return fail(dos_error_of_errno(opened.error, DosError::PathNotFound));
+        return dos_fail(dos_error_of_errno(opened.error, DosError::PathNotFound));
     int fd = opened.value;
     auto status = fs.stat_fd(fd);
     DosError error = status.ok() ? DosError::None : dos_error_of_errno(status.error);
@@ -210,7 +210,7 @@ DosResult<HFILE> dos_create(const char* path, uint8_t attributes, CreateMode cre
     }
     if (error != DosError::None) {
         fs.close(fd);
-        return fail(error);
+        return dos_fail(error);
     }
     return install(fd, mode, status.value, resolved->host_path);
 }
@@ -219,12 +219,12 @@ DosResult<void> dos_close(HFILE file)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     // Closing the descriptor releases its byte-range locks and sharing claims on the host.
     int error = file_system().close(open->fd);
     g_files[static_cast<size_t>(file)].reset();
     if (error != 0 && error != EINTR)
-        return fail(dos_error_of_errno(error));
+        return dos_fail(dos_error_of_errno(error));
     return {};
 }
 
@@ -232,9 +232,9 @@ DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     if (!reads(open->mode.access))
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -242,7 +242,7 @@ DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
         if (!got.ok()) {
             if (done > 0)
                 break;
-            return fail(got.error == EIO ? DosError::ReadFault : dos_error_of_errno(got.error));
+            return dos_fail(got.error == EIO ? DosError::ReadFault : dos_error_of_errno(got.error));
         }
         if (got.value == 0)
             break;
@@ -255,9 +255,9 @@ DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     if (!writes(open->mode.access))
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -269,7 +269,7 @@ DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
         if (!put.ok()) {
             if (done > 0)
                 break;
-            return fail(put.error == EIO ? DosError::WriteFault : dos_error_of_errno(put.error));
+            return dos_fail(put.error == EIO ? DosError::WriteFault : dos_error_of_errno(put.error));
         }
         if (put.value == 0) {
             // A host that takes nothing without saying why has no room left.
@@ -285,25 +285,25 @@ DosResult<uint32_t> dos_seek(HFILE file, int32_t offset, SeekOrigin origin)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     auto& fs = file_system();
     int64_t base = 0;
     if (origin == SeekOrigin::Current || origin == SeekOrigin::End) {
         auto at = fs.seek(open->fd, 0, origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END);
         if (!at.ok())
-            return fail(dos_error_of_errno(at.error));
+            return dos_fail(dos_error_of_errno(at.error));
         base = at.value;
     } else if (origin != SeekOrigin::Start) {
-        return fail(DosError::InvalidFunction);
+        return dos_fail(DosError::InvalidFunction);
     }
     int64_t target = base + offset;
     if (target < 0)
-        return fail(DosError::NegativeSeek);
+        return dos_fail(DosError::NegativeSeek);
     if (target > int64_t(UINT32_MAX))
-        return fail(DosError::InvalidParameter);
+        return dos_fail(DosError::InvalidParameter);
     auto moved = fs.seek(open->fd, target, SEEK_SET);
     if (!moved.ok())
-        return fail(dos_error_of_errno(moved.error));
+        return dos_fail(dos_error_of_errno(moved.error));
     return static_cast<uint32_t>(moved.value);
 }
 
@@ -311,10 +311,10 @@ DosResult<void> dos_commit(HFILE file)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     int error = file_system().sync(open->fd);
     if (error != 0)
-        return fail(error == EIO ? DosError::WriteFault : dos_error_of_errno(error));
+        return dos_fail(error == EIO ? DosError::WriteFault : dos_error_of_errno(error));
     return {};
 }
 
@@ -322,16 +322,16 @@ DosResult<void> dos_truncate(HFILE file)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     if (!writes(open->mode.access))
-        return fail(DosError::AccessDenied);
+        return dos_fail(DosError::AccessDenied);
     auto& fs = file_system();
     auto at = fs.seek(open->fd, 0, SEEK_CUR);
     if (!at.ok())
-        return fail(dos_error_of_errno(at.error));
+        return dos_fail(dos_error_of_errno(at.error));
     int error = fs.truncate(open->fd, static_cast<uint64_t>(at.value));
     if (error != 0)
-        return fail(dos_error_of_errno(error));
+        return dos_fail(dos_error_of_errno(error));
     return {};
 }
 
@@ -339,10 +339,10 @@ DosResult<uint32_t> dos_file_length(HFILE file)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     auto status = file_system().stat_fd(open->fd);
     if (!status.ok())
-        return fail(dos_error_of_errno(status.error));
+        return dos_fail(dos_error_of_errno(status.error));
     return status.value.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(status.value.size);
 }
 
@@ -350,10 +350,10 @@ DosResult<DosDateTime> dos_get_file_date_time(HFILE file)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     auto status = file_system().stat_fd(open->fd);
     if (!status.ok())
-        return fail(dos_error_of_errno(status.error));
+        return dos_fail(dos_error_of_errno(status.error));
     return dos_date_time_of(status.value.modified);
 }
 
@@ -361,13 +361,13 @@ DosResult<void> dos_set_file_date_time(HFILE file, DosDateTime when)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
-        return fail(DosError::InvalidHandle);
+        return dos_fail(DosError::InvalidHandle);
     int64_t seconds = host_seconds_of(when);
     if (seconds < 0)
-        return fail(DosError::InvalidParameter);
+        return dos_fail(DosError::InvalidParameter);
     int error = file_system().set_modified_time(open->fd, seconds);
     if (error != 0)
-        return fail(dos_error_of_errno(error));
+        return dos_fail(dos_error_of_errno(error));
     return {};
 }
 

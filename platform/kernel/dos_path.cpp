@@ -53,19 +53,19 @@ std::string join_host_path(const std::string& root, const std::vector<std::strin
 DosResult<DosPath> parse_dos_path(const char* path)
 {
     if (!path || !*path)
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     std::string_view text = path;
     DosPath out;
     if (text.size() >= 2 && text[1] == ':') {
         out.drive = drive_of_letter(text[0]);
         if (out.drive < 0)
-            return fail(DosError::PathNotFound);
+            return dos_fail(DosError::PathNotFound);
         text.remove_prefix(2);
     } else {
         out.drive = current_drive();
     }
     if (drive_root(out.drive).empty())
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     if (text.empty() || !is_separator(text.front()))
         out.components = current_directory_components(out.drive);
     size_t at = 0;
@@ -91,20 +91,20 @@ DosResult<ResolvedPath> resolve_dos_path(const DosPath& path)
     out.drive = path.drive;
     out.host_path = drive_root(path.drive);
     if (out.host_path.empty())
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     out.exists = true;
     for (size_t i = 0; i < path.components.size(); ++i) {
         bool last = i + 1 == path.components.size();
         std::string found = find_in_directory(out.host_path, path.components[i]);
         if (found.empty()) {
             if (!last)
-                return fail(DosError::PathNotFound);
+                return dos_fail(DosError::PathNotFound);
             out.exists = false;
             found = path.components[i];
         } else if (!last) {
             auto st = file_system().stat(join_host_path(out.host_path, { found }));
             if (!st.ok() || !st.value.is_directory)
-                return fail(DosError::PathNotFound);
+                return dos_fail(DosError::PathNotFound);
         }
         out.components.push_back(found);
         out.host_path = join_host_path(out.host_path, { found });
@@ -169,7 +169,7 @@ DosResult<std::string> dos_path_of_host(const std::string& host_path)
         }
     }
     if (best < 0)
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     ResolvedPath path;
     path.drive = best;
     path.components = std::move(best_rest);

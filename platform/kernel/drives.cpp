@@ -136,7 +136,7 @@ DosResult<void> set_current_drive(int drive)
 {
     start();
     if (!drive_exists(drive))
-        return fail(DosError::InvalidDrive);
+        return dos_fail(DosError::InvalidDrive);
     g_drives.current = drive;
     return {};
 }
@@ -144,7 +144,7 @@ DosResult<void> set_current_drive(int drive)
 DosResult<std::string> current_directory(int drive)
 {
     if (!drive_exists(drive))
-        return fail(DosError::InvalidDrive);
+        return dos_fail(DosError::InvalidDrive);
     std::string out;
     for (const auto& part : directory_of(drive).components)
         out += "\\" + part;
@@ -164,10 +164,10 @@ DosResult<void> change_directory(const char* path)
     if (!resolved)
         return resolved.error();
     if (!resolved->exists)
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     auto st = file_system().stat(resolved->host_path);
     if (!st.ok() || !st.value.is_directory)
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     auto& dir = directory_of(resolved->drive);
     dir.components = resolved->components;
     return {};
@@ -189,10 +189,10 @@ bool is_some_current_directory(const std::string& host_path)
 DosResult<DiskSpace> drive_space(int drive)
 {
     if (!drive_exists(drive))
-        return fail(DosError::InvalidDrive);
+        return dos_fail(DosError::InvalidDrive);
     auto space = file_system().disk_space(drive_root(drive));
     if (!space.ok())
-        return fail(dos_error_of_errno(space.error, DosError::InvalidDrive));
+        return dos_fail(dos_error_of_errno(space.error, DosError::InvalidDrive));
     return space.value;
 }
 

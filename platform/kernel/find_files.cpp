@@ -54,9 +54,9 @@ DosResult<FoundFile> dos_find_first(const char* pattern, uint8_t attribute_mask,
     auto& fs = file_system();
     auto listing = fs.list_directory(resolved->host_path);
     if (!resolved->exists || !listing.ok())
-        return fail(DosError::PathNotFound);
+        return dos_fail(DosError::PathNotFound);
     if (name_pattern.empty())
-        return fail(DosError::NoMoreFiles);
+        return dos_fail(DosError::NoMoreFiles);
 
     if ((attribute_mask & kDosDirectory) && !resolved->components.empty()) {
         for (const char* dot : { ".", ".." }) {
@@ -87,7 +87,7 @@ DosResult<FoundFile> dos_find_first(const char* pattern, uint8_t attribute_mask,
 DosResult<FoundFile> dos_find_next(FileSearch& search)
 {
     if (!search.active())
-        return fail(DosError::NoMoreFiles);
+        return dos_fail(DosError::NoMoreFiles);
     return search.m_found[search.m_next++];
 }
 
