@@ -240,6 +240,16 @@ void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const RECT*
     dc->visible = v;
 }
 
+void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const Region& visible)
+{
+    DeviceContext* dc = find_dc(hdc);
+    if (!dc)
+        return;
+    dc->origin_x = origin_x;
+    dc->origin_y = origin_y;
+    dc->visible = visible;
+}
+
 HWND window_of_dc(HDC hdc)
 {
     DeviceContext* dc = find_dc(hdc);

@@ -236,6 +236,8 @@ RealizedFont::~RealizedFont()
 {
     if (m_scaled)
         cairo_scaled_font_destroy(m_scaled);
+    if (m_turned)
+        cairo_scaled_font_destroy(m_turned);
 }
 
 bool RealizedFont::load(const LOGFONT& lf)
@@ -319,8 +321,6 @@ bool RealizedFont::load(const LOGFONT& lf)
     FcPatternDestroy(match);
     cairo_matrix_t font_matrix, ctm;
     cairo_matrix_init_scale(&font_matrix, ppem * x_scale, ppem);
-    if (lf.lfEscapement)
-        cairo_matrix_rotate(&font_matrix, -lf.lfEscapement * M_PI / 1800.0);
     cairo_matrix_init_identity(&ctm);
     cairo_font_options_t* options = cairo_font_options_create();
     // Cards are designed in pixels: glyphs are drawn without smoothing, on whole-pixel advances.
@@ -328,6 +328,15 @@ bool RealizedFont::load(const LOGFONT& lf)
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     m_scaled = cairo_scaled_font_create(face, &font_matrix, &ctm, options);
+    if (lf.lfEscapement % 3600 != 0) {
+        // The escapement turns the baseline counter-clockwise, in tenths of a degree.
+        const double angle = lf.lfEscapement * M_PI / 1800.0;
+        m_cos = std::cos(angle);
+        m_sin = std::sin(angle);
+        cairo_matrix_t turned = font_matrix;
+        cairo_matrix_rotate(&turned, -angle);
+        m_turned = cairo_scaled_font_create(face, &turned, &ctm, options);
+    }
     cairo_font_options_destroy(options);
     cairo_font_face_destroy(face);
     if (cairo_scaled_font_status(m_scaled) != CAIRO_STATUS_SUCCESS)
@@ -368,7 +377,7 @@ const GlyphImage& RealizedFont::glyph(uint8_t ch)
     slot.emplace();
     cairo_glyph_t g { m_glyphs[ch], 0, 0 };
     cairo_text_extents_t ext;
-    cairo_scaled_font_glyph_extents(m_scaled, &g, 1, &ext);
+    cairo_scaled_font_glyph_extents(scaled_font(), &g, 1, &ext);
     if (ext.width <= 0 || ext.height <= 0)
         return *slot;
     // Render into an A8 mask with a pixel of margin; unsmoothed glyphs give only 0 and 255.
@@ -379,7 +388,7 @@ const GlyphImage& RealizedFont::glyph(uint8_t ch)
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(mask);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_scaled_font(cr, m_scaled);
+    cairo_set_scaled_font(cr, scaled_font());
     g.x = -left;
     g.y = -top;
     cairo_show_glyphs(cr, &g, 1);

@@ -36,7 +36,13 @@ public:
     int32_t text_width(const char* text, size_t count) const;
     const GlyphImage& glyph(uint8_t ch);
     unsigned long glyph_index(uint8_t ch) const { return m_glyphs[ch]; }
-    cairo_scaled_font_t* scaled_font() const { return m_scaled; }
+    // The font that draws: turned by the escapement when the record asks for one. Metrics and advances
+    // always come from the upright font, as the system measures text along its baseline.
+    cairo_scaled_font_t* scaled_font() const { return m_turned ? m_turned : m_scaled; }
+    bool turned() const { return m_turned != nullptr; }
+    // The direction of the baseline: a pen step of d pixels moves (d * cos, -d * sin) on the surface.
+    double baseline_cos() const { return m_cos; }
+    double baseline_sin() const { return m_sin; }
     const std::string& face_name() const { return m_face_name; }
 
     // Lines below (underline) and above (strike-out) the baseline, in pixels.
@@ -54,6 +60,9 @@ private:
     std::array<unsigned long, 256> m_glyphs {};
     std::array<std::optional<GlyphImage>, 256> m_images;
     cairo_scaled_font_t* m_scaled = nullptr;
+    cairo_scaled_font_t* m_turned = nullptr;
+    double m_cos = 1.0;
+    double m_sin = 0.0;
     std::string m_face_name;
     int32_t m_underline_offset = 1;
     int32_t m_underline_thickness = 1;

@@ -439,6 +439,8 @@ HDC create_dc_for_surface(cairo_surface_t* surface);
 HDC create_window_dc(HWND window, cairo_surface_t* surface, int16_t origin_x, int16_t origin_y,
                      const RECT& visible);
 void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const RECT* visible_rects, int16_t count);
+class Region;
+void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const Region& visible);
 HWND window_of_dc(HDC hdc); // 0 for other contexts
 
 // The file a printer context writes (after EndDoc it is complete).

@@ -67,6 +67,16 @@ std::vector<Span> wide_line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1
     return spans;
 }
 
+IntRect logical_rect(const DeviceContext& dc, int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    IntRect s = dc.surface_rect(l, t, r, b);
+    if (s.left > s.right)
+        std::swap(s.left, s.right);
+    if (s.top > s.bottom)
+        std::swap(s.top, s.bottom);
+    return s;
+}
+
 void raster_line(DeviceContext& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t& phase)
 {
     PenObject& pen = dc.pen();
@@ -201,15 +211,6 @@ void fill_with(DeviceContext& dc, IntRect r, const PaintSource& source, uint8_t 
     dc.done_painting();
 }
 
-IntRect logical_rect(const DeviceContext& dc, int32_t l, int32_t t, int32_t r, int32_t b)
-{
-    IntRect s = dc.surface_rect(l, t, r, b);
-    if (s.left > s.right)
-        std::swap(s.left, s.right);
-    if (s.top > s.bottom)
-        std::swap(s.top, s.bottom);
-    return s;
-}
 
 } // namespace
 
@@ -263,6 +264,25 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     DeviceContext* dc = find_dc(hdc);
     if (!dc)
         return 0;
+    PenObject& pen = dc->pen();
+    IntRect box = logical_rect(*dc, left, top, right, bottom);
+    if (!dc->is_printer() && pen.width <= 1 && pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT
+        && box.right - box.left > 1 && box.bottom - box.top > 1) {
+        // A styled outline runs round the box as one dashed line; the interior takes the brush.
+        if (PixelTarget t = dc->pixels(); t.data) {
+            IntRect inside { box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 };
+            paint_spans(t, dc->clip_region(), shape_spans(rect_shape(inside)), dc->brush_source(),
+                        rop3_of_rop2(dc->state.rop2));
+            dc->done_painting();
+        }
+        const int32_t r = box.right - 1, b = box.bottom - 1;
+        int32_t phase = 0;
+        raster_line(*dc, box.left, box.top, r, box.top, phase);
+        raster_line(*dc, r, box.top, r, b, phase);
+        raster_line(*dc, r, b, box.left, b, phase);
+        raster_line(*dc, box.left, b, box.left, box.top, phase);
+        return 1;
+    }
     draw_shape(*dc, dc->surface_rect(left, top, right, bottom), rect_shape,
                [](cairo_t* cr, double l, double t, double r, double b) { cairo_rectangle(cr, l, t, r - l, b - t); });
     return 1;

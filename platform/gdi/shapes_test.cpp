@@ -273,3 +273,26 @@ TEST(DeviceCaps, ScreenMemoryAndPrinter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Shapes, DottedRectangleOutlineRunsRoundTheBox)
+{
+    TestCanvas canvas(8, 6);
+    HPEN dot = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(canvas.dc(), dot);
+    SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    Rectangle(canvas.dc(), 0, 0, 8, 6);
+    // Three on, three off, clockwise from the top left corner without restarting at the corners.
+    EXPECT_EQ(canvas.picture(0, 0, 8, 6, RGB(0, 0, 0)), "###...##\n"
+                                                        ".......#\n"
+                                                        "........\n"
+                                                        "........\n"
+                                                        "#.......\n"
+                                                        "##...###\n");
+    SelectObject(canvas.dc(), old);
+    DeleteObject(dot);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace gdi {
@@ -22,6 +23,11 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
     xs[p.count] = x;
     const int32_t width = x + tm.tmOverhang;
     const int32_t baseline = p.top + tm.tmAscent;
+    // Where character i's pen position lies on the surface: along the baseline, turned by the
+    // font's escapement about the cell's top left.
+    const double c = font.baseline_cos(), s = font.baseline_sin();
+    auto pen_x = [&](size_t i) { return p.left + xs[i] * c + tm.tmAscent * s; };
+    auto pen_y = [&](size_t i) { return p.top - xs[i] * s + tm.tmAscent * c; };
     const IntRect cell { p.left, p.top, p.left + width, p.top + tm.tmHeight };
     const uint32_t text_pixel = dc.pixel(dc.state.text_colour);
     const uint32_t bk_pixel = dc.pixel(dc.state.bk_colour);
@@ -34,7 +40,10 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
     if (tm.tmStruckOut)
         bars.push_back({ p.left, baseline - font.strikeout_offset(), p.left + x,
                          baseline - font.strikeout_offset() + font.strikeout_thickness() });
-    if (p.underline_from >= 0 && p.underline_to > p.underline_from)
+    // FIXME: turned text gets no underline, strike-out or cell background.
+    if (font.turned())
+        bars.clear();
+    if (p.underline_from >= 0 && p.underline_to > p.underline_from && !font.turned())
         bars.push_back({ p.underline_from, baseline + 1, p.underline_to, baseline + 2 });
 
     if (dc.is_printer()) {
@@ -45,7 +54,7 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
             cairo_rectangle(cr, p.clip->left, p.clip->top, p.clip->right - p.clip->left, p.clip->bottom - p.clip->top);
             cairo_clip(cr);
         }
-        if (p.fill_background) {
+        if (p.fill_background && !font.turned()) {
             vector_set_source(cr, PaintSource::solid_colour(bk_pixel));
             cairo_rectangle(cr, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
             cairo_fill(cr);
@@ -53,8 +62,7 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
         vector_set_source(cr, PaintSource::solid_colour(text_pixel));
         std::vector<cairo_glyph_t> glyphs(p.count);
         for (size_t i = 0; i < p.count; ++i)
-            glyphs[i] = { font.glyph_index(static_cast<uint8_t>(p.text[i])), static_cast<double>(p.left + xs[i]),
-                          static_cast<double>(baseline) };
+            glyphs[i] = { font.glyph_index(static_cast<uint8_t>(p.text[i])), pen_x(i), pen_y(i) };
         cairo_set_scaled_font(cr, font.scaled_font());
         cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
         for (const IntRect& b : bars)
@@ -70,14 +78,15 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
     Region clip = dc.clip_region();
     if (p.clip)
         clip.intersect(*p.clip);
-    if (p.fill_background)
+    if (p.fill_background && !font.turned())
         paint_rect(t, clip, cell, PaintSource::solid_colour(bk_pixel), kRopPatCopy);
     std::vector<Span> spans;
     for (size_t i = 0; i < p.count; ++i) {
         const GlyphImage& g = font.glyph(static_cast<uint8_t>(p.text[i]));
-        const int32_t gx = p.left + xs[i];
-        for (const Span& s : g.spans)
-            spans.push_back({ s.y + baseline, s.x0 + gx, s.x1 + gx });
+        const auto gx = static_cast<int32_t>(std::lround(pen_x(i)));
+        const auto gy = static_cast<int32_t>(std::lround(pen_y(i)));
+        for (const Span& span : g.spans)
+            spans.push_back({ span.y + gy, span.x0 + gx, span.x1 + gx });
     }
     for (const IntRect& b : bars)
         for (int32_t y = b.top; y < b.bottom; ++y)

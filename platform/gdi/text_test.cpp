@@ -53,7 +53,7 @@ TEST(Fonts, RunTimeFontMetricsAtHeight14)
     EXPECT_GT(tm.tmAveCharWidth, 3);
     EXPECT_LT(tm.tmAveCharWidth, 14);
     EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
-    EXPECT_EQ(tm.tmOverhang, 0);
+    EXPECT_EQ(int { tm.tmOverhang }, 0); // a copy: the field sits at an odd offset
     EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
     EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH) << "set for variable pitch";
     char face[LF_FACESIZE] {};
@@ -206,6 +206,35 @@ TEST(DrawText, TabsExpandToEightAverageCharacters)
     RECT r { 0, 0, 300, 20 };
     DrawText(canvas.dc(), "a\tb", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_CALCRECT);
     EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + LOWORD(GetTextExtent(canvas.dc(), "b", 1)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Text, EscapementTurnsTheBaseline)
+{
+    TestCanvas canvas(60, 80);
+    LOGFONT lf = logfont(14, FW_BOLD, "Tavrel System Font");
+    lf.lfEscapement = 900; // straight up
+    WithFont font(canvas.dc(), lf);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    TextOut(canvas.dc(), 20, 70, "HHHH", 4);
+    const int width = LOWORD(GetTextExtent(canvas.dc(), "HHHH", 4));
+    // Upright text would run right from x = 20; turned, it runs up from y = 70 within one cell width.
+    int min_y = 80, max_y = -1, min_x = 60, max_x = -1;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (canvas.at(x, y) == RGB(0, 0, 0)) {
+                min_y = std::min(min_y, y);
+                max_y = std::max(max_y, y);
+                min_x = std::min(min_x, x);
+                max_x = std::max(max_x, x);
+            }
+    EXPECT_LE(max_y, 70);
+    EXPECT_GE(max_y - min_y + 1, width - 4);
+    EXPECT_LE(max_x - min_x + 1, 14);
+    EXPECT_GE(min_x, 20);
 }
 
 } // namespace
