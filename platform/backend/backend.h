@@ -1,0 +1,76 @@
+// The screen and the input devices behind one interface. A backend presents the window manager's
+// screen surface and delivers device events (keys with their PC scan codes, characters, mouse moves and
+// buttons); it knows nothing of windows. The window manager polls it from the message loop, so
+// everything stays on the program's one thread.
+//
+// Two backends exist: the headless screen (the default in tests and in any process that asked for
+// nothing else) and an SDL2 window. The backend is chosen before the windowing services start, by
+// select_backend() or by the environment variable DRAVIK_BACKEND ("sdl" or "headless").
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace backend {
+
+enum class EventKind : uint8_t {
+    KeyDown,    // vk, scan, extended
+    KeyUp,      // vk, scan, extended
+    Char,       // ch: a character the keyboard gives that no key translation makes (accented letters)
+    MouseMove,  // x, y in screen pixels
+    ButtonDown, // button, at the last mouse position
+    ButtonUp,
+    Quit, // the user closed the display
+};
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
+
+struct DeviceEvent {
+    EventKind kind = EventKind::MouseMove;
+    uint8_t vk = 0;
+    uint8_t scan = 0;
+    bool extended = false;
+    uint8_t ch = 0; // Windows-1252
+    int16_t x = 0;
+    int16_t y = 0;
+    MouseButton button = MouseButton::Left;
+};
+
+// What a wait ended with.
+enum class WaitResult : uint8_t {
+    Ready,   // an event may be waiting, or the time ran out
+    Idle,    // nothing will ever come: the headless screen has no more input and nobody to ask
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+    // The screen surface that present() shows; the window manager owns it and keeps it alive while the
+    // backend is installed.
+    virtual void set_screen(cairo_surface_t* screen) = 0;
+    // Takes the next device event without waiting; false when none is there.
+    virtual bool poll(DeviceEvent& event) = 0;
+    // Waits until an event may be there or timeout_ms passed; kInfinite waits for input only.
+    static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+    virtual WaitResult wait(uint32_t timeout_ms) = 0;
+    // Shows the frame: the screen with the mouse cursor drawn over it (the frame is a copy of the screen
+    // for the SDL window; the headless screen keeps nothing).
+    virtual void present(cairo_surface_t* frame) = 0;
+    // Sounds the standard beep or the beep of a message-box kind.
+    virtual void beep(uint16_t kind) = 0;
+};
+
+enum class BackendKind : uint8_t { Default, Headless, Sdl };
+
+// Chooses the backend for when the windowing services start (or restart). Default follows
+// DRAVIK_BACKEND and falls back to the headless screen.
+void select_backend(BackendKind kind);
+BackendKind selected_backend();
+
+// Makes the backend of the selected kind. An SDL backend that cannot open its window gives null.
+std::unique_ptr<Backend> make_backend(BackendKind kind, int width, int height);
+
+} // namespace backend

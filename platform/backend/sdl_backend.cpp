@@ -1,0 +1,298 @@
+#include "platform/backend/sdl_backend.h"
+
+#include "platform/backend/keyboard_layout.h"
+#include "platform/user/virtual_keys.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+namespace backend {
+
+namespace {
+
+// The virtual key of an SDL scan code (the position of the key on a US keyboard).
+uint8_t vk_of(SDL_Scancode sc, bool& extended)
+{
+    extended = false;
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return static_cast<uint8_t>('A' + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return static_cast<uint8_t>('1' + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return static_cast<uint8_t>(VK_F1 + (sc - SDL_SCANCODE_F1));
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
+        return static_cast<uint8_t>(VK_NUMPAD1 + (sc - SDL_SCANCODE_KP_1));
+    switch (sc) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_RETURN: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_ENTER: extended = true; return VK_RETURN;
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_LCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_RCTRL: extended = true; return VK_CONTROL;
+    case SDL_SCANCODE_LSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LALT: return VK_MENU;
+    case SDL_SCANCODE_RALT: extended = true; return VK_MENU;
+    default: return 0;
+    }
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, int scale)
+        : m_window(window)
+        , m_renderer(renderer)
+        , m_texture(texture)
+        , m_scale(scale)
+    {
+        SDL_StartTextInput();
+    }
+
+    ~SdlBackend() override
+    {
+        if (m_audio)
+            SDL_CloseAudioDevice(m_audio);
+        SDL_DestroyTexture(m_texture);
+        SDL_DestroyRenderer(m_renderer);
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    const char* name() const override { return "sdl"; }
+    void set_screen(cairo_surface_t* screen) override { m_screen = screen; }
+
+    bool poll(DeviceEvent& event) override
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            translate(e);
+        if (m_events.empty())
+            return false;
+        event = m_events.front();
+        m_events.pop_front();
+        return true;
+    }
+
+    WaitResult wait(uint32_t timeout_ms) override
+    {
+        if (!m_events.empty())
+            return WaitResult::Ready;
+        SDL_Event e;
+        int got = timeout_ms == kInfinite ? SDL_WaitEvent(&e)
+                                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeout_ms, 0x7FFFFFFF)));
+        if (got)
+            translate(e);
+        return WaitResult::Ready;
+    }
+
+    void present(cairo_surface_t* frame) override
+    {
+        m_last_frame = frame;
+        cairo_surface_flush(frame);
+        SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
+        SDL_RenderClear(m_renderer);
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    }
+
+    void beep(uint16_t kind) override
+    {
+        (void)kind;
+        // A short square wave; a machine without sound keeps quiet.
+        if (!m_audio) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+                return;
+            SDL_AudioSpec want {};
+            want.freq = 22050;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 1024;
+            m_audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            if (!m_audio)
+                return;
+        }
+        std::vector<int16_t> samples(22050 / 7);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = ((i / 14) % 2) ? 6000 : -6000;
+        SDL_ClearQueuedAudio(m_audio);
+        SDL_QueueAudio(m_audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+        SDL_PauseAudioDevice(m_audio, 0);
+    }
+
+private:
+    void key(const SDL_KeyboardEvent& k, bool down)
+    {
+        bool extended = false;
+        uint8_t vk = vk_of(k.keysym.scancode, extended);
+        if (!vk)
+            return;
+        const KeyInfo* info = key_of_vk(vk);
+        DeviceEvent e;
+        e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+        e.vk = vk;
+        e.scan = info ? info->scan : 0;
+        e.extended = extended || (info && info->extended);
+        m_events.push_back(e);
+    }
+
+    void text(const char* utf8)
+    {
+        // Characters that key translation makes are already on their way; only Latin-1 letters that
+        // the US keyboard has no key for come as characters of their own.
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+        while (*p) {
+            uint32_t cp = *p;
+            int extra = 0;
+            if (cp >= 0xF0) {
+                cp &= 0x07;
+                extra = 3;
+            } else if (cp >= 0xE0) {
+                cp &= 0x0F;
+                extra = 2;
+            } else if (cp >= 0xC0) {
+                cp &= 0x1F;
+                extra = 1;
+            }
+            ++p;
+            for (int i = 0; i < extra && *p; ++i, ++p)
+                cp = (cp << 6) | (*p & 0x3F);
+            if (cp >= 0xA0 && cp <= 0xFF) {
+                DeviceEvent e;
+                e.kind = EventKind::Char;
+                e.ch = static_cast<uint8_t>(cp);
+                m_events.push_back(e);
+            }
+        }
+    }
+
+    void translate(const SDL_Event& e)
+    {
+        switch (e.type) {
+        case SDL_QUIT: m_events.push_back({ EventKind::Quit }); break;
+        case SDL_KEYDOWN: key(e.key, true); break;
+        case SDL_KEYUP: key(e.key, false); break;
+        case SDL_TEXTINPUT: text(e.text.text); break;
+        case SDL_MOUSEMOTION: {
+            DeviceEvent d;
+            d.kind = EventKind::MouseMove;
+            d.x = static_cast<int16_t>(e.motion.x / m_scale);
+            d.y = static_cast<int16_t>(e.motion.y / m_scale);
+            m_events.push_back(d);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            DeviceEvent move;
+            move.kind = EventKind::MouseMove;
+            move.x = static_cast<int16_t>(e.button.x / m_scale);
+            move.y = static_cast<int16_t>(e.button.y / m_scale);
+            m_events.push_back(move);
+            DeviceEvent d;
+            d.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::ButtonDown : EventKind::ButtonUp;
+            d.button = e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+                : e.button.button == SDL_BUTTON_MIDDLE     ? MouseButton::Middle
+                                                           : MouseButton::Left;
+            m_events.push_back(d);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_last_frame)
+                present(m_last_frame);
+            break;
+        default: break;
+        }
+    }
+
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer;
+    SDL_Texture* m_texture;
+    int m_scale;
+    cairo_surface_t* m_screen = nullptr;
+    cairo_surface_t* m_last_frame = nullptr;
+    std::deque<DeviceEvent> m_events;
+    SDL_AudioDeviceID m_audio = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(int width, int height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "dravik: SDL video: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    // The largest whole factor that still fits the display.
+    int scale = 1;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && width > 0 && height > 0)
+        scale = std::max(1, std::min(bounds.w / width, bounds.h / height));
+    SDL_Window* window = SDL_CreateWindow("Dravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                                          height * scale, SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::fprintf(stderr, "dravik: SDL window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // The window manager draws its own cursor.
+    SDL_ShowCursor(SDL_DISABLE);
+    return std::make_unique<SdlBackend>(window, renderer, texture, scale);
+}
+
+} // namespace backend

@@ -1,0 +1,254 @@
+// The window manager's state and the operations its files share. Internal to platform/user.
+//
+// Coordinates: a window's rectangle and its client rectangle are kept in the client coordinates of its
+// parent (the screen for top-level windows, whose parent is the desktop window). Update regions are
+// kept in the window's client coordinates.
+#pragma once
+
+#include "platform/backend/backend.h"
+#include "platform/gdi/region.h"
+#include "platform/user/user.h"
+
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace user {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int16_t cls_extra = 0;
+    int16_t wnd_extra = 0;
+    HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    std::string menu_name;
+    std::vector<uint8_t> extra;
+    int windows = 0; // live windows of the class; a class with windows cannot be unregistered
+};
+
+struct Window {
+    HWND handle = 0;
+    WindowClass* cls = nullptr;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    HWND parent = 0; // the desktop for top-level windows
+    HWND owner = 0;
+    std::vector<HWND> children; // stacking order, top first
+    gdi::IntRect rect;          // parent's client coordinates
+    gdi::IntRect client;        // parent's client coordinates
+    gdi::IntRect normal;        // the restored rectangle of a minimized or maximized window
+    std::string text;
+    WNDPROC proc = nullptr;
+    std::vector<uint8_t> extra;
+    UINT id = 0; // a child's identifier; a top-level window's menu
+    HINSTANCE instance = 0;
+    gdi::Region update; // client coordinates
+    bool erase = false;
+    bool frame_dirty = false;
+    bool internal_paint = false;
+    bool caption_active = false;
+    bool destroying = false;
+    bool size_sent = false;
+    HDC own_dc = 0;
+    std::map<std::string, HANDLE> props;
+};
+
+struct Timer {
+    HWND hwnd = 0;
+    UINT id = 0;
+    UINT interval = 0;
+    uint64_t due = 0;
+    TIMERPROC proc = nullptr;
+    bool system = false;
+};
+
+struct Hook {
+    HHOOK handle = 0;
+    int16_t kind = 0;
+    HOOKPROC proc = nullptr;
+};
+
+struct Caret {
+    HWND hwnd = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    HBITMAP bitmap = 0;
+    int hide_count = 1; // a new caret is hidden until ShowCaret
+    bool drawn = false;   // the inverted block is on the screen now
+    uint64_t next_blink = 0;
+};
+
+// A device context handed out for a window, whose drawing area follows the window.
+struct WindowDc {
+    HDC hdc = 0;
+    HWND hwnd = 0;
+    bool whole_window = false;
+    bool painting = false;     // from BeginPaint: clipped to the update region it took
+    gdi::Region paint_region;  // screen coordinates
+    bool own = false;          // the window's own context (CS_OWNDC): not released
+};
+
+struct State {
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    std::list<WindowClass> classes;
+    HWND desktop = 0;
+    uint16_t next_handle = 0;
+    HWND focus = 0;
+    bool focus_confirmed = false; // the focus window has been told (WM_SETFOCUS)
+    HWND active = 0;
+    HWND capture = 0;
+    std::deque<MSG> posted;
+    std::deque<backend::DeviceEvent> device_events;
+    std::deque<MSG> input;
+    bool quit_pending = false;
+    int16_t quit_code = 0;
+    std::vector<Timer> timers;
+    std::vector<Hook> hooks;
+    HHOOK next_hook = 1;
+    Caret caret;
+    UINT caret_blink = 500;
+    BYTE keys[256] = {};
+    BYTE async_keys[256] = {};
+    int16_t mouse_x = 0;
+    int16_t mouse_y = 0;
+    DWORD message_pos = 0;
+    DWORD message_time = 0;
+    int send_depth = 0;
+    HCURSOR cursor = 0;
+    int cursor_count = 0;
+    UINT double_click_time = 500;
+    bool swap_buttons = false;
+    // The last button-down, for double-clicks.
+    UINT last_click_message = 0;
+    HWND last_click_window = 0;
+    DWORD last_click_time = 0;
+    int16_t last_click_x = 0;
+    int16_t last_click_y = 0;
+    std::vector<WindowDc> dcs;
+    std::map<HDWP, std::vector<WINDOWPOS>> batches;
+    HDWP next_batch = 1;
+    int screen_width = 0;
+    int screen_height = 0;
+    cairo_surface_t* screen = nullptr;
+    cairo_surface_t* frame = nullptr; // the screen with the cursor, for presenting
+    std::unique_ptr<backend::Backend> backend;
+    uint64_t last_present = 0;
+    bool screen_changed = true;
+    HWND lock_update = 0;
+    int idle_waits = 0;
+};
+
+WindowClass* find_class(const char* name, HINSTANCE instance);
+
+// The state, starting the services if they are not running.
+State& state();
+Window* find_window(HWND hwnd);
+// The window's procedure is called through this one place (the call depth is kept for InSendMessage).
+LRESULT call_proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool is_top_level(const Window& w);
+// The top-level window that holds a window (itself when it is one).
+HWND top_level_of(HWND hwnd);
+uint64_t now_ms();
+
+// Geometry (window_position.cpp).
+gdi::IntRect to_screen(const Window& w, const gdi::IntRect& in_parent);
+gdi::IntRect window_rect_on_screen(const Window& w);
+gdi::IntRect client_rect_on_screen(const Window& w);
+bool really_visible(const Window& w);
+// Sends WM_NCCALCSIZE and stores the client rectangle the answer gives.
+void recalc_client(Window& w);
+void set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
+// Puts a window at a place in its parent's stacking order (HWND_TOP, HWND_BOTTOM or after a sibling).
+void restack(Window& w, HWND insert_after);
+
+// Frames and the window manager (window_frame.cpp).
+gdi::IntRect client_from_window(DWORD style, DWORD ex_style, bool menu, const gdi::IntRect& window);
+bool has_caption(DWORD style);
+int16_t default_hit_test(Window& w, int x, int y); // screen coordinates
+void paint_frame(Window& w);
+// Moves or sizes a window by the mouse until the button is released (a modal loop).
+void track_window(HWND hwnd, int16_t hit, int x, int y);
+void track_frame_button(HWND hwnd, int16_t hit);
+
+// Painting (paint.cpp).
+// The part of a window the screen shows (screen coordinates): its rectangle (or client rectangle)
+// less what its ancestors' client areas, the siblings stacked above it and its own children cover.
+gdi::Region visible_region(const Window& w, bool client_only);
+void invalidate_client(Window& w, const gdi::Region& client_area, bool erase);
+// Marks everything the screen shows inside an area as needing paint (after a window moved away).
+void expose_screen_area(const gdi::Region& area);
+void refresh_dc_areas();
+void forget_window_dcs(HWND hwnd);
+bool needs_paint(const Window& w);
+HWND next_window_to_paint(HWND filter);
+void mark_screen_changed();
+
+// Input (input.cpp, keyboard.cpp, mouse.cpp).
+void poll_devices();
+// Turns waiting device events into input messages until one passes the filter; true when one did.
+bool next_input_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove);
+void keyboard_event(const backend::DeviceEvent& event);
+void mouse_event(const backend::DeviceEvent& event);
+bool key_down(uint8_t vk);
+void push_input(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool message_passes(const MSG& msg, HWND filter, UINT first, UINT last);
+
+// Timers (timers.cpp).
+bool next_timer_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove);
+uint64_t next_timer_due(); // UINT64_MAX: none
+void kill_window_timers(HWND hwnd);
+
+// Focus and activation (focus.cpp).
+void activate(HWND hwnd, WPARAM how);
+HWND next_window_to_activate(HWND leaving);
+void focus_leaving(Window& w); // a window is hidden, disabled or destroyed
+
+// Caret (caret.cpp).
+void caret_hide_for_paint(HWND hwnd);
+void caret_show_after_paint(HWND hwnd);
+void caret_blink();
+uint64_t caret_next_blink();
+void caret_window_gone(HWND hwnd);
+
+// Cursor (cursor.cpp).
+void draw_cursor(cairo_surface_t* frame, HCURSOR cursor, int x, int y);
+HCURSOR system_cursor(uint16_t id);
+
+// System values (system_metrics.cpp).
+HBRUSH sys_colour_brush(int16_t index);
+void reset_system_values();
+
+// Scratch blocks for structures passed by far pointer in lParam (message_block.cpp). A block is
+// released in the reverse order of taking.
+class MessageBlock {
+public:
+    explicit MessageBlock(size_t size);
+    ~MessageBlock();
+    MessageBlock(const MessageBlock&) = delete;
+    MessageBlock& operator=(const MessageBlock&) = delete;
+    void* data() const { return m_data; }
+    template<typename T>
+    T* as() const
+    {
+        return static_cast<T*>(m_data);
+    }
+    LPARAM far() const;
+
+private:
+    void* m_data = nullptr;
+    size_t m_size = 0;
+    uint16_t m_own_selector = 0;
+    std::unique_ptr<uint8_t[]> m_own;
+};
+
+} // namespace user
