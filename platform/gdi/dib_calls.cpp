@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace gdi;
@@ -67,6 +68,18 @@ int16_t draw_dib(HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx
     src.stride = layout->width;
     src.colours = SourceColours::Independent;
     int32_t top = layout->top_down ? sy : layout->height - sy - std::abs(sh);
+    if (layout->compression == BI_RGB && w == sw && h == sh && w > 0 && h > 0) {
+        // Unstretched (SetDIBitsToDevice): only the scan lines given are drawn, so a picture can be
+        // drawn band by band.
+        int32_t first = static_cast<int32_t>(start), last = first + decoded; // stored rows
+        int32_t band_top = layout->top_down ? first : layout->height - last;
+        int32_t band_bottom = layout->top_down ? last : layout->height - first;
+        int32_t from = std::max(top, band_top), to = std::min(top + sh, band_bottom);
+        if (from >= to)
+            return static_cast<int16_t>(decoded);
+        blit(*dc, dc->sx(x), dc->sy(y) + (from - top), w, to - from, &src, sx, from, sw, to - from, rop);
+        return static_cast<int16_t>(decoded);
+    }
     blit(*dc, dc->sx(x), dc->sy(y), w, h, &src, sx, top, sw, sh, rop);
     return static_cast<int16_t>(decoded);
 }

@@ -183,3 +183,20 @@ TEST(Palettes, IndexColoursResolveThroughTheSelectedPalette)
 }
 
 } // namespace
+
+namespace {
+
+// Drawing a bitmap band by band touches only each band's scan lines.
+TEST(Dib, SetDIBitsToDeviceDrawsOnlyTheScanLinesGiven)
+{
+    TestCanvas canvas(4, 4, RGB(0, 255, 0));
+    Info info = header(4, 4, 24);
+    // Rows 1 and 2 counted from the bottom: two rows of 4 red pixels (12 bytes each, a multiple of 4).
+    std::vector<uint8_t> band(24);
+    for (size_t i = 0; i < band.size(); i += 3)
+        band[i + 2] = 255;
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 4, 4, 0, 0, 1, 2, band.data(), info.get(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(canvas.picture(0, 0, 4, 4, RGB(255, 0, 0), 'r'), "....\nrrrr\nrrrr\n....\n");
+}
+
+} // namespace

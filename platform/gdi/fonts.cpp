@@ -37,7 +37,12 @@ struct FontState {
     std::map<std::string, int> added_files;      // other font files by host path
     std::set<std::string> added_families;        // families those files brought
     std::map<std::string, std::weak_ptr<RealizedFont>> realized;
+    // The fonts realised last stay alive, because cards create and delete the same fonts on every
+    // paint and matching a face is far slower than drawing with it.
+    std::vector<std::shared_ptr<RealizedFont>> recent;
 };
+
+constexpr size_t kRecentFonts = 32;
 
 std::string config_beside_library()
 {
@@ -228,7 +233,13 @@ std::shared_ptr<RealizedFont> RealizedFont::get(const LOGFONT& lf)
     std::shared_ptr<RealizedFont> font(new RealizedFont());
     if (!font->load(lf))
         return nullptr;
+    // Forget the records of fonts that nothing holds any more before adding one.
+    for (auto it = s.realized.begin(); it != s.realized.end();)
+        it = it->second.expired() ? s.realized.erase(it) : std::next(it);
     s.realized[key] = font;
+    if (s.recent.size() >= kRecentFonts)
+        s.recent.erase(s.recent.begin());
+    s.recent.push_back(font);
     return font;
 }
 

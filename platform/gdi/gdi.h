@@ -443,7 +443,8 @@ class Region;
 void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const Region& visible);
 HWND window_of_dc(HDC hdc); // 0 for other contexts
 
-// The file a printer context writes (after EndDoc it is complete).
+// The file a printer context writes (after EndDoc it is complete; a document that ended no page
+// leaves no file).
 const char* printer_output_path(HDC hdc);
 // The surface of a memory context's bitmap (for the backend's screenshots and tests), or null.
 cairo_surface_t* bitmap_surface(HBITMAP bitmap);

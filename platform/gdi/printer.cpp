@@ -157,7 +157,9 @@ int16_t end_document(DeviceContext& dc, bool keep)
     cairo_status_t status = cairo_surface_status(job.pdf);
     cairo_surface_destroy(job.pdf);
     job.pdf = nullptr;
-    if (!keep) {
+    // A document that ended no page leaves no file: a PDF cannot hold zero pages, and an empty
+    // page would print a blank sheet.
+    if (!keep || job.pages == 0) {
         std::error_code ec;
         std::filesystem::remove(job.output, ec);
         return 1;

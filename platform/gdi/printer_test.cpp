@@ -89,6 +89,9 @@ TEST(Printer, PageSizeAndEscapes)
     std::string path = gdi::printer_output_path(dc);
     EXPECT_EQ(AbortDoc(dc), 1);
     EXPECT_FALSE(std::filesystem::exists(path)) << "an aborted document leaves no file";
+    ASSERT_EQ(StartDoc(dc, nullptr), 1);
+    EXPECT_EQ(EndDoc(dc), 1);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a document without pages leaves no file";
     DeleteDC(dc);
 }
 
