@@ -118,7 +118,9 @@ void copy_identical(const CardDesign& target, const CardDesign& source)
 
     std::span<uint8_t> to = target.data_area();
     std::span<uint8_t> from = source.data_area();
-    std::memmove(to.data(), from.data(), std::min(to.size(), from.size()));
+    size_t bytes = std::min(to.size(), from.size());
+    if (bytes)
+        std::memmove(to.data(), from.data(), bytes);
 
     // Each detached list keeps its own block; only the contents travel.
     for (const SavedCell& s : saved) {
