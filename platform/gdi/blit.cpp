@@ -109,10 +109,25 @@ bool blit(DeviceContext& dest, int32_t x, int32_t y, int32_t w, int32_t h, const
         // The source is read whole into a buffer of the destination's size first, so that a blit
         // within one surface (scrolling, pressed buttons) reads the pixels as they were.
         buffer.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+        const bool same_size = dw == sw && dh == sh && !mirror_x && !mirror_y;
+        const bool same_colours = dest.mono() ? src->colours == SourceColours::Mono : src->colours != SourceColours::Mono;
+        if (same_size && same_colours) {
+            // The common case (pictures, saved button faces): rows copied as they are.
+            for (int32_t j = 0; j < dh; ++j) {
+                uint32_t* out = buffer.data() + static_cast<size_t>(j) * static_cast<size_t>(dw);
+                const int32_t py = sy + j;
+                for (int32_t i = 0; i < dw; ++i) {
+                    const int32_t px = sx + i;
+                    out[i] = (px < 0 || py < 0 || px >= src->width || py >= src->height)
+                        ? kBlackPixel
+                        : (src->pixels[static_cast<ptrdiff_t>(py) * src->stride + px] | kOpaque);
+                }
+            }
+        }
         const bool shrinking = sw > dw || sh > dh;
         const int16_t mode = dest.state.stretch_mode;
         const bool combine = shrinking && mode != COLORONCOLOR;
-        for (int32_t j = 0; j < dh; ++j) {
+        for (int32_t j = 0; j < dh && !(same_size && same_colours); ++j) {
             int32_t y0, y1;
             source_range(j, dh, sy, sh, mirror_y, y0, y1);
             for (int32_t i = 0; i < dw; ++i) {

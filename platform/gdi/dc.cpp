@@ -193,10 +193,8 @@ bool object_selected_anywhere(HGDIOBJ object)
         return s.pen == object || s.brush == object || s.font == object || s.bitmap == object
             || s.palette == object;
     };
-    for (GdiObject* o : all_objects()) {
-        if (o->kind != ObjectKind::DeviceContext)
-            continue;
-        auto* dc = static_cast<DeviceContext*>(o);
+    for (HGDIOBJ h : device_contexts()) {
+        auto* dc = static_cast<DeviceContext*>(find_object(h));
         if (holds(dc->state))
             return true;
         for (const DcState& s : dc->saved)

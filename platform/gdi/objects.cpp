@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace gdi {
@@ -20,6 +21,8 @@ struct Table {
     std::vector<std::unique_ptr<GdiObject>> slots = std::vector<std::unique_ptr<GdiObject>>(kSlots);
     size_t next = 0;
     int live = 0;
+    int pending = 0;          // objects marked for deletion and not yet destroyed
+    std::vector<HGDIOBJ> dcs; // the device contexts among the objects, for walks over them
 };
 
 Table& table()
@@ -43,10 +46,14 @@ HGDIOBJ add_object(std::unique_ptr<GdiObject> object)
     for (size_t tried = 0; tried < kSlots; ++tried) {
         size_t i = (t.next + tried) % kSlots;
         if (!t.slots[i]) {
+            const bool is_dc = object->kind == ObjectKind::DeviceContext;
             t.slots[i] = std::move(object);
             t.next = (i + 1) % kSlots;
             ++t.live;
-            return static_cast<HGDIOBJ>(kFirstHandle + 2 * i);
+            auto h = static_cast<HGDIOBJ>(kFirstHandle + 2 * i);
+            if (is_dc)
+                t.dcs.push_back(h);
+            return h;
         }
     }
     return 0;
@@ -61,15 +68,31 @@ GdiObject* find_object(HGDIOBJ handle)
 void destroy_object(HGDIOBJ handle)
 {
     size_t i = slot_of(handle);
-    if (i >= kSlots || !table().slots[i])
+    Table& t = table();
+    if (i >= kSlots || !t.slots[i])
         return;
-    table().slots[i].reset();
-    --table().live;
+    if (t.slots[i]->delete_pending)
+        --t.pending;
+    if (t.slots[i]->kind == ObjectKind::DeviceContext)
+        t.dcs.erase(std::find(t.dcs.begin(), t.dcs.end(), handle));
+    t.slots[i].reset();
+    --t.live;
+}
+
+void mark_for_deletion(HGDIOBJ handle)
+{
+    GdiObject* o = find_object(handle);
+    if (o && !o->delete_pending) {
+        o->delete_pending = true;
+        ++table().pending;
+    }
 }
 
 void collect_pending_objects()
 {
     Table& t = table();
+    if (t.pending == 0)
+        return;
     for (size_t i = 0; i < kSlots; ++i) {
         GdiObject* o = t.slots[i].get();
         if (o && o->delete_pending) {
@@ -82,14 +105,7 @@ void collect_pending_objects()
 
 int live_objects() { return table().live; }
 
-std::vector<GdiObject*> all_objects()
-{
-    std::vector<GdiObject*> out;
-    for (auto& slot : table().slots)
-        if (slot)
-            out.push_back(slot.get());
-    return out;
-}
+const std::vector<HGDIOBJ>& device_contexts() { return table().dcs; }
 
 BitmapObject::~BitmapObject()
 {

@@ -91,8 +91,10 @@ void destroy_object(HGDIOBJ handle);
 // Destroys objects marked for deletion that no device context has selected any more.
 void collect_pending_objects();
 int live_objects();
-// Every live object, for walks over all device contexts.
-std::vector<GdiObject*> all_objects();
+// The live device contexts, for walks over them.
+const std::vector<HGDIOBJ>& device_contexts();
+// Marks an object that is still selected somewhere; collect_pending_objects destroys it later.
+void mark_for_deletion(HGDIOBJ handle);
 
 template<typename T>
 T* find_as(HGDIOBJ handle, ObjectKind kind)

@@ -4,9 +4,23 @@
 #include "platform/gdi/raster_ops.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gdi {
 namespace {
+
+// Fills n pixels with one value, sixteen bytes at a time: filling is most of a repaint (backgrounds,
+// boxes, text cells), and the plain loop is not vectorised at our optimisation level.
+void fill_pixels(uint32_t* dest, int32_t n, uint32_t value)
+{
+    using Quad = uint32_t __attribute__((vector_size(16)));
+    const Quad quad = { value, value, value, value };
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(dest + i, &quad, sizeof quad);
+    for (; i < n; ++i)
+        dest[i] = value;
+}
 
 // Fills out[0 .. n) with the source's pixels for surface pixels (x0 .. x0 + n, y).
 void source_row(const PaintSource& s, int32_t x0, int32_t y, int32_t n, uint32_t* out)
@@ -32,7 +46,7 @@ void paint_row(const PixelTarget& t, int32_t y, int32_t x0, int32_t x1, const Pa
         return;
     }
     if (s.kind == PaintSource::Kind::Solid && rop == kRopPatCopy) {
-        std::fill(dest, dest + n, s.solid | kOpaque);
+        fill_pixels(dest, n, s.solid | kOpaque);
         return;
     }
     scratch.resize(static_cast<size_t>(n));

@@ -56,7 +56,7 @@ BOOL DeleteObject(HGDIOBJ object)
     if (o->stock)
         return 1;
     if (object_selected_anywhere(object)) {
-        o->delete_pending = true;
+        mark_for_deletion(object);
         return 1;
     }
     destroy_object(object);
