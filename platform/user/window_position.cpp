@@ -243,12 +243,6 @@ void set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
     refresh_dc_areas();
     mark_screen_changed();
 
-    if (was_visible && !now_visible)
-        focus_leaving(*w);
-    w = find_window(hwnd);
-    if (!w)
-        return;
-
     pos->flags = flags;
     pos->x = static_cast<int16_t>(w->rect.left);
     pos->y = static_cast<int16_t>(w->rect.top);
@@ -258,6 +252,13 @@ void set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
     w = find_window(hwnd);
     if (!w)
         return;
+    // A hidden window gives up the focus and the activation after it has been told of the change.
+    if (was_visible && !now_visible) {
+        focus_leaving(*w);
+        w = find_window(hwnd);
+        if (!w)
+            return;
+    }
     if (!(flags & SWP_NOACTIVATE) && now_visible && !(flags & SWP_HIDEWINDOW)) {
         if (w->style & WS_CHILD)
             send(hwnd, WM_CHILDACTIVATE, 0, 0);

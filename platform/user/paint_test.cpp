@@ -1,0 +1,151 @@
+#include "platform/gdi/gdi.h"
+#include "platform/user/user_test_fixture.h"
+
+using namespace user_test;
+
+namespace {
+
+class PaintTest : public UserTest {
+protected:
+    uint32_t pixel_on_screen(HWND hwnd, int16_t x, int16_t y)
+    {
+        POINT p { x, y };
+        ClientToScreen(hwnd, &p);
+        return user::screen_pixel(p.x, p.y);
+    }
+    // A point inside the caption bar, right of the system menu box.
+    uint32_t caption_pixel(HWND hwnd)
+    {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        int frame = GetSystemMetrics(SM_CXFRAME);
+        return user::screen_pixel(r.left + frame + GetSystemMetrics(SM_CXSIZE) + 4, r.top + frame + 4);
+    }
+};
+
+uint32_t rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+TEST_F(PaintTest, PaintMessagesEraseFirstAndStopOnceValidated)
+{
+    HWND w = top_level("t");
+    user::pump_messages();
+    message_log().clear();
+    InvalidateRect(w, nullptr, 1);
+    user::pump_messages();
+    EXPECT_EQ(trace({ { w, "w" } }), (std::vector<std::string> { "w PAINT", "w ERASEBKGND" }));
+    EXPECT_EQ(pixel_on_screen(w, 5, 5), rgb(GetSysColor(COLOR_WINDOW)));
+    message_log().clear();
+    InvalidateRect(w, nullptr, 0);
+    ValidateRect(w, nullptr);
+    user::pump_messages();
+    EXPECT_TRUE(message_log().empty());
+    RECT part { 10, 10, 20, 20 };
+    InvalidateRect(w, &part, 0);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(w, &update, 0));
+    EXPECT_EQ(update.left, 10);
+    EXPECT_EQ(update.bottom, 20);
+    UpdateWindow(w);
+    EXPECT_FALSE(GetUpdateRect(w, &update, 0));
+    EXPECT_EQ(logged(w, WM_ERASEBKGND).size(), 0u); // invalidated without erasing
+}
+
+TEST_F(PaintTest, ParentPaintingNeverCoversItsChildren)
+{
+    HWND top = top_level("t");
+    HWND c = child(top, 1, 20, 20, 40, 30);
+    auto painter = [](COLORREF colour) {
+        return [colour](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT& r) {
+            if (m != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT all;
+            GetClientRect(hwnd, &all);
+            HBRUSH b = CreateSolidBrush(colour);
+            FillRect(dc, &all, b);
+            DeleteObject(b);
+            EndPaint(hwnd, &ps);
+            r = 0;
+            return true;
+        };
+    };
+    reactions()[top] = painter(RGB(255, 0, 0));
+    reactions()[c] = painter(RGB(0, 0, 255));
+    user::pump_messages();
+    // Repaint the parent alone, after the child.
+    InvalidateRect(top, nullptr, 1);
+    user::pump_messages();
+    EXPECT_EQ(pixel_on_screen(c, 5, 5), 0x0000FFu);
+    EXPECT_EQ(pixel_on_screen(top, 5, 5), 0xFF0000u);
+    EXPECT_EQ(pixel_on_screen(top, 20 + 40 + 2, 25), 0xFF0000u);
+}
+
+TEST_F(PaintTest, CaptionsShowActiveAndInactiveColoursAndFollowSystemColours)
+{
+    HWND a = top_level("A", 10, 10, 250, 150);
+    HWND b = top_level("B", 300, 10, 250, 150);
+    user::pump_messages();
+    EXPECT_EQ(caption_pixel(b), rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    EXPECT_EQ(caption_pixel(a), rgb(GetSysColor(COLOR_INACTIVECAPTION)));
+    SetActiveWindow(a);
+    user::pump_messages();
+    EXPECT_EQ(caption_pixel(a), rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    EXPECT_EQ(caption_pixel(b), rgb(GetSysColor(COLOR_INACTIVECAPTION)));
+
+    int16_t index = COLOR_ACTIVECAPTION;
+    COLORREF green = RGB(0, 160, 0);
+    SetSysColors(1, &index, &green);
+    user::pump_messages();
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), green);
+    EXPECT_EQ(caption_pixel(a), 0x00A000u);
+    EXPECT_EQ(logged(a, WM_SYSCOLORCHANGE).size(), 1u);
+}
+
+TEST_F(PaintTest, CaretBlocksAreInvertedWhileShownAndRestoredWhenHidden)
+{
+    HWND w = top_level("t");
+    user::pump_messages();
+    uint32_t background = pixel_on_screen(w, 30, 30);
+    CreateCaret(w, 0, 2, 12);
+    SetCaretPos(30, 25);
+    EXPECT_EQ(pixel_on_screen(w, 30, 30), background); // a new caret is hidden
+    ShowCaret(w);
+    EXPECT_EQ(pixel_on_screen(w, 30, 30), background ^ 0xFFFFFFu);
+    EXPECT_EQ(pixel_on_screen(w, 32, 30), background);
+    HideCaret(w);
+    EXPECT_EQ(pixel_on_screen(w, 30, 30), background);
+    ShowCaret(w);
+    POINT p;
+    GetCaretPos(&p);
+    EXPECT_EQ(p.x, 30);
+    DestroyCaret();
+    EXPECT_EQ(pixel_on_screen(w, 30, 30), background);
+}
+
+TEST_F(PaintTest, MovingAWindowAwayRepaintsWhatWasBeneath)
+{
+    HWND back = top_level("back", 10, 10, 300, 200);
+    ASSERT_TRUE(back);
+    HWND front = top_level("front", 50, 50, 100, 80, WS_POPUP | WS_VISIBLE | WS_BORDER);
+    reactions()[front] = [](HWND hwnd, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
+        if (m != WM_ERASEBKGND)
+            return false;
+        RECT all;
+        GetClientRect(hwnd, &all);
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+        FillRect(static_cast<HDC>(wp), &all, b);
+        DeleteObject(b);
+        r = 1;
+        return true;
+    };
+    InvalidateRect(front, nullptr, 1);
+    user::pump_messages();
+    EXPECT_EQ(user::screen_pixel(80, 80), 0u);
+    MoveWindow(front, 400, 300, 100, 80, 1);
+    user::pump_messages();
+    EXPECT_EQ(user::screen_pixel(80, 80), rgb(GetSysColor(COLOR_WINDOW)));
+    EXPECT_EQ(user::screen_pixel(420, 320), 0u);
+}
+
+} // namespace
