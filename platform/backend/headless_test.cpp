@@ -1,0 +1,91 @@
+#include "platform/backend/headless.h"
+#include "platform/backend/keyboard_layout.h"
+#include "platform/user/user.h"
+#include "platform/user/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(KeyboardLayout, KeysHaveThePcScanCodes)
+{
+    struct Case {
+        uint8_t vk;
+        uint8_t scan;
+        bool extended;
+    };
+    const Case cases[] = { { VK_ESCAPE, 1, false }, { '1', 2, false },   { VK_TAB, 15, false },  { 'C', 46, false },
+                           { VK_RETURN, 28, false }, { VK_SHIFT, 42, false }, { VK_SPACE, 57, false },
+                           { VK_F1, 59, false },    { VK_F12, 88, false },  { VK_LEFT, 75, true }, { VK_DELETE, 83, true } };
+    for (const Case& c : cases) {
+        const backend::KeyInfo* k = backend::key_of_vk(c.vk);
+        ASSERT_NE(k, nullptr) << int(c.vk);
+        EXPECT_EQ(k->scan, c.scan) << int(c.vk);
+        EXPECT_EQ(k->extended, c.extended) << int(c.vk);
+    }
+    EXPECT_EQ(backend::key_of_scan(46, false)->vk, 'C');
+    EXPECT_EQ(backend::character_of('C', false, false, false), 'c');
+    EXPECT_EQ(backend::character_of('C', true, false, false), 'C');
+    EXPECT_EQ(backend::character_of('C', false, false, true), 'C');
+    EXPECT_EQ(backend::character_of('C', true, false, true), 'c');
+    EXPECT_EQ(backend::character_of('C', false, true, false), 3);
+    EXPECT_EQ(backend::character_of('1', true, false, true), '!'); // Caps Lock shifts letters only
+    EXPECT_EQ(backend::character_of(VK_F1, false, false, false), 0);
+    auto stroke = backend::stroke_for('?');
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(stroke->vk, VK_OEM_2);
+    EXPECT_TRUE(stroke->shift);
+    EXPECT_FALSE(backend::stroke_for('\xE9'));
+}
+
+TEST(HeadlessScreen, TypingInjectsKeysWithShiftAndCharactersWithoutKeys)
+{
+    backend::HeadlessBackend screen;
+    screen.type("aB\xE9");
+    std::string seen;
+    backend::DeviceEvent e;
+    while (screen.poll(e)) {
+        switch (e.kind) {
+        case backend::EventKind::KeyDown: seen += "+" + std::to_string(e.scan); break;
+        case backend::EventKind::KeyUp: seen += "-" + std::to_string(e.scan); break;
+        case backend::EventKind::Char: seen += "c" + std::to_string(e.ch); break;
+        default: seen += "?"; break;
+        }
+    }
+    EXPECT_EQ(seen, "+30-30+42+48-48-42c233");
+    EXPECT_EQ(screen.wait(backend::Backend::kInfinite), backend::WaitResult::Idle);
+}
+
+TEST(HeadlessScreen, SavesTheScreenAsPng)
+{
+    backend::select_backend(backend::BackendKind::Headless);
+    user::shutdown();
+    user::start();
+    backend::HeadlessBackend* screen = user::headless();
+    ASSERT_NE(screen, nullptr);
+    user::pump_messages();
+    std::string path = ::testing::TempDir() + "headless_screen.png";
+    ASSERT_TRUE(screen->save_png(path.c_str()));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), user::screen_width());
+    EXPECT_EQ(cairo_image_surface_get_height(png), user::screen_height());
+    // The empty desktop is painted in its colour.
+    auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
+    COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    EXPECT_EQ(row[10] & 0xFFFFFFu,
+              (uint32_t(GetRValue(desktop)) << 16) | (uint32_t(GetGValue(desktop)) << 8) | GetBValue(desktop));
+    cairo_surface_destroy(png);
+    std::remove(path.c_str());
+    MessageBeep(0xFFFF);
+    EXPECT_EQ(screen->beep_count(), 1);
+    EXPECT_EQ(screen->last_beep(), 0xFFFF);
+    user::shutdown();
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool have_program(const char* name)
+{
+    std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+uint32_t pixel(cairo_surface_t* s, int x, int y)
+{
+    const uint8_t* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFFu;
+}
+
+// Shows the demonstration's windows in the SDL window under a virtual X server, grabs the X display and
+// finds the active caption's navy and the inactive caption's white where the window manager put them.
+TEST(SdlBackend, CaptionColoursShowOnTheXDisplay)
+{
+#ifndef DRAVIK_SCREEN_CHECK
+    GTEST_SKIP() << "the screen check program was not built (no X11 development files)";
+#else
+    if (!have_program("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string dir = ::testing::TempDir();
+    std::string png = dir + "sdl_screen.png";
+    std::string report = dir + "sdl_screen.txt";
+    std::string command = std::string("xvfb-run -a -s '-screen 0 800x600x24' ") + DRAVIK_SCREEN_CHECK + " " + png + " > "
+        + report + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::map<std::string, std::pair<int, int>> at;
+    std::ifstream in(report);
+    std::string name;
+    int x = 0, y = 0;
+    while (in >> name >> x >> y)
+        at[name] = { x, y };
+    ASSERT_TRUE(at.count("active") && at.count("inactive") && at.count("screen"));
+
+    cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+    int width = cairo_image_surface_get_width(shot);
+    int height = cairo_image_surface_get_height(shot);
+    // The SDL window shows the screen at a whole scale; its first desktop-coloured pixel is its corner.
+    const uint32_t desktop = 0x008080;
+    int ox = -1, oy = -1;
+    for (int yy = 0; yy < height && ox < 0; ++yy)
+        for (int xx = 0; xx < width; ++xx)
+            if (pixel(shot, xx, yy) == desktop) {
+                ox = xx;
+                oy = yy;
+                break;
+            }
+    ASSERT_GE(ox, 0) << "no desktop colour on the X display";
+    int screen_w = at["screen"].first;
+    int scale = 1;
+    while (ox + screen_w * (scale + 1) <= width && pixel(shot, ox + screen_w * (scale + 1) - 1, oy) == desktop)
+        ++scale;
+    auto shown = [&](const std::pair<int, int>& p) { return pixel(shot, ox + p.first * scale, oy + p.second * scale); };
+    EXPECT_EQ(shown(at["active"]), 0x000080u);
+    EXPECT_EQ(shown(at["inactive"]), 0xFFFFFFu);
+    cairo_surface_destroy(shot);
+    std::remove(png.c_str());
+    std::remove(report.c_str());
+#endif
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "platform/backend/x11_screenshot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <cstdint>
+
+namespace backend {
+
+cairo_surface_t* grab_x_display()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes attrs;
+    XGetWindowAttributes(display, root, &attrs);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height),
+                              AllPlanes, ZPixmap);
+    if (!image) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attrs.width, attrs.height);
+    unsigned char* data = cairo_image_surface_get_data(out);
+    int stride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < attrs.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < attrs.width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            uint32_t r = static_cast<uint32_t>((p & image->red_mask) >> 16) & 0xFF;
+            uint32_t g = static_cast<uint32_t>((p & image->green_mask) >> 8) & 0xFF;
+            uint32_t b = static_cast<uint32_t>(p & image->blue_mask) & 0xFF;
+            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return out;
+}
+
+} // namespace backend
