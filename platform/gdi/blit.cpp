@@ -67,6 +67,10 @@ bool blit(DeviceContext& dest, int32_t x, int32_t y, int32_t w, int32_t h, const
         cairo_t* cr = vector_begin(dest);
         if (!cr)
             return false;
+        if (uses_source && static_cast<int64_t>(sw) * sh > kMaxBitmapPixels) {
+            vector_end(dest, cr);
+            return false;
+        }
         if (uses_source) {
             cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
             cairo_surface_flush(img);
@@ -104,40 +108,40 @@ bool blit(DeviceContext& dest, int32_t x, int32_t y, int32_t w, int32_t h, const
     if (!t.data)
         return false;
     const Region clip = dest.clip_region();
+    // Only the destination pixels that can change are computed, however large the rectangle.
+    const IntRect area = d.intersected(clip.bounds()).intersected(t.bounds());
+    if (area.empty())
+        return true;
+    const int32_t aw = area.right - area.left, ah = area.bottom - area.top;
     std::vector<uint32_t> buffer;
     if (uses_source) {
-        // The source is read whole into a buffer of the destination's size first, so that a blit
-        // within one surface (scrolling, pressed buttons) reads the pixels as they were.
-        buffer.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+        // The source is read into a buffer first, so that a blit within one surface (scrolling,
+        // pressed buttons) reads the pixels as they were.
+        buffer.resize(static_cast<size_t>(aw) * static_cast<size_t>(ah));
+        auto at = [&](int32_t px, int32_t py) {
+            if (px < 0 || py < 0 || px >= src->width || py >= src->height)
+                return kBlackPixel;
+            return src->pixels[static_cast<ptrdiff_t>(py) * src->stride + px] | kOpaque;
+        };
         const bool same_size = dw == sw && dh == sh && !mirror_x && !mirror_y;
         const bool same_colours = dest.mono() ? src->colours == SourceColours::Mono : src->colours != SourceColours::Mono;
-        if (same_size && same_colours) {
-            // The common case (pictures, saved button faces): rows copied as they are.
-            for (int32_t j = 0; j < dh; ++j) {
-                uint32_t* out = buffer.data() + static_cast<size_t>(j) * static_cast<size_t>(dw);
-                const int32_t py = sy + j;
-                for (int32_t i = 0; i < dw; ++i) {
-                    const int32_t px = sx + i;
-                    out[i] = (px < 0 || py < 0 || px >= src->width || py >= src->height)
-                        ? kBlackPixel
-                        : (src->pixels[static_cast<ptrdiff_t>(py) * src->stride + px] | kOpaque);
-                }
-            }
-        }
         const bool shrinking = sw > dw || sh > dh;
         const int16_t mode = dest.state.stretch_mode;
         const bool combine = shrinking && mode != COLORONCOLOR;
-        for (int32_t j = 0; j < dh && !(same_size && same_colours); ++j) {
+        for (int32_t j = 0; j < ah; ++j) {
+            uint32_t* out = buffer.data() + static_cast<size_t>(j) * static_cast<size_t>(aw);
+            const int32_t dj = area.top - d.top + j;
+            if (same_size && same_colours) {
+                // The common case (pictures, saved button faces): rows copied as they are.
+                for (int32_t i = 0; i < aw; ++i)
+                    out[i] = at(sx + area.left - d.left + i, sy + dj);
+                continue;
+            }
             int32_t y0, y1;
-            source_range(j, dh, sy, sh, mirror_y, y0, y1);
-            for (int32_t i = 0; i < dw; ++i) {
+            source_range(dj, dh, sy, sh, mirror_y, y0, y1);
+            for (int32_t i = 0; i < aw; ++i) {
                 int32_t x0, x1;
-                source_range(i, dw, sx, sw, mirror_x, x0, x1);
-                auto at = [&](int32_t px, int32_t py) {
-                    if (px < 0 || py < 0 || px >= src->width || py >= src->height)
-                        return kBlackPixel;
-                    return src->pixels[static_cast<ptrdiff_t>(py) * src->stride + px];
-                };
+                source_range(area.left - d.left + i, dw, sx, sw, mirror_x, x0, x1);
                 uint32_t p = at(x0, y0);
                 if (combine) {
                     // Shrinking keeps black (AND) or white (OR) pixels that would otherwise drop out.
@@ -145,11 +149,11 @@ bool blit(DeviceContext& dest, int32_t x, int32_t y, int32_t w, int32_t h, const
                         for (int32_t px = x0; px < x1; ++px)
                             p = mode == WHITEONBLACK ? (p | at(px, py)) : (p & at(px, py));
                 }
-                buffer[static_cast<size_t>(j) * static_cast<size_t>(dw) + static_cast<size_t>(i)] = convert(dest, *src, p);
+                out[i] = convert(dest, *src, p);
             }
         }
     }
-    blit_pixels(t, clip, d, uses_source ? buffer.data() : nullptr, pattern, rop);
+    blit_pixels(t, clip, area, uses_source ? buffer.data() : nullptr, pattern, rop);
     dest.done_painting();
     return true;
 }

@@ -2,9 +2,11 @@
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/rle.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <unordered_map>
@@ -15,8 +17,11 @@ std::optional<DibLayout> dib_layout(const BITMAPINFOHEADER& h, UINT usage)
 {
     if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0)
         return std::nullopt;
-    // Our 16-bit coordinates bound every bitmap.
+    // Our 16-bit coordinates bound every bitmap, and pictures come from files: a header asking for
+    // more pixels than any bitmap may hold is refused rather than trusted.
     if (h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF)
+        return std::nullopt;
+    if (static_cast<int64_t>(h.biWidth) * std::abs(static_cast<int64_t>(h.biHeight)) > kMaxBitmapPixels)
         return std::nullopt;
     DibLayout l;
     l.width = h.biWidth;

@@ -200,3 +200,53 @@ TEST(Dib, SetDIBitsToDeviceDrawsOnlyTheScanLinesGiven)
 }
 
 } // namespace
+
+namespace {
+
+// Shrinking a monochrome picture keeps its black lines in the default mode and may drop them in
+// colour-on-colour mode.
+TEST(Blits, ShrinkingKeepsBlackOnWhite)
+{
+    TestCanvas canvas(4, 1);
+    const uint8_t bits[2] = { 0x40, 0 }; // . # . . . . . . : one black pixel among white ones
+    HBITMAP bm = CreateBitmap(8, 1, 1, 1, nullptr);
+    const uint8_t white_with_hole[2] = { static_cast<uint8_t>(~bits[0]), 0 };
+    SetBitmapBits(bm, 2, white_with_hole);
+    HDC mem = CreateCompatibleDC(canvas.dc());
+    HGDIOBJ old = SelectObject(mem, bm);
+    StretchBlt(canvas.dc(), 0, 0, 4, 1, mem, 0, 0, 8, 1, SRCCOPY);
+    EXPECT_EQ(canvas.picture(0, 0, 4, 1, kBlack), "#...\n");
+    SetStretchBltMode(canvas.dc(), COLORONCOLOR);
+    StretchBlt(canvas.dc(), 0, 0, 4, 1, mem, 0, 0, 8, 1, SRCCOPY);
+    EXPECT_EQ(canvas.picture(0, 0, 4, 1, kBlack), "....\n");
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
+// Sizes from damaged pictures or records cost no more than the pixels that can show.
+TEST(Blits, HugeRectanglesAndHeadersAreBounded)
+{
+    TestCanvas canvas(8, 8);
+    HDC mem = CreateCompatibleDC(canvas.dc());
+    HBITMAP bm = CreateCompatibleBitmap(canvas.dc(), 2, 2);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_TRUE(StretchBlt(canvas.dc(), -30000, -30000, 32000, 32000, mem, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(canvas.at(7, 7), kBlack);
+    Info huge = header(30000, 30000, 24);
+    EXPECT_EQ(CreateDIBitmap(canvas.dc(), &huge.header, 0, nullptr, nullptr, DIB_RGB_COLORS), 0);
+    const uint8_t pixel[4] = {};
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 1, 1, 0, 0, 0, 1, pixel, huge.get(), DIB_RGB_COLORS), 0);
+    HPEN wide = CreatePen(PS_SOLID, 30000, RGB(255, 0, 0));
+    HGDIOBJ old_pen = SelectObject(canvas.dc(), wide);
+    MoveTo(canvas.dc(), 0, 0);
+    LineTo(canvas.dc(), 4, 4);
+    EXPECT_EQ(canvas.count(RGB(255, 0, 0)), 64);
+    SelectObject(canvas.dc(), old_pen);
+    DeleteObject(wide);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
+} // namespace

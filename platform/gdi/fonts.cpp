@@ -273,7 +273,10 @@ bool RealizedFont::load(const LOGFONT& lf)
 
     const double u = dm.units_per_em;
     const double cell_units = dm.win_ascent + dm.win_descent;
-    int32_t height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+    // Font records come from card designs and cardfiles; sizes beyond any page are cut to one, so a
+    // damaged record cannot ask for glyph images of gigabytes.
+    constexpr int32_t kLargestHeight = 1200;
+    int32_t height = lf.lfHeight == 0 ? 16 : std::clamp<int32_t>(lf.lfHeight, -kLargestHeight, kLargestHeight);
     double ppem;
     TEXTMETRIC& tm = m_metrics;
     if (height > 0) {
@@ -292,7 +295,7 @@ bool RealizedFont::load(const LOGFONT& lf)
     tm.tmExternalLeading = static_cast<int16_t>(std::max<long>(0, std::lround(external * ppem / u)));
     double avg = dm.avg_width * ppem / u;
     // A width in the record stretches or narrows the glyphs horizontally to that average width.
-    double x_scale = (lf.lfWidth > 0 && avg > 0) ? lf.lfWidth / avg : 1.0;
+    double x_scale = (lf.lfWidth > 0 && avg > 0) ? std::min(lf.lfWidth / avg, 16.0) : 1.0;
     tm.tmAveCharWidth = static_cast<int16_t>(std::lround(avg * x_scale));
     tm.tmMaxCharWidth = static_cast<int16_t>(std::lround(dm.bbox_width * ppem / u * x_scale));
     tm.tmWeight = static_cast<int16_t>(lf.lfWeight ? lf.lfWeight : FW_NORMAL);

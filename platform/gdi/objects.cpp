@@ -115,7 +115,7 @@ BitmapObject::~BitmapObject()
 
 std::unique_ptr<BitmapObject> make_bitmap(int32_t width, int32_t height, uint8_t bits_per_pixel)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxBitmapPixels)
         return nullptr;
     auto bm = std::make_unique<BitmapObject>();
     bm->width = width;

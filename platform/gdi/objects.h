@@ -109,8 +109,11 @@ inline BitmapObject* find_bitmap(HGDIOBJ h) { return find_as<BitmapObject>(h, Ob
 inline PaletteObject* find_palette(HGDIOBJ h) { return find_as<PaletteObject>(h, ObjectKind::Palette); }
 inline RegionObject* find_region(HGDIOBJ h) { return find_as<RegionObject>(h, ObjectKind::Region); }
 
+// The most pixels one bitmap may hold (64 MB of surface), far beyond any card or page.
+constexpr int64_t kMaxBitmapPixels = 16 * 1024 * 1024;
+
 // A new bitmap object whose pixels are all zero bits (black). Null when the size is not positive or
-// memory is lacking.
+// memory is lacking or the size exceeds kMaxBitmapPixels.
 std::unique_ptr<BitmapObject> make_bitmap(int32_t width, int32_t height, uint8_t bits_per_pixel);
 
 // The stock object with a GetStockObject index (created on first use), or 0.

@@ -32,13 +32,17 @@ LineStyle line_style(UINT pen_style)
 }
 
 // A wide line: the pixels whose centres a round-capped stroke of the pen's width covers.
-std::vector<Span> wide_line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width)
+std::vector<Span> wide_line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, const IntRect& visible)
 {
     const int32_t margin = width + 2;
     IntRect box { std::min(x0, x1) - margin, std::min(y0, y1) - margin, std::max(x0, x1) + margin,
                   std::max(y0, y1) + margin };
-    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    // Only the part that can show is rasterised, however wide the pen.
+    box = box.intersected(visible);
     std::vector<Span> spans;
+    if (box.empty())
+        return spans;
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(mask);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -89,7 +93,7 @@ void raster_line(DeviceContext& dc, int32_t x0, int32_t y0, int32_t x1, int32_t 
     const Region clip = dc.clip_region();
     std::vector<Span> on, off;
     if (pen.width > 1)
-        on = wide_line_spans(x0, y0, x1, y1, pen.width);
+        on = wide_line_spans(x0, y0, x1, y1, pen.width, clip.bounds());
     else
         line_spans(x0, y0, x1, y1, line_style(pen.style), phase, on, off);
     paint_spans(t, clip, on, PaintSource::solid_colour(dc.pixel(pen.colour)), rop);
