@@ -1,0 +1,39 @@
+#include "engine/flow_expressions.h"
+
+namespace engine {
+
+int16_t run_assignment(const AssignmentEntry& entry, uint16_t caller_index)
+{
+    const Destination& d = entry.destination;
+    uint32_t available = 0;
+    uint8_t* at = variable_address(d.where, &available);
+    if (!at)
+        return 0;
+    if (d.form == Destination::Form::Variable) {
+        // A destination that the segment cannot hold whole receives nothing rather than a part.
+        if (available < d.where.size)
+            return 0;
+        EXPR_ASSIGN(d.assign_flags, d.where.type, d.where.size, at, entry.record);
+        return 1;
+    }
+    uint16_t index = 0;
+    switch (d.index) {
+    case Destination::Index::Caller:
+        index = caller_index;
+        break;
+    case Destination::Index::Number:
+        index = d.index_number;
+        break;
+    case Destination::Index::Variable:
+        index = index_value(d.index_variable);
+        break;
+    case Destination::Index::None:
+        break;
+    }
+    ListArgument list = list_argument(d.where, at, available);
+    return EXPR_ASSIGN_LIST(list.type_word, list.parameter, at, index, entry.record);
+}
+
+bool run_condition(const ConditionEntry& entry) { return EXPR_TEST(entry.record) != 0; }
+
+} // namespace engine
