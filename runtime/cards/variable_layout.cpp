@@ -1,6 +1,7 @@
 #include "runtime/cards/variable_layout.h"
 
 #include "runtime/cards/design_reader.h"
+#include "runtime/values/value_types.h"
 
 #include <algorithm>
 
@@ -30,14 +31,7 @@ uint16_t scalar_width(uint8_t kind)
 
 uint16_t list_item_width(uint8_t kind)
 {
-    return kind == design::kText ? 1 : scalar_width(kind);
-}
-
-uint16_t check_box_bytes(const ObjectRecord& object)
-{
-    if (!(object.flags() & design::kCheckBoxes))
-        return 1;
-    return static_cast<uint16_t>((object.boxes_in_group() + 7) / 8);
+    return kind == design::kText ? 1 : tav::number_width(kind);
 }
 
 uint32_t list_data_room(const ObjectRecord& object)
@@ -57,19 +51,15 @@ uint32_t variable_width(const ObjectRecord& object)
 {
     if (!object.has_variable())
         return 0;
-    if (object.is_detached_list())
-        return kListCellSize;
-    if (object.is_list()) {
-        uint32_t items = object.kind() == design::kText
-            ? object.declared_length()
-            : static_cast<uint32_t>(object.list_capacity()) * list_item_width(object.kind());
-        return kListHeaderSize + items;
-    }
-    if (object.kind() == design::kText)
-        return object.declared_length();
-    if (object.kind() == design::kCheckBoxGroup)
-        return check_box_bytes(object);
-    return scalar_width(object.kind());
+    tav::ObjectVariable v;
+    v.type = object.kind();
+    v.is_list = object.is_list();
+    v.detached = object.is_detached_list();
+    v.declared_length = object.declared_length();
+    v.list_capacity = object.list_capacity();
+    v.box_count = object.boxes_in_group();
+    v.check_boxes = object.flags() & design::kCheckBoxes;
+    return tav::object_variable_width(v);
 }
 
 } // namespace cards

@@ -3,6 +3,8 @@
 // variables by these rules, so they live in one place.
 #pragma once
 
+#include "runtime/values/list_format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,37 +12,36 @@ namespace cards {
 
 class ObjectRecord;
 
-// A list header in front of the items (16 bytes).
-constexpr uint16_t kListHeaderSize = 16;
+// The list header and the detached list's cell, as the lists lay them out.
+constexpr uint16_t kListHeaderSize = tav::list_format::kHeaderSize;
 namespace list_header {
-constexpr size_t kTopOffset = 0x00;     // word: byte offset of the top item from the first item
-constexpr size_t kCurrentOffset = 0x02; // word: byte offset of the current item
-constexpr size_t kUsedBytes = 0x04;     // word: length of the item data
-constexpr size_t kCount = 0x06;         // word: item count
-constexpr size_t kTopIndex = 0x08;      // word: 0-based
-constexpr size_t kCurrentIndex = 0x0A;  // word: 0-based
-constexpr size_t kCapacity = 0x0C;      // word: items (number lists) or data bytes (text lists)
+constexpr size_t kTopOffset = tav::list_format::kTopOffset;
+constexpr size_t kCurrentOffset = tav::list_format::kCurrentOffset;
+constexpr size_t kUsedBytes = tav::list_format::kUsedBytes;
+constexpr size_t kCount = tav::list_format::kCount;
+constexpr size_t kTopIndex = tav::list_format::kTopIndex;
+constexpr size_t kCurrentIndex = tav::list_format::kCurrentIndex;
+constexpr size_t kCapacity = tav::list_format::kCapacity;
 } // namespace list_header
 
-// A detached list's variable is a 10-byte cell; its header and items live in a block of their own.
-constexpr uint16_t kListCellSize = 10;
+constexpr uint16_t kListCellSize = tav::list_format::kCellSize;
 namespace list_cell {
-constexpr size_t kFlags = 0x00;       // word: CellFlag
-constexpr size_t kBlock = 0x02;       // far pointer to the block (offset word, then selector word)
-constexpr size_t kStoredList = 0x06;  // dword: the cardfile's stored-list entry last saved, 0 for none
+constexpr size_t kFlags = tav::list_format::kCellFlags;
+constexpr size_t kBlock = tav::list_format::kCellBlock;
+constexpr size_t kStoredList = tav::list_format::kCellStoredList;
 } // namespace list_cell
 enum CellFlag : uint16_t {
-    kCellHasBlock = 0x0001,
-    kCellShared = 0x0002, // the block belongs to another card's list; clearing this card keeps it
+    kCellHasBlock = tav::list_format::kCellHasBlock,
+    kCellShared = tav::list_format::kCellShared, // the block belongs to another card's list
 };
 // A list's data never makes the header and items exceed one 64 KB segment.
-constexpr uint32_t kMaxListData = 65519;
+constexpr uint32_t kMaxListData = tav::list_format::kMaxDataBytes;
 
 // Width of one item of a number list (4, 5, 6), or of a scalar of the given kind; 0 for kinds
 // without a variable (push buttons, the card record) and kinds this run time does not know.
 uint16_t scalar_width(uint8_t kind);
 // Width of one item of a list of this kind: 4, 2 or 8 for number lists, 1 (a byte of text) for text
-// lists, the scalar width otherwise.
+// lists, 0 for kinds that make no list.
 uint16_t list_item_width(uint8_t kind);
 
 // The width the variable of `object` occupies in the data area: scalars by kind (texts their
@@ -54,8 +55,5 @@ uint32_t list_data_room(const ObjectRecord& object);
 // The value of a list header's capacity word for `object`: items for number lists, data bytes for
 // text lists.
 uint16_t list_capacity_word(const ObjectRecord& object);
-
-// The bytes a check box group's variable takes: 1 for radio buttons, (count + 7) / 8 for check boxes.
-uint16_t check_box_bytes(const ObjectRecord& object);
 
 } // namespace cards
