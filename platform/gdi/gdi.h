@@ -356,6 +356,8 @@ BOOL ExtTextOut(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, c
                 const int16_t* dx);
 DWORD GetTextExtent(HDC hdc, const char* text, int16_t count); // width low word, height high word
 BOOL GetTextExtentPoint(HDC hdc, const char* text, int16_t count, SIZE* size);
+// The advance widths of characters first .. last (widths holds last - first + 1 entries).
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths);
 // Tab stops in logical units from tab_origin; no stops: every 8 average character widths.
 DWORD TabbedTextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count, int16_t tab_count,
                     const int16_t* tab_stops, int16_t tab_origin);

@@ -248,6 +248,19 @@ BOOL GetTextExtentPoint(HDC hdc, const char* text, int16_t count, SIZE* size)
     return 1;
 }
 
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths)
+{
+    DeviceContext* dc = find_dc(hdc);
+    if (!dc || !widths || first > last || last > 0xFF)
+        return 0;
+    RealizedFont* font = dc->font().font();
+    if (!font)
+        return 0;
+    for (UINT ch = first; ch <= last; ++ch)
+        widths[ch - first] = static_cast<int16_t>(font->advance(static_cast<uint8_t>(ch)));
+    return 1;
+}
+
 namespace {
 
 std::vector<int32_t> tab_stops_of(int16_t tab_count, const int16_t* tab_stops, int32_t origin_shift)

@@ -125,6 +125,14 @@ TEST(Text, OutputStaysInItsCellAndMatchesItsExtent)
         }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
+    int16_t widths[5] {};
+    ASSERT_TRUE(GetCharWidth(canvas.dc(), 'H', 'H', widths));
+    int16_t sum = 0;
+    for (char ch : std::string("Hello")) {
+        GetCharWidth(canvas.dc(), static_cast<uint8_t>(ch), static_cast<uint8_t>(ch), widths);
+        sum = static_cast<int16_t>(sum + widths[0]);
+    }
+    EXPECT_EQ(sum, width) << "the extent is the sum of the advances";
     // Unsmoothed: only the text and the background colours appear.
     EXPECT_EQ(canvas.count(kBlack) + canvas.count(kWhite), 120 * 30);
 }
