@@ -159,13 +159,18 @@ void draw_shape(DeviceContext& dc, IntRect box, const ShapeOf& shape_of, const P
     const uint8_t rop = rop3_of_rop2(dc.state.rop2);
     const Region clip = dc.clip_region();
     const PaintSource brush = dc.brush_source();
+    // A hollow brush leaves the interior alone whatever the raster operation (an inverting one
+    // included); a null pen likewise leaves the outline alone.
+    const bool fill = brush.draws();
     if (null_pen) {
         IntRect smaller { box.left, box.top, box.right - 1, box.bottom - 1 };
-        paint_spans(t, clip, shape_spans(shape_of(smaller)), brush, rop);
+        if (fill)
+            paint_spans(t, clip, shape_spans(shape_of(smaller)), brush, rop);
     } else if (width == 1) {
         std::vector<Span> outline, interior;
         outline_and_interior(shape_of(box), outline, interior);
-        paint_spans(t, clip, interior, brush, rop);
+        if (fill)
+            paint_spans(t, clip, interior, brush, rop);
         paint_spans(t, clip, outline, PaintSource::solid_colour(dc.pixel(pen.colour)), rop);
     } else {
         IntRect outer = box;
@@ -176,7 +181,8 @@ void draw_shape(DeviceContext& dc, IntRect box, const ShapeOf& shape_of, const P
         IntRect inner { outer.left + width, outer.top + width, outer.right - width, outer.bottom - width };
         RowShape outer_shape = shape_of(outer);
         RowShape inner_shape = inner.empty() ? RowShape {} : shape_of(inner);
-        paint_spans(t, clip, shape_spans(inner_shape), brush, rop);
+        if (fill)
+            paint_spans(t, clip, shape_spans(inner_shape), brush, rop);
         paint_spans(t, clip, ring_spans(outer_shape, inner_shape), PaintSource::solid_colour(dc.pixel(pen.colour)),
                     rop);
     }
@@ -273,7 +279,7 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     if (!dc->is_printer() && pen.width <= 1 && pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT
         && box.right - box.left > 1 && box.bottom - box.top > 1) {
         // A styled outline runs round the box as one dashed line; the interior takes the brush.
-        if (PixelTarget t = dc->pixels(); t.data) {
+        if (PixelTarget t = dc->pixels(); t.data && dc->brush_source().draws()) {
             IntRect inside { box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 };
             paint_spans(t, dc->clip_region(), shape_spans(rect_shape(inside)), dc->brush_source(),
                         rop3_of_rop2(dc->state.rop2));

@@ -99,6 +99,20 @@ TEST(Shapes, EllipseCoversPixelsWhoseCentresLieInside)
                                                      ".........\n");
 }
 
+TEST(Shapes, InvertingOutlineLeavesAHollowInteriorAlone)
+{
+    TestCanvas canvas(6, 6);
+    SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+    SetROP2(canvas.dc(), R2_NOT);
+    Ellipse(canvas.dc(), 0, 0, 6, 6);
+    EXPECT_EQ(canvas.at(3, 3), kWhite);
+    EXPECT_EQ(canvas.at(0, 3), kBlack);
+    Rectangle(canvas.dc(), 0, 0, 6, 6);
+    EXPECT_EQ(canvas.at(3, 3), kWhite);
+    EXPECT_EQ(canvas.at(5, 0), kBlack);
+    EXPECT_EQ(canvas.at(0, 3), kWhite) << "inverted twice";
+}
+
 TEST(Shapes, WidePenIsCentredOnTheOutlineAndInsideFrameStaysInside)
 {
     TestCanvas canvas(12, 12);
