@@ -187,7 +187,7 @@ void DesignBuilder::add_event_binding(size_t object, uint8_t flags, std::string 
     m_bindings.push_back({ { false, object }, std::move(b), false });
 }
 
-void DesignBuilder::add_font_binding(size_t object, FontPlace place, uint16_t resource_record, uint32_t file_position)
+std::vector<uint8_t> DesignBuilder::font_binding(FontPlace place, uint16_t resource_record, uint32_t file_position)
 {
     std::vector<uint8_t> b = binding_head(design::kFontBinding, 0);
     b.push_back(11);
@@ -203,8 +203,19 @@ void DesignBuilder::add_font_binding(size_t object, FontPlace place, uint16_t re
     b.push_back(4);
     append_u32(b, file_position);
     finish_length(b, design::binding::kLength);
-    m_bindings.push_back({ { false, object }, std::move(b), false });
+    return b;
+}
+
+void DesignBuilder::add_font_binding(size_t object, FontPlace place, uint16_t resource_record, uint32_t file_position)
+{
+    m_bindings.push_back({ { false, object }, font_binding(place, resource_record, file_position), false });
     m_objects[object].options |= design::kFontBound;
+}
+
+void DesignBuilder::add_display_font_binding(size_t entry, FontPlace place, uint16_t resource_record, uint32_t file_position)
+{
+    m_bindings.push_back({ { true, entry }, font_binding(place, resource_record, file_position), false });
+    m_entries[entry].bytes[design::display::kFlags] |= design::kFontBoundEntry;
 }
 
 void DesignBuilder::set_text_template(size_t object, std::string template_bytes)

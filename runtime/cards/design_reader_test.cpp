@@ -49,7 +49,8 @@ DesignBuilder sample_builder(size_t* amount = nullptr, size_t* boxes = nullptr, 
     size_t p = b.add_push_button("Ok", "OK");
     b.add_event_binding(a, design::event_binding::kOnChange, "AMOUNTPROC");
     b.add_font_binding(p, FontPlace::Cardfile);
-    b.add_display_text({ 10, 20, 100, 16 }, "Hello");
+    size_t hello = b.add_display_text({ 10, 20, 100, 16 }, "Hello");
+    b.add_display_font_binding(hello, FontPlace::Resource, 0x1234);
     if (amount)
         *amount = a;
     if (boxes)
@@ -91,7 +92,7 @@ TEST(CardDesignReader, ReadsBackWhatTheBuilderAssembled)
     EXPECT_EQ(get_u16(d.variable(objects[3]), list_header::kCapacity), 10) << "inline lists carry their capacity";
 
     std::vector<Binding> bindings = d.bindings();
-    ASSERT_EQ(bindings.size(), 2u);
+    ASSERT_EQ(bindings.size(), 3u);
     EXPECT_EQ(bindings[0].type(), design::kEventBinding);
     EXPECT_EQ(bindings[0].target(), objects[amount].design_offset());
     EXPECT_EQ(bounded_text(bindings[0].span().subspan(design::event_binding::kProcName)), "AMOUNTPROC");
@@ -111,6 +112,9 @@ TEST(CardDesignReader, ReadsBackWhatTheBuilderAssembled)
     EXPECT_FALSE(entries[3].is_object_extra());
     EXPECT_EQ(entries[3].text(), "Hello");
     EXPECT_EQ(entries[3].rect()->y, 20);
+    EXPECT_TRUE(entries[3].flags() & design::kFontBoundEntry);
+    EXPECT_EQ(bindings[2].target(), entries[3].design_offset()) << "a display text's own font";
+    EXPECT_EQ(get_u16(bindings[2].bytes() + design::font_binding::kResourceRecord), 0x1234);
 }
 
 TEST(CardDesignReader, CardWithoutDisplayEntriesHasItsDataRightAfterTheBindingEndMark)
@@ -142,12 +146,12 @@ TEST(CardDesignReader, RefusesPartsThatDoNotFitTheDesign)
         size_t objects, bindings, entries;
     };
     std::vector<Case> cases = {
-        { "object count beyond the design", [](auto& b) { b[design::kObjectCount] = 200; }, 7, 2, 0 },
+        { "object count beyond the design", [](auto& b) { b[design::kObjectCount] = 200; }, 7, 3, 0 },
         { "binding of length 0", [&](auto& b) { put_u16(b.data() + first_binding + 2, 0); }, 7, 0, 4 },
         { "binding running into the data area", [&](auto& b) { put_u16(b.data() + first_binding + 2, 0xF000); }, 7, 0, 4 },
-        { "display entry past the data offset", [&](auto& b) { put_u16(b.data() + first_entry + 2, 0x4000); }, 7, 2, 0 },
-        { "display entry shorter than its head", [&](auto& b) { put_u16(b.data() + first_entry + 2, 3); }, 7, 2, 0 },
-        { "entry count below object count", [](auto& b) { b[design::kEntryCount] = 2; }, 7, 2, 0 },
+        { "display entry past the data offset", [&](auto& b) { put_u16(b.data() + first_entry + 2, 0x4000); }, 7, 3, 0 },
+        { "display entry shorter than its head", [&](auto& b) { put_u16(b.data() + first_entry + 2, 3); }, 7, 3, 0 },
+        { "entry count below object count", [](auto& b) { b[design::kEntryCount] = 2; }, 7, 3, 0 },
         { "data offset inside the object records", [](auto& b) { put_u16(b.data() + design::kDataOffset, 0x70); }, 1, 0, 0 },
         { "binding offset past the end", [](auto& b) { put_u16(b.data() + design::kBindingOffset, 0xFFF0); }, 7, 0, 4 },
     };
@@ -278,11 +282,13 @@ TEST(CardDesignRoutines, BindingLookupByOneOrTwoTypes)
     b.add_event_binding(button, 0, "OKPROC");
     BlockCard card(b);
     std::vector<Binding> bindings = card.design().bindings();
-    ASSERT_EQ(bindings.size(), 3u);
+    ASSERT_EQ(bindings.size(), 4u);
 
     EXPECT_EQ(LC_GET_DESC_BOUND(design::kEventBinding, card.get(), card.object(amount)), bindings[0].bytes());
     EXPECT_EQ(LC_GET_DESC_BOUND(design::kFontBinding, card.get(), card.object(button)), bindings[1].bytes());
-    EXPECT_EQ(LC_GET_DESC_BOUND(design::kEventBinding, card.get(), card.object(button)), bindings[2].bytes());
+    EXPECT_EQ(LC_GET_DESC_BOUND(design::kEventBinding, card.get(), card.object(button)), bindings[3].bytes());
+    uint8_t* hello = card.get() + card.design().display_entries()[3].design_offset();
+    EXPECT_EQ(LC_GET_DESC_BOUND(design::kFontBinding, card.get(), hello), bindings[2].bytes()) << "a display entry";
     // Two types in one word find the first binding of either type.
     EXPECT_EQ(LC_GET_DESC_BOUND(design::kEventBindingAlt | (design::kFontBinding << 8), card.get(), card.object(button)),
               bindings[1].bytes());
