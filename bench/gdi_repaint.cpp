@@ -50,7 +50,7 @@ struct CardScene {
             for (int x = 0; x < kPictureWidth; x += 8) {
                 HBRUSH b = CreateSolidBrush(RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y * 2), 128));
                 RECT r { static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + 8),
-                         static_cast<int16_t>(y + 8) };
+                    static_cast<int16_t>(y + 8) };
                 FillRect(picture_dc, &r, b);
                 DeleteObject(b);
             }
@@ -87,7 +87,7 @@ struct CardScene {
         for (int i = 0; i < kTexts; ++i) {
             const char* t = label(i);
             TextOut(dc, static_cast<int16_t>(25 + (i % 5) * 120), static_cast<int16_t>(25 + (i / 5) * 22), t,
-                    static_cast<int16_t>(std::strlen(t)));
+                static_cast<int16_t>(std::strlen(t)));
         }
         BitBlt(dc, 460, 340, kPictureWidth, kPictureHeight, picture_dc, 0, 0, SRCCOPY);
         SelectObject(dc, old_font);
@@ -199,7 +199,7 @@ int main(int argc, char** argv)
     auto ours = reporter.times.find("BM_CardRepaint"), cairo = reporter.times.find("BM_PlainCairoRepaint");
     if (ours != reporter.times.end() && cairo != reporter.times.end() && cairo->second > 0)
         std::printf("card repaint: %.1f us, plain cairo: %.1f us, ratio %.2f\n", ours->second, cairo->second,
-                    ours->second / cairo->second);
+            ours->second / cairo->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -28,7 +28,7 @@ SurfacePixels pixels_of(BitmapObject& bm)
 {
     cairo_surface_flush(bm.surface);
     return { reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(bm.surface)),
-             cairo_image_surface_get_stride(bm.surface) / 4 };
+        cairo_image_surface_get_stride(bm.surface) / 4 };
 }
 
 BlitSource source_of(DeviceContext& dc)
@@ -45,7 +45,7 @@ BlitSource source_of(DeviceContext& dc)
 }
 
 BOOL stretch(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC source, int32_t sx, int32_t sy, int32_t sw,
-             int32_t sh, DWORD rop)
+    int32_t sh, DWORD rop)
 {
     DeviceContext* d = find_dc(dest);
     if (!d)
@@ -65,13 +65,14 @@ BOOL stretch(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC source, i
 
 } // namespace
 
-BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source, int16_t sx, int16_t sy, DWORD rop)
+BOOL BitBlt(
+    HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source, int16_t sx, int16_t sy, DWORD rop)
 {
     return stretch(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
 BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source, int16_t sx, int16_t sy,
-                int16_t swidth, int16_t sheight, DWORD rop)
+    int16_t swidth, int16_t sheight, DWORD rop)
 {
     if (swidth == 0 || sheight == 0)
         return 0;

@@ -43,7 +43,7 @@ void source_range(int32_t i, int32_t n, int32_t start, int32_t len, bool mirror,
 } // namespace
 
 bool blit(DeviceContext& dest, int32_t x, int32_t y, int32_t w, int32_t h, const BlitSource* src, int32_t sx,
-          int32_t sy, int32_t sw, int32_t sh, uint8_t rop)
+    int32_t sy, int32_t sw, int32_t sh, uint8_t rop)
 {
     if (w == 0 || h == 0)
         return true;
@@ -124,7 +124,8 @@ bool blit(DeviceContext& dest, int32_t x, int32_t y, int32_t w, int32_t h, const
             return src->pixels[static_cast<ptrdiff_t>(py) * src->stride + px] | kOpaque;
         };
         const bool same_size = dw == sw && dh == sh && !mirror_x && !mirror_y;
-        const bool same_colours = dest.mono() ? src->colours == SourceColours::Mono : src->colours != SourceColours::Mono;
+        const bool same_colours
+            = dest.mono() ? src->colours == SourceColours::Mono : src->colours != SourceColours::Mono;
         const bool shrinking = sw > dw || sh > dh;
         const int16_t mode = dest.state.stretch_mode;
         const bool combine = shrinking && mode != COLORONCOLOR;

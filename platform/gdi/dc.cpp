@@ -15,7 +15,10 @@ namespace {
 int32_t g_screen_width = 640;
 int32_t g_screen_height = 480;
 
-DWORD pack_point(int16_t x, int16_t y) { return MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
+DWORD pack_point(int16_t x, int16_t y)
+{
+    return MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+}
 
 void select_defaults(DeviceContext& dc)
 {
@@ -33,7 +36,11 @@ void set_screen_size(int32_t width, int32_t height)
     g_screen_height = height;
 }
 
-DeviceContext::DeviceContext(DcKind k) : GdiObject(ObjectKind::DeviceContext), m_kind(k) { }
+DeviceContext::DeviceContext(DcKind k)
+    : GdiObject(ObjectKind::DeviceContext)
+    , m_kind(k)
+{
+}
 DeviceContext::~DeviceContext() = default;
 
 cairo_surface_t* DeviceContext::surface() const
@@ -142,7 +149,10 @@ FontObject& DeviceContext::font() const
     return f ? *f : *find_font(stock_object(SYSTEM_FONT));
 }
 
-PaintSource DeviceContext::brush_source() const { return brush_source(state.brush); }
+PaintSource DeviceContext::brush_source() const
+{
+    return brush_source(state.brush);
+}
 
 PaintSource DeviceContext::brush_source(HBRUSH handle) const
 {
@@ -179,7 +189,10 @@ PaintSource DeviceContext::brush_source(HBRUSH handle) const
     return s;
 }
 
-DeviceContext* find_dc(HDC hdc) { return find_as<DeviceContext>(hdc, ObjectKind::DeviceContext); }
+DeviceContext* find_dc(HDC hdc)
+{
+    return find_as<DeviceContext>(hdc, ObjectKind::DeviceContext);
+}
 
 HDC add_dc(std::unique_ptr<DeviceContext> dc)
 {
@@ -190,8 +203,7 @@ HDC add_dc(std::unique_ptr<DeviceContext> dc)
 bool object_selected_anywhere(HGDIOBJ object)
 {
     auto holds = [object](const DcState& s) {
-        return s.pen == object || s.brush == object || s.font == object || s.bitmap == object
-            || s.palette == object;
+        return s.pen == object || s.brush == object || s.font == object || s.bitmap == object || s.palette == object;
     };
     for (HGDIOBJ h : device_contexts()) {
         auto* dc = static_cast<DeviceContext*>(find_object(h));
@@ -254,7 +266,10 @@ HWND window_of_dc(HDC hdc)
     return dc ? dc->window : 0;
 }
 
-int live_handle_count() { return live_objects(); }
+int live_handle_count()
+{
+    return live_objects();
+}
 
 } // namespace gdi
 
@@ -369,8 +384,8 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index)
     case CLIPCAPS:
         return 1;
     case RASTERCAPS:
-        return static_cast<int16_t>(RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV
-                                    | RC_BIGFONT | RC_STRETCHBLT | RC_STRETCHDIB);
+        return static_cast<int16_t>(RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT
+            | RC_STRETCHBLT | RC_STRETCHDIB);
     case ASPECTX:
     case ASPECTY:
         return 36;
@@ -560,8 +575,8 @@ namespace {
 Region& explicit_clip(DeviceContext& dc)
 {
     if (!dc.state.clip)
-        dc.state.clip = Region(IntRect { -dc.origin_x, -dc.origin_y, dc.width() - dc.origin_x,
-                                         dc.height() - dc.origin_y });
+        dc.state.clip
+            = Region(IntRect { -dc.origin_x, -dc.origin_y, dc.width() - dc.origin_x, dc.height() - dc.origin_y });
     return *dc.state.clip;
 }
 
@@ -619,7 +634,7 @@ int16_t GetClipBox(HDC hdc, RECT* box)
     int32_t dx = dc->origin_x + dc->state.viewport_x - dc->state.window_x;
     int32_t dy = dc->origin_y + dc->state.viewport_y - dc->state.window_y;
     *box = { static_cast<int16_t>(b.left - dx), static_cast<int16_t>(b.top - dy), static_cast<int16_t>(b.right - dx),
-             static_cast<int16_t>(b.bottom - dy) };
+        static_cast<int16_t>(b.bottom - dy) };
     if (clip.empty())
         *box = { 0, 0, 0, 0 };
     return clip.complexity();

@@ -75,12 +75,15 @@ uint32_t colour_at(const std::vector<uint32_t>& colours, size_t index)
 }
 
 // The image row (top row first) that stored row r holds.
-int32_t image_row(const DibLayout& l, int32_t stored_row) { return l.top_down ? stored_row : l.height - 1 - stored_row; }
+int32_t image_row(const DibLayout& l, int32_t stored_row)
+{
+    return l.top_down ? stored_row : l.height - 1 - stored_row;
+}
 
 } // namespace
 
 int32_t decode_dib(const DibLayout& l, const std::vector<uint32_t>& colours, const uint8_t* bits, size_t bits_size,
-                   uint32_t start, uint32_t lines, std::vector<uint32_t>& image)
+    uint32_t start, uint32_t lines, std::vector<uint32_t>& image)
 {
     image.resize(static_cast<size_t>(l.width) * static_cast<size_t>(l.height));
     if (!bits)
@@ -139,10 +142,9 @@ std::vector<uint32_t> standard_colours(uint16_t bits_per_pixel, HPALETTE palette
     case 1:
         return { kBlackPixel, kWhitePixel };
     case 4:
-        return { px(0, 0, 0),       px(0x80, 0, 0),    px(0, 0x80, 0),    px(0x80, 0x80, 0),
-                 px(0, 0, 0x80),    px(0x80, 0, 0x80), px(0, 0x80, 0x80), px(0x80, 0x80, 0x80),
-                 px(0xC0, 0xC0, 0xC0), px(0xFF, 0, 0), px(0, 0xFF, 0),    px(0xFF, 0xFF, 0),
-                 px(0, 0, 0xFF),    px(0xFF, 0, 0xFF), px(0, 0xFF, 0xFF), px(0xFF, 0xFF, 0xFF) };
+        return { px(0, 0, 0), px(0x80, 0, 0), px(0, 0x80, 0), px(0x80, 0x80, 0), px(0, 0, 0x80), px(0x80, 0, 0x80),
+            px(0, 0x80, 0x80), px(0x80, 0x80, 0x80), px(0xC0, 0xC0, 0xC0), px(0xFF, 0, 0), px(0, 0xFF, 0),
+            px(0xFF, 0xFF, 0), px(0, 0, 0xFF), px(0xFF, 0, 0xFF), px(0, 0xFF, 0xFF), px(0xFF, 0xFF, 0xFF) };
     case 8: {
         std::vector<uint32_t> out(256, kBlackPixel);
         PaletteObject* pal = find_palette(palette);
@@ -163,7 +165,8 @@ std::vector<uint32_t> standard_colours(uint16_t bits_per_pixel, HPALETTE palette
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b)
-                    out[i++] = px(static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51));
+                    out[i++]
+                        = px(static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51));
         return out;
     }
     default:
@@ -175,7 +178,10 @@ namespace {
 
 class NearestColour {
 public:
-    explicit NearestColour(const std::vector<uint32_t>& colours) : m_colours(colours) { }
+    explicit NearestColour(const std::vector<uint32_t>& colours)
+        : m_colours(colours)
+    {
+    }
 
     uint8_t operator()(uint32_t pixel)
     {
@@ -208,7 +214,7 @@ private:
 } // namespace
 
 std::vector<uint8_t> encode_dib(const DibLayout& l, const std::vector<uint32_t>& colours,
-                                const std::vector<uint32_t>& image, uint32_t start, uint32_t lines)
+    const std::vector<uint32_t>& image, uint32_t start, uint32_t lines)
 {
     if (start >= static_cast<uint32_t>(l.height))
         return {};

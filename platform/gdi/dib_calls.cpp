@@ -21,8 +21,8 @@ std::vector<uint32_t> read_bitmap(BitmapObject& bm)
     const int stride = cairo_image_surface_get_stride(bm.surface) / 4;
     std::vector<uint32_t> image(static_cast<size_t>(bm.width) * static_cast<size_t>(bm.height));
     for (int32_t y = 0; y < bm.height; ++y)
-        std::memcpy(&image[static_cast<size_t>(y) * static_cast<size_t>(bm.width)], data + static_cast<ptrdiff_t>(y) * stride,
-                    static_cast<size_t>(bm.width) * 4);
+        std::memcpy(&image[static_cast<size_t>(y) * static_cast<size_t>(bm.width)],
+            data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(bm.width) * 4);
     return image;
 }
 
@@ -33,7 +33,8 @@ void write_bitmap(BitmapObject& bm, const std::vector<uint32_t>& image)
     const int stride = cairo_image_surface_get_stride(bm.surface) / 4;
     for (int32_t y = 0; y < bm.height; ++y)
         for (int32_t x = 0; x < bm.width; ++x) {
-            uint32_t p = image[static_cast<size_t>(y) * static_cast<size_t>(bm.width) + static_cast<size_t>(x)] | kOpaque;
+            uint32_t p
+                = image[static_cast<size_t>(y) * static_cast<size_t>(bm.width) + static_cast<size_t>(x)] | kOpaque;
             data[y * stride + x] = bm.mono() ? mono_pixel_of(p) : p;
         }
     cairo_surface_mark_dirty(bm.surface);
@@ -45,11 +46,10 @@ HPALETTE palette_of(HDC hdc)
     return dc ? dc->state.palette : stock_object(DEFAULT_PALETTE);
 }
 
-
 // Draws scan lines of a DIB on a context: the part (sx, sy, sw, sh) of the DIB, with sy counted from
 // the bottom row for bottom-up bitmaps, onto (x, y, w, h).
 int16_t draw_dib(HDC hdc, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                 UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage, uint8_t rop)
+    UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage, uint8_t rop)
 {
     DeviceContext* dc = find_dc(hdc);
     if (!dc || !info || !bits)
@@ -160,8 +160,8 @@ int16_t SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* b
     return static_cast<int16_t>(decoded);
 }
 
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
-                       UINT usage)
+HBITMAP CreateDIBitmap(
+    HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT usage)
 {
     DeviceContext* dc = find_dc(hdc);
     if (!dc || !header || header->biWidth <= 0 || header->biHeight == 0 || header->biWidth > 0x7FFF)
@@ -180,19 +180,19 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     return h;
 }
 
-int16_t SetDIBitsToDevice(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy, UINT start,
-                          UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
+int16_t SetDIBitsToDevice(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy,
+    UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
 {
     return draw_dib(hdc, x, y, width, height, sx, sy, width, height, start, lines, bits, info, usage, kRopSrcCopy);
 }
 
 int16_t StretchDIBits(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy,
-                      int16_t swidth, int16_t sheight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+    int16_t swidth, int16_t sheight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     if (!info || swidth == 0 || sheight == 0)
         return 0;
     int32_t rows = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-    int16_t decoded = draw_dib(hdc, x, y, width, height, sx, sy, swidth, sheight, 0, static_cast<UINT>(rows), bits, info,
-                               usage, rop3_index(rop));
+    int16_t decoded = draw_dib(hdc, x, y, width, height, sx, sy, swidth, sheight, 0, static_cast<UINT>(rows), bits,
+        info, usage, rop3_index(rop));
     return decoded ? static_cast<int16_t>(std::abs(sheight)) : 0;
 }

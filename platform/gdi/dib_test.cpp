@@ -59,7 +59,7 @@ TEST(Dib, GetAndSetBitsRoundTripAtEveryDepth)
         bool top_down;
     };
     const Case cases[] = { { 4, BI_RGB, false }, { 8, BI_RGB, false }, { 24, BI_RGB, false }, { 24, BI_RGB, true },
-                           { 4, BI_RLE4, false }, { 8, BI_RLE8, false } };
+        { 4, BI_RLE4, false }, { 8, BI_RLE8, false } };
     for (const Case& c : cases) {
         HBITMAP src = test_bitmap(screen.dc(), 13, 5);
         Info info = header(0, 0, c.bits, c.compression);
@@ -96,7 +96,7 @@ TEST(Dib, OneBitDibDrawsWithItsColourTableAndBottomRowFirst)
     TestCanvas big(16, 4);
     StretchDIBits(big.dc(), 0, 0, 16, 4, 0, 0, 8, 2, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(big.picture(0, 0, 16, 4, RGB(0, 0, 255), 'b'),
-              "........bbbbbbbb\n........bbbbbbbb\nbbbbbbbb........\nbbbbbbbb........\n");
+        "........bbbbbbbb\n........bbbbbbbb\nbbbbbbbb........\nbbbbbbbb........\n");
 }
 
 // Monochrome to colour takes the destination's text (0) and background (1) colours; colour to

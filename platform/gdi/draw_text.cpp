@@ -18,8 +18,8 @@ struct Line {
 struct Layout {
     RealizedFont& font;
     UINT format;
-    int32_t tab;                 // pixels between tab stops
-    int32_t max_width;           // the rectangle's width (for word breaking)
+    int32_t tab; // pixels between tab stops
+    int32_t max_width; // the rectangle's width (for word breaking)
 
     int32_t width_of(const std::string& s) const
     {
@@ -102,7 +102,7 @@ int16_t DrawText(HDC hdc, const char* text, int16_t count, RECT* rect, UINT form
     const std::string all(text, n);
     const int32_t line_height = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     Layout layout { *font, format, std::max<int32_t>(1, tab_chars) * std::max<int16_t>(1, tm.tmAveCharWidth),
-                    rect->right - rect->left };
+        rect->right - rect->left };
     const bool prefixes = !(format & DT_NOPREFIX);
 
     // Paragraphs end at a carriage return or line feed; the pair CR LF or LF CR is one break.

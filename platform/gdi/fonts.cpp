@@ -33,9 +33,9 @@ const char* const kKnownFaces[] = { "System", "MS Sans Serif", "Arial", "Courier
 struct FontState {
     FcConfig* config = nullptr;
     std::string config_path;
-    int run_time_font_added = 0;                 // AddFontResource count of the run time's font file
-    std::map<std::string, int> added_files;      // other font files by host path
-    std::set<std::string> added_families;        // families those files brought
+    int run_time_font_added = 0; // AddFontResource count of the run time's font file
+    std::map<std::string, int> added_files; // other font files by host path
+    std::set<std::string> added_families; // families those files brought
     std::map<std::string, std::weak_ptr<RealizedFont>> realized;
     // The fonts realised last stay alive, because cards create and delete the same fonts on every
     // paint and matching a face is far slower than drawing with it.
@@ -221,7 +221,10 @@ std::string logfont_key(const LOGFONT& lf)
 
 } // namespace
 
-const std::string& font_config_path() { return fonts().config_path; }
+const std::string& font_config_path()
+{
+    return fonts().config_path;
+}
 
 std::shared_ptr<RealizedFont> RealizedFont::get(const LOGFONT& lf)
 {
@@ -311,7 +314,8 @@ bool RealizedFont::load(const LOGFONT& lf)
     BYTE family = lf.lfPitchAndFamily & 0xF0;
     if (family == FF_DONTCARE)
         family = dm.fixed_pitch ? FF_MODERN : FF_SWISS;
-    tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_VECTOR | TMPF_TRUETYPE | (dm.fixed_pitch ? 0 : TMPF_FIXED_PITCH));
+    tm.tmPitchAndFamily
+        = static_cast<BYTE>(family | TMPF_VECTOR | TMPF_TRUETYPE | (dm.fixed_pitch ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = ANSI_CHARSET;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;
@@ -461,8 +465,8 @@ HFONT CreateFontIndirect(const LOGFONT* lf)
 }
 
 HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight, BYTE italic,
-                 BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision, BYTE clip_precision, BYTE quality,
-                 BYTE pitch_and_family, const char* face)
+    BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision, BYTE clip_precision, BYTE quality,
+    BYTE pitch_and_family, const char* face)
 {
     LOGFONT lf {};
     lf.lfHeight = height;
@@ -547,14 +551,15 @@ int16_t EnumFonts(HDC hdc, const char* face, FONTENUMPROC proc, LPARAM data)
         if (!font)
             return 1;
         lf.lfPitchAndFamily = static_cast<BYTE>((font->metrics().tmPitchAndFamily & 0xF0)
-                                                | ((font->metrics().tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH));
+            | ((font->metrics().tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH));
         return proc(&lf, &font->metrics(), TRUETYPE_FONTTYPE, data);
     };
     int16_t last = 0;
     if (face && *face) {
         if (!face_known(face))
             return 0;
-        const std::pair<int16_t, BYTE> styles[] = { { FW_NORMAL, 0 }, { FW_BOLD, 0 }, { FW_NORMAL, 1 }, { FW_BOLD, 1 } };
+        const std::pair<int16_t, BYTE> styles[]
+            = { { FW_NORMAL, 0 }, { FW_BOLD, 0 }, { FW_NORMAL, 1 }, { FW_BOLD, 1 } };
         for (auto [weight, italic] : styles)
             if ((last = report(face, weight, italic)) == 0)
                 return 0;

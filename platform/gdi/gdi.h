@@ -290,9 +290,9 @@ int16_t SetStretchBltMode(HDC hdc, int16_t mode);
 int16_t GetStretchBltMode(HDC hdc);
 UINT SetTextAlign(HDC hdc, UINT align);
 UINT GetTextAlign(HDC hdc);
-DWORD SetBrushOrg(HDC hdc, int16_t x, int16_t y);      // previous origin: x low word, y high
+DWORD SetBrushOrg(HDC hdc, int16_t x, int16_t y); // previous origin: x low word, y high
 DWORD GetBrushOrg(HDC hdc);
-DWORD SetViewportOrg(HDC hdc, int16_t x, int16_t y);   // previous origin
+DWORD SetViewportOrg(HDC hdc, int16_t x, int16_t y); // previous origin
 DWORD GetViewportOrg(HDC hdc);
 DWORD SetWindowOrg(HDC hdc, int16_t x, int16_t y);
 DWORD GetWindowOrg(HDC hdc);
@@ -336,9 +336,9 @@ BOOL EqualRgn(HRGN a, HRGN b);
 
 // ---- Fonts ----
 HFONT CreateFontIndirect(const LOGFONT* font);
-HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight,
-                 BYTE italic, BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision,
-                 BYTE clip_precision, BYTE quality, BYTE pitch_and_family, const char* face);
+HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight, BYTE italic,
+    BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision, BYTE clip_precision, BYTE quality,
+    BYTE pitch_and_family, const char* face);
 // Font files: "TAVSYS.FON" (any directory, any case) is the run time's own font and maps to the font
 // that ships with the program; other names are host font files. Returns the number of fonts added.
 int16_t AddFontResource(const char* file);
@@ -352,25 +352,25 @@ int16_t GetTextFace(HDC hdc, int16_t size, char* face);
 
 // ---- Text (Windows-1252 bytes; count -1 means zero-terminated where noted) ----
 BOOL TextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count);
-BOOL ExtTextOut(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count,
-                const int16_t* dx);
+BOOL ExtTextOut(
+    HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count, const int16_t* dx);
 DWORD GetTextExtent(HDC hdc, const char* text, int16_t count); // width low word, height high word
 BOOL GetTextExtentPoint(HDC hdc, const char* text, int16_t count, SIZE* size);
 // The advance widths of characters first .. last (widths holds last - first + 1 entries).
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths);
 // Tab stops in logical units from tab_origin; no stops: every 8 average character widths.
 DWORD TabbedTextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count, int16_t tab_count,
-                    const int16_t* tab_stops, int16_t tab_origin);
+    const int16_t* tab_stops, int16_t tab_origin);
 DWORD GetTabbedTextExtent(HDC hdc, const char* text, int16_t count, int16_t tab_count, const int16_t* tab_stops);
 int16_t DrawText(HDC hdc, const char* text, int16_t count, RECT* rect, UINT format); // count -1: to the zero
 
 // ---- Lines and shapes ----
 DWORD MoveTo(HDC hdc, int16_t x, int16_t y); // previous position
-BOOL LineTo(HDC hdc, int16_t x, int16_t y);  // the end point itself is not drawn
+BOOL LineTo(HDC hdc, int16_t x, int16_t y); // the end point itself is not drawn
 BOOL Polyline(HDC hdc, const POINT* points, int16_t count);
 BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom);
-BOOL RoundRect(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t ellipse_width,
-               int16_t ellipse_height);
+BOOL RoundRect(
+    HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t ellipse_width, int16_t ellipse_height);
 BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 int16_t FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
@@ -380,10 +380,10 @@ COLORREF GetPixel(HDC hdc, int16_t x, int16_t y); // 0xFFFFFFFF outside the clip
 
 // ---- Blits and bitmaps ----
 BOOL PatBlt(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
-BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source, int16_t sx, int16_t sy,
-            DWORD rop);
+BOOL BitBlt(
+    HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source, int16_t sx, int16_t sy, DWORD rop);
 BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source, int16_t sx, int16_t sy,
-                int16_t swidth, int16_t sheight, DWORD rop);
+    int16_t swidth, int16_t sheight, DWORD rop);
 HBITMAP CreateBitmap(int16_t width, int16_t height, BYTE planes, BYTE bits_per_pixel, const void* bits);
 HBITMAP CreateBitmapIndirect(const BITMAP* bitmap);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height);
@@ -397,15 +397,14 @@ DWORD GetBitmapDimension(HBITMAP bitmap);
 // holds 16-bit indexes into the device context's palette. GetDIBits with bits null fills in the header
 // (image size) and the colour table only; asked for BI_RLE8 or BI_RLE4 it compresses.
 int16_t GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
-int16_t SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-                  UINT usage);
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage);
+int16_t SetDIBits(
+    HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+HBITMAP CreateDIBitmap(
+    HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT usage);
 int16_t SetDIBitsToDevice(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy,
-                          UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+    UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 int16_t StretchDIBits(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy,
-                      int16_t swidth, int16_t sheight, const void* bits, const BITMAPINFO* info, UINT usage,
-                      DWORD rop);
+    int16_t swidth, int16_t sheight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // ---- Palettes ----
 HPALETTE CreatePalette(const LOGPALETTE* palette);
@@ -438,8 +437,7 @@ HDC create_dc_for_surface(cairo_surface_t* surface);
 // The windowing code's hook: a context whose surface, origin and visible area belong to a window. The
 // origin is where the window's (0, 0) lies on the surface; drawing is clipped to `visible` (surface
 // coordinates), which the windowing code updates when windows move, size or restack.
-HDC create_window_dc(HWND window, cairo_surface_t* surface, int16_t origin_x, int16_t origin_y,
-                     const RECT& visible);
+HDC create_window_dc(HWND window, cairo_surface_t* surface, int16_t origin_x, int16_t origin_y, const RECT& visible);
 void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const RECT* visible_rects, int16_t count);
 class Region;
 void set_window_dc_area(HDC hdc, int16_t origin_x, int16_t origin_y, const Region& visible);

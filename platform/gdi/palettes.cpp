@@ -21,7 +21,7 @@ std::vector<PALETTEENTRY>& system_palette()
         std::vector<uint32_t> colours = standard_colours(8, 0);
         for (size_t i = 0; i < 256; ++i)
             e[i] = { static_cast<BYTE>(colours[i] >> 16), static_cast<BYTE>(colours[i] >> 8),
-                     static_cast<BYTE>(colours[i]), 0 };
+                static_cast<BYTE>(colours[i]), 0 };
         return e;
     }();
     return entries;

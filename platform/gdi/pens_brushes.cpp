@@ -10,7 +10,10 @@ using namespace gdi;
 
 namespace {
 
-HBRUSH add_brush(std::unique_ptr<BrushObject> b) { return add_object(std::move(b)); }
+HBRUSH add_brush(std::unique_ptr<BrushObject> b)
+{
+    return add_object(std::move(b));
+}
 
 // The hatch patterns, top row first, most significant bit leftmost.
 std::array<uint8_t, 8> hatch_rows(int16_t hatch)

@@ -35,7 +35,7 @@ void source_row(const PaintSource& s, int32_t x0, int32_t y, int32_t n, uint32_t
 }
 
 void paint_row(const PixelTarget& t, int32_t y, int32_t x0, int32_t x1, const PaintSource& s, uint8_t rop,
-               std::vector<uint32_t>& scratch)
+    std::vector<uint32_t>& scratch)
 {
     int32_t n = x1 - x0;
     if (n <= 0)
@@ -63,8 +63,8 @@ void paint_row(const PixelTarget& t, int32_t y, int32_t x0, int32_t x1, const Pa
 
 } // namespace
 
-void paint_spans(const PixelTarget& t, const Region& clip, const std::vector<Span>& spans, const PaintSource& s,
-                 uint8_t rop)
+void paint_spans(
+    const PixelTarget& t, const Region& clip, const std::vector<Span>& spans, const PaintSource& s, uint8_t rop)
 {
     if (!t.data || (!s.draws() && rop_uses_pattern(rop)))
         return;
@@ -97,7 +97,7 @@ void paint_rect(const PixelTarget& t, const Region& clip, const IntRect& rect, c
 }
 
 void blit_pixels(const PixelTarget& t, const Region& clip, const IntRect& dest, const uint32_t* source,
-                 const PaintSource& pattern, uint8_t rop)
+    const PaintSource& pattern, uint8_t rop)
 {
     if (!t.data)
         return;

@@ -18,7 +18,7 @@ struct PixelTarget {
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0; // in pixels
-    bool mono = false;  // a monochrome bitmap: only black and white pixels
+    bool mono = false; // a monochrome bitmap: only black and white pixels
 
     uint32_t* row(int32_t y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
     IntRect bounds() const { return { 0, 0, width, height }; }
@@ -55,14 +55,14 @@ struct PaintSource {
 // Paints the spans with the source through the ternary operation index (which must not use a source
 // bitmap). Only pixels inside `clip` (surface coordinates) change.
 void paint_spans(const PixelTarget& target, const Region& clip, const std::vector<Span>& spans,
-                 const PaintSource& source, uint8_t rop);
-void paint_rect(const PixelTarget& target, const Region& clip, const IntRect& rect, const PaintSource& source,
-                uint8_t rop);
+    const PaintSource& source, uint8_t rop);
+void paint_rect(
+    const PixelTarget& target, const Region& clip, const IntRect& rect, const PaintSource& source, uint8_t rop);
 
 // Combines a source image already converted to the target's colours (width x height of `dest`, rows
 // of dest.right - dest.left pixels; null when the operation ignores the source) with the pattern and
 // the target through the operation.
 void blit_pixels(const PixelTarget& target, const Region& clip, const IntRect& dest, const uint32_t* source,
-                 const PaintSource& pattern, uint8_t rop);
+    const PaintSource& pattern, uint8_t rop);
 
 } // namespace gdi

@@ -44,7 +44,10 @@ bool is_file_name(const char* output)
 
 } // namespace
 
-void set_screen_surface(cairo_surface_t* surface) { g_screen = surface; }
+void set_screen_surface(cairo_surface_t* surface)
+{
+    g_screen = surface;
+}
 
 PrintJob::~PrintJob()
 {
@@ -231,7 +234,8 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
     case QUERYESCSUPPORT: {
         if (!in || in_size < 2)
             return 0;
-        int16_t asked = static_cast<int16_t>(static_cast<const uint8_t*>(in)[0] | (static_cast<const uint8_t*>(in)[1] << 8));
+        int16_t asked
+            = static_cast<int16_t>(static_cast<const uint8_t*>(in)[0] | (static_cast<const uint8_t*>(in)[1] << 8));
         switch (asked) {
         case NEWFRAME:
         case ABORTDOC:
@@ -250,7 +254,8 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
     case STARTDOC: {
         std::string name;
         if (in && in_size > 0)
-            name.assign(static_cast<const char*>(in), strnlen(static_cast<const char*>(in), static_cast<size_t>(in_size)));
+            name.assign(
+                static_cast<const char*>(in), strnlen(static_cast<const char*>(in), static_cast<size_t>(in_size)));
         return start_document(*dc, name);
     }
     case NEWFRAME:
@@ -277,7 +282,8 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
         if (!in || in_size < 2)
             return SP_ERROR;
         const auto* bytes = static_cast<const uint8_t*>(in);
-        size_t count = std::min<size_t>(static_cast<size_t>(bytes[0] | (bytes[1] << 8)), static_cast<size_t>(in_size - 2));
+        size_t count
+            = std::min<size_t>(static_cast<size_t>(bytes[0] | (bytes[1] << 8)), static_cast<size_t>(in_size - 2));
         RealizedFont* font = dc->font().font();
         if (font && count) {
             TextPiece piece;

@@ -37,8 +37,8 @@ void print_two_pages(const std::string& path)
     HDC dc = CreateDC("PDF", "PDF file", path.c_str(), nullptr);
     ASSERT_NE(dc, 0);
     ASSERT_EQ(Escape(dc, STARTDOC, 4, "Bets", nullptr), 1);
-    HFONT font = CreateFont(-42, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, PROOF_QUALITY,
-                            VARIABLE_PITCH | FF_SWISS, "Arial");
+    HFONT font = CreateFont(
+        -42, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     TextOut(dc, 300, 300, "First page of bets", 18);

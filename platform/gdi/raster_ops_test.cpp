@@ -96,8 +96,8 @@ TEST(TernaryRasterOps, AllCodesMatchTruthTable)
 // A blit runs the same operation end to end: source from a memory bitmap, pattern from the brush.
 TEST(TernaryRasterOps, BitBltCombinesSourcePatternAndDestination)
 {
-    const DWORD codes[] = { SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, MERGECOPY, PATPAINT,
-                            PATINVERT, DSTINVERT, BLACKNESS, WHITENESS, 0x00B8074A };
+    const DWORD codes[] = { SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, MERGECOPY, PATPAINT, PATINVERT,
+        DSTINVERT, BLACKNESS, WHITENESS, 0x00B8074A };
     const COLORREF src_colour = RGB(0x33, 0x99, 0xCC), dest_colour = RGB(0xA5, 0x5A, 0x0F),
                    brush_colour = RGB(0x0F, 0xF0, 0x3C);
     for (DWORD code : codes) {
@@ -112,9 +112,12 @@ TEST(TernaryRasterOps, BitBltCombinesSourcePatternAndDestination)
         HGDIOBJ old_brush = SelectObject(canvas.dc(), brush);
         ASSERT_TRUE(BitBlt(canvas.dc(), 1, 1, 2, 2, mem, 0, 0, code));
         // Colours as pixels (0xRRGGBB) for the table; the canvas reports COLORREFs.
-        auto px = [](COLORREF c) { return (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+        auto px = [](COLORREF c) {
+            return (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        };
         uint32_t want = truth_table(gdi::rop3_index(code), px(brush_colour), px(src_colour), px(dest_colour));
-        COLORREF want_ref = RGB(static_cast<uint8_t>(want >> 16), static_cast<uint8_t>(want >> 8), static_cast<uint8_t>(want));
+        COLORREF want_ref
+            = RGB(static_cast<uint8_t>(want >> 16), static_cast<uint8_t>(want >> 8), static_cast<uint8_t>(want));
         EXPECT_EQ(canvas.at(1, 1), want_ref) << std::hex << code;
         EXPECT_EQ(canvas.at(0, 0), dest_colour) << "outside the blit";
         SelectObject(canvas.dc(), old_brush);

@@ -76,7 +76,7 @@ int16_t GetRgnBox(HRGN region, RECT* box)
         return ERROR;
     IntRect b = r->region.bounds();
     *box = { static_cast<int16_t>(b.left), static_cast<int16_t>(b.top), static_cast<int16_t>(b.right),
-             static_cast<int16_t>(b.bottom) };
+        static_cast<int16_t>(b.bottom) };
     return r->region.complexity();
 }
 

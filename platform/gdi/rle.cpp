@@ -5,7 +5,10 @@ namespace {
 
 class Cursor {
 public:
-    explicit Cursor(RleImage& image) : m_image(image) { }
+    explicit Cursor(RleImage& image)
+        : m_image(image)
+    {
+    }
 
     void put(uint8_t value)
     {
@@ -96,7 +99,7 @@ int32_t run_at(const uint8_t* row, int32_t width, int32_t i)
 
 template<typename EmitAbsolute>
 void encode_rows(std::vector<uint8_t>& out, const uint8_t* indices, int32_t width, int32_t rows, bool four,
-                 EmitAbsolute emit_absolute)
+    EmitAbsolute emit_absolute)
 {
     for (int32_t y = 0; y < rows; ++y) {
         const uint8_t* row = indices + static_cast<ptrdiff_t>(y) * width;

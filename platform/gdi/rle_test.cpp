@@ -89,16 +89,16 @@ TEST(Rle, HandMadeStreamWithEveryEscape)
     //   row 1: delta right 2 and up 1 -> row 2, column 2
     //   row 2 from column 2: run of 2 x 0x33, end of line
     //   row 3: absolute 4 bytes (even: no pad), end of bitmap; bytes after it are ignored.
-    const Bytes stream { 3, 0x11, 0, 3, 0x21, 0x22, 0x23, 0, 0, 0, 0, 2, 2, 1, 2, 0x33, 0, 0,
-                         0, 4, 0x41, 0x42, 0x43, 0x44, 0, 1, 9, 9 };
+    const Bytes stream { 3, 0x11, 0, 3, 0x21, 0x22, 0x23, 0, 0, 0, 0, 2, 2, 1, 2, 0x33, 0, 0, 0, 4, 0x41, 0x42, 0x43,
+        0x44, 0, 1, 9, 9 };
     bool ended = false;
     gdi::RleImage image = decode(stream, 8, 6, 4, &ended);
     EXPECT_TRUE(ended);
     const uint8_t E = 0xEE; // untouched
     const Bytes want { 0x11, 0x11, 0x11, 0x21, 0x22, 0x23, //
-                       E,    E,    E,    E,    E,    E,    //
-                       E,    E,    0x33, 0x33, E,    E,    //
-                       0x41, 0x42, 0x43, 0x44, E,    E };
+        E, E, E, E, E, E, //
+        E, E, 0x33, 0x33, E, E, //
+        0x41, 0x42, 0x43, 0x44, E, E };
     EXPECT_EQ(image.indices, want);
     EXPECT_EQ(image.written[6], 0) << "pixels skipped by a delta are not written";
 

@@ -7,7 +7,10 @@
 
 using namespace gdi;
 
-HGDIOBJ GetStockObject(int16_t index) { return stock_object(index); }
+HGDIOBJ GetStockObject(int16_t index)
+{
+    return stock_object(index);
+}
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
 {
@@ -154,4 +157,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, int16_t type)
 }
 
 // Brush origins are applied when a brush is used, so there is nothing to reset.
-BOOL UnrealizeObject(HGDIOBJ object) { return find_object(object) ? 1 : 0; }
+BOOL UnrealizeObject(HGDIOBJ object)
+{
+    return find_object(object) ? 1 : 0;
+}

@@ -196,8 +196,8 @@ void add_pixel(std::vector<Span>& spans, int32_t x, int32_t y)
 
 } // namespace
 
-void line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1, LineStyle style, int32_t& phase,
-                std::vector<Span>& on, std::vector<Span>& off)
+void line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1, LineStyle style, int32_t& phase, std::vector<Span>& on,
+    std::vector<Span>& off)
 {
     const std::vector<int32_t>& lengths = style_lengths(style);
     int32_t period = 0;

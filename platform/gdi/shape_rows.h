@@ -31,6 +31,6 @@ std::vector<Span> ring_spans(const RowShape& outer, const RowShape& inner);
 // position from one segment of a polyline to the next.
 enum class LineStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot };
 void line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1, LineStyle style, int32_t& style_phase,
-                std::vector<Span>& on, std::vector<Span>& off);
+    std::vector<Span>& on, std::vector<Span>& off);
 
 } // namespace gdi

@@ -36,7 +36,7 @@ std::vector<Span> wide_line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1
 {
     const int32_t margin = width + 2;
     IntRect box { std::min(x0, x1) - margin, std::min(y0, y1) - margin, std::max(x0, x1) + margin,
-                  std::max(y0, y1) + margin };
+        std::max(y0, y1) + margin };
     // Only the part that can show is rasterised, however wide the pen.
     box = box.intersected(visible);
     std::vector<Span> spans;
@@ -183,8 +183,8 @@ void draw_shape(DeviceContext& dc, IntRect box, const ShapeOf& shape_of, const P
         RowShape inner_shape = inner.empty() ? RowShape {} : shape_of(inner);
         if (fill)
             paint_spans(t, clip, shape_spans(inner_shape), brush, rop);
-        paint_spans(t, clip, ring_spans(outer_shape, inner_shape), PaintSource::solid_colour(dc.pixel(pen.colour)),
-                    rop);
+        paint_spans(
+            t, clip, ring_spans(outer_shape, inner_shape), PaintSource::solid_colour(dc.pixel(pen.colour)), rop);
     }
     dc.done_painting();
 }
@@ -220,7 +220,6 @@ void fill_with(DeviceContext& dc, IntRect r, const PaintSource& source, uint8_t 
     paint_rect(t, dc.clip_region(), r, source, rop);
     dc.done_painting();
 }
-
 
 } // namespace
 
@@ -282,7 +281,7 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
         if (PixelTarget t = dc->pixels(); t.data && dc->brush_source().draws()) {
             IntRect inside { box.left + 1, box.top + 1, box.right - 1, box.bottom - 1 };
             paint_spans(t, dc->clip_region(), shape_spans(rect_shape(inside)), dc->brush_source(),
-                        rop3_of_rop2(dc->state.rop2));
+                rop3_of_rop2(dc->state.rop2));
             dc->done_painting();
         }
         const int32_t r = box.right - 1, b = box.bottom - 1;
@@ -294,7 +293,7 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
         return 1;
     }
     draw_shape(*dc, dc->surface_rect(left, top, right, bottom), rect_shape,
-               [](cairo_t* cr, double l, double t, double r, double b) { cairo_rectangle(cr, l, t, r - l, b - t); });
+        [](cairo_t* cr, double l, double t, double r, double b) { cairo_rectangle(cr, l, t, r - l, b - t); });
     return 1;
 }
 

@@ -28,7 +28,8 @@ TEST(Lines, LastPixelIsNotDrawn)
         TestCanvas canvas(6, 6);
         MoveTo(canvas.dc(), c.x0, c.y0);
         LineTo(canvas.dc(), c.x1, c.y1);
-        EXPECT_EQ(canvas.picture(0, 0, 6, 6, kBlack), c.picture) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(canvas.picture(0, 0, 6, 6, kBlack), c.picture)
+            << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
         EXPECT_EQ(GetCurrentPosition(canvas.dc()), MAKELONG(static_cast<uint16_t>(c.x1), static_cast<uint16_t>(c.y1)));
     }
 }
@@ -57,13 +58,14 @@ TEST(Shapes, RectangleCoversTheSystemsPixels)
     HBRUSH red = CreateSolidBrush(kRed);
     HGDIOBJ old_brush = SelectObject(canvas.dc(), red);
     Rectangle(canvas.dc(), 1, 1, 6, 5);
-    EXPECT_EQ(canvas.picture(0, 0, 8, 7, kBlack), "........\n"
-                                                  ".#####..\n"
-                                                  ".#...#..\n"
-                                                  ".#...#..\n"
-                                                  ".#####..\n"
-                                                  "........\n"
-                                                  "........\n");
+    EXPECT_EQ(canvas.picture(0, 0, 8, 7, kBlack),
+        "........\n"
+        ".#####..\n"
+        ".#...#..\n"
+        ".#...#..\n"
+        ".#####..\n"
+        "........\n"
+        "........\n");
     EXPECT_EQ(canvas.count(kRed), 6);
     HGDIOBJ old_pen = SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
     Rectangle(canvas.dc(), 0, 5, 4, 7);
@@ -81,22 +83,24 @@ TEST(Shapes, EllipseCoversPixelsWhoseCentresLieInside)
     Ellipse(canvas.dc(), 0, 0, 8, 6);
     SelectObject(canvas.dc(), old);
     DeleteObject(red);
-    EXPECT_EQ(canvas.picture(0, 0, 9, 8, kBlack), "..####...\n"
-                                                  ".#....#..\n"
-                                                  "#......#.\n"
-                                                  "#......#.\n"
-                                                  ".#....#..\n"
-                                                  "..####...\n"
-                                                  ".........\n"
-                                                  ".........\n");
-    EXPECT_EQ(canvas.picture(0, 0, 9, 8, kRed, 'r'), ".........\n"
-                                                     "..rrrr...\n"
-                                                     ".rrrrrr..\n"
-                                                     ".rrrrrr..\n"
-                                                     "..rrrr...\n"
-                                                     ".........\n"
-                                                     ".........\n"
-                                                     ".........\n");
+    EXPECT_EQ(canvas.picture(0, 0, 9, 8, kBlack),
+        "..####...\n"
+        ".#....#..\n"
+        "#......#.\n"
+        "#......#.\n"
+        ".#....#..\n"
+        "..####...\n"
+        ".........\n"
+        ".........\n");
+    EXPECT_EQ(canvas.picture(0, 0, 9, 8, kRed, 'r'),
+        ".........\n"
+        "..rrrr...\n"
+        ".rrrrrr..\n"
+        ".rrrrrr..\n"
+        "..rrrr...\n"
+        ".........\n"
+        ".........\n"
+        ".........\n");
 }
 
 TEST(Shapes, InvertingOutlineLeavesAHollowInteriorAlone)
@@ -149,7 +153,8 @@ HBRUSH pattern_brush(uint8_t pattern_byte, COLORREF fg, COLORREF bg)
     h.biPlanes = 1;
     h.biBitCount = 1;
     std::memcpy(p, &h, sizeof h);
-    uint8_t colours[8] = { GetBValue(bg), GetGValue(bg), GetRValue(bg), 0, GetBValue(fg), GetGValue(fg), GetRValue(fg), 0 };
+    uint8_t colours[8]
+        = { GetBValue(bg), GetGValue(bg), GetRValue(bg), 0, GetBValue(fg), GetGValue(fg), GetRValue(fg), 0 };
     std::memcpy(p + 40, colours, 8);
     for (int row = 0; row < 8; ++row)
         p[48 + 4 * row] = pattern_byte;
@@ -299,12 +304,13 @@ TEST(Shapes, DottedRectangleOutlineRunsRoundTheBox)
     SetBkMode(canvas.dc(), TRANSPARENT);
     Rectangle(canvas.dc(), 0, 0, 8, 6);
     // Three on, three off, clockwise from the top left corner without restarting at the corners.
-    EXPECT_EQ(canvas.picture(0, 0, 8, 6, RGB(0, 0, 0)), "###...##\n"
-                                                        ".......#\n"
-                                                        "........\n"
-                                                        "........\n"
-                                                        "#.......\n"
-                                                        "##...###\n");
+    EXPECT_EQ(canvas.picture(0, 0, 8, 6, RGB(0, 0, 0)),
+        "###...##\n"
+        ".......#\n"
+        "........\n"
+        "........\n"
+        "#.......\n"
+        "##...###\n");
     SelectObject(canvas.dc(), old);
     DeleteObject(dot);
 }

@@ -11,7 +11,9 @@
 class TestCanvas {
 public:
     TestCanvas(int width, int height, COLORREF background = RGB(255, 255, 255))
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), m_width(width), m_height(height)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+        , m_width(width)
+        , m_height(height)
     {
         m_dc = gdi::create_dc_for_surface(m_surface);
         HBRUSH b = CreateSolidBrush(background);
@@ -33,8 +35,8 @@ public:
     COLORREF at(int x, int y) const
     {
         cairo_surface_flush(m_surface);
-        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(m_surface)
-                                                            + y * cairo_image_surface_get_stride(m_surface));
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface));
         uint32_t p = row[x];
         return RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
     }

@@ -36,10 +36,10 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
     std::vector<IntRect> bars;
     if (tm.tmUnderlined)
         bars.push_back({ p.left, baseline + font.underline_offset(), p.left + x,
-                         baseline + font.underline_offset() + font.underline_thickness() });
+            baseline + font.underline_offset() + font.underline_thickness() });
     if (tm.tmStruckOut)
         bars.push_back({ p.left, baseline - font.strikeout_offset(), p.left + x,
-                         baseline - font.strikeout_offset() + font.strikeout_thickness() });
+            baseline - font.strikeout_offset() + font.strikeout_thickness() });
     // FIXME: turned text gets no underline, strike-out or cell background.
     if (font.turned())
         bars.clear();
@@ -98,7 +98,7 @@ int32_t output_text(DeviceContext& dc, RealizedFont& font, const TextPiece& p)
 }
 
 int32_t tabbed_width(RealizedFont& font, const char* text, size_t count, const std::vector<int32_t>& stops,
-                     int32_t default_tab, std::vector<int32_t>* positions)
+    int32_t default_tab, std::vector<int32_t>* positions)
 {
     int32_t x = 0;
     if (positions)
@@ -156,8 +156,8 @@ void align(const DeviceContext& dc, const TEXTMETRIC& tm, int32_t width, int32_t
         y -= tm.tmHeight;
 }
 
-BOOL text_out(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, size_t count,
-              const int16_t* dx)
+BOOL text_out(
+    HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, size_t count, const int16_t* dx)
 {
     DeviceContext* dc = find_dc(hdc);
     if (!dc)
@@ -185,7 +185,8 @@ BOOL text_out(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, con
                 vector_end(*dc, cr);
             }
         } else if (PixelTarget t = dc->pixels(); t.data) {
-            paint_rect(t, dc->clip_region(), *r, PaintSource::solid_colour(dc->pixel(dc->state.bk_colour)), kRopPatCopy);
+            paint_rect(
+                t, dc->clip_region(), *r, PaintSource::solid_colour(dc->pixel(dc->state.bk_colour)), kRopPatCopy);
             dc->done_painting();
         }
     }
@@ -219,8 +220,8 @@ BOOL TextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count)
     return text_out(hdc, x, y, 0, nullptr, text, static_cast<size_t>(count), nullptr);
 }
 
-BOOL ExtTextOut(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count,
-                const int16_t* dx)
+BOOL ExtTextOut(
+    HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count, const int16_t* dx)
 {
     if (count > 0 && !text)
         return 0;
@@ -280,7 +281,7 @@ std::vector<int32_t> tab_stops_of(int16_t tab_count, const int16_t* tab_stops, i
 } // namespace
 
 DWORD TabbedTextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count, int16_t tab_count,
-                    const int16_t* tab_stops, int16_t tab_origin)
+    const int16_t* tab_stops, int16_t tab_origin)
 {
     DeviceContext* dc = find_dc(hdc);
     size_t n = length_of(text, count);

@@ -25,7 +25,12 @@ LOGFONT logfont(int16_t height, int16_t weight, const char* face)
 // Selects a font into a canvas for the life of the object.
 class WithFont {
 public:
-    WithFont(HDC dc, const LOGFONT& lf) : m_dc(dc), m_font(CreateFontIndirect(&lf)) { m_old = SelectObject(dc, m_font); }
+    WithFont(HDC dc, const LOGFONT& lf)
+        : m_dc(dc)
+        , m_font(CreateFontIndirect(&lf))
+    {
+        m_old = SelectObject(dc, m_font);
+    }
     ~WithFont()
     {
         SelectObject(m_dc, m_old);
@@ -104,7 +109,10 @@ TEST(Fonts, FaceNamesMapToTheShippedFonts)
         77);
     EXPECT_EQ(last, 1);
     EXPECT_EQ(count, 4) << "regular, bold, italic and bold italic";
-    EXPECT_EQ(EnumFonts(canvas.dc(), "No Such Face", [](const LOGFONT*, const TEXTMETRIC*, int16_t, LPARAM) -> int16_t { return 1; }, 0), 0);
+    EXPECT_EQ(EnumFonts(
+                  canvas.dc(), "No Such Face",
+                  [](const LOGFONT*, const TEXTMETRIC*, int16_t, LPARAM) -> int16_t { return 1; }, 0),
+        0);
 }
 
 TEST(Text, OutputStaysInItsCellAndMatchesItsExtent)
@@ -196,7 +204,8 @@ TEST(DrawText, PrefixUnderlinesTheNextCharacterUnlessNoPrefix)
     DrawText(canvas.dc(), "&File", -1, &r, DT_SINGLELINE);
     const int f_width = LOWORD(GetTextExtent(canvas.dc(), "F", 1));
     const int row = tm.tmAscent + 1;
-    EXPECT_EQ(canvas.picture(0, row, f_width + 3, row + 1, kBlack), std::string(static_cast<size_t>(f_width), '#') + "...\n");
+    EXPECT_EQ(
+        canvas.picture(0, row, f_width + 3, row + 1, kBlack), std::string(static_cast<size_t>(f_width), '#') + "...\n");
     RECT calc { 0, 0, 100, 20 };
     DrawText(canvas.dc(), "A&&B", -1, &calc, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(calc.right, LOWORD(GetTextExtent(canvas.dc(), "A&B", 3)));
