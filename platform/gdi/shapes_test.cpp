@@ -1,3 +1,4 @@
+#include "platform/gdi/region.h"
 #include "platform/gdi/test_canvas.h"
 #include "platform/kernel/global_memory.h"
 
@@ -313,6 +314,36 @@ TEST(Shapes, DottedRectangleOutlineRunsRoundTheBox)
         "##...###\n");
     SelectObject(canvas.dc(), old);
     DeleteObject(dot);
+}
+
+} // namespace
+
+namespace {
+
+// A window's context draws at the window's place on the screen surface, only within its visible part.
+TEST(WindowContexts, OriginAndVisibleAreaComeFromTheWindow)
+{
+    TestCanvas screen(20, 10);
+    const RECT visible { 5, 2, 12, 8 };
+    HDC dc = gdi::create_window_dc(42, screen.surface(), 5, 2, visible);
+    EXPECT_EQ(gdi::window_of_dc(dc), 42);
+    RECT all { 0, 0, 100, 100 };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(screen.count(kBlack), 7 * 6);
+    EXPECT_EQ(screen.at(5, 2), kBlack);
+    EXPECT_EQ(screen.at(4, 2), kWhite);
+    SetPixel(dc, 0, 0, kRed);
+    EXPECT_EQ(screen.at(5, 2), kRed) << "window (0, 0) is the origin";
+    RECT box {};
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box.right, 7);
+    // The window moves and a sibling now covers its left half.
+    gdi::set_window_dc_area(dc, 10, 2, gdi::Region(gdi::IntRect { 14, 2, 17, 8 }));
+    SetPixel(dc, 4, 1, kRed);
+    SetPixel(dc, 1, 1, RGB(0, 0, 255));
+    EXPECT_EQ(screen.at(14, 3), kRed);
+    EXPECT_EQ(screen.at(11, 3), kBlack) << "outside the visible part nothing changes";
+    DeleteDC(dc);
 }
 
 } // namespace
