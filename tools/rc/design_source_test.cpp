@@ -106,8 +106,12 @@ display text at 10 90 size 50 10 "Caption"
     EXPECT_EQ(bytes[design.data_offset + design.find("Date")->variable_offset], 2);
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes + design.data_offset + design.find("Name")->variable_offset), "Smith");
     EXPECT_EQ(bytes[0x02], bytes[0x03] + 4) << "labels of two groups and a button, and one painted text";
-    // The event binding names the button's record and carries the procedure's name.
+    // The bindings keep the order written: the list's initial items, then the event binding, which
+    // names the button's record and carries the procedure's name.
     size_t binding = word(0x0A);
+    EXPECT_EQ(bytes[binding], 17);
+    EXPECT_EQ(word(binding + 4), design.find("Lines")->record_offset);
+    binding += word(binding + 2);
     EXPECT_EQ(bytes[binding], 0);
     EXPECT_EQ(bytes[binding + 1], 4);
     EXPECT_EQ(word(binding + 4), design.find("Run")->record_offset);

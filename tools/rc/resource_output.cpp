@@ -81,12 +81,10 @@ AssembledFlow assemble_flow(Program& program, const std::vector<std::string>& as
     };
     for (const std::string& text : assignments) {
         AssembledAssignment a = assembler.assignment(text);
-        uint16_t at = append(a.record);
-        a.record = { static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8) }; // keep only the offset
-        flow.assignments.emplace_back(text, a);
+        flow.assignments.push_back({ text, append(a.record), a.destination });
     }
     for (const std::string& text : conditions)
-        flow.conditions.emplace_back(text, append(assembler.condition(text)));
+        flow.conditions.push_back({ text, append(assembler.condition(text)) });
     flow.code.insert(flow.code.end(), std::begin(kCodeTrailer), std::end(kCodeTrailer));
     return flow;
 }
@@ -167,9 +165,9 @@ std::string resource_header(const Program& program, const AssembledFlow& flow, c
     out << "} // namespace cards\n\n"
         << "// The flow's expressions: text, record offset and, for assignments, the destination.\n"
         << "inline constexpr engine::AssignmentEntry kAssignments[] = {\n";
-    for (const auto& [text, a] : flow.assignments) {
+    for (const FlowAssignment& a : flow.assignments) {
         const engine::Destination& d = a.destination;
-        out << "    { " << string_literal(text) << ", " << (a.record[0] | (a.record[1] << 8)) << ",\n"
+        out << "    { " << string_literal(a.text) << ", " << a.record << ",\n"
             << "      { engine::Destination::Form::" << (d.form == engine::Destination::Form::Variable ? "Variable" : "ListElement")
             << ", " << location(d.where) << ", " << d.assign_flags << ", engine::Destination::Index::" << index_name(d.index)
             << ", " << d.index_number << ", " << location(d.index_variable) << " } },\n";
@@ -177,8 +175,8 @@ std::string resource_header(const Program& program, const AssembledFlow& flow, c
     if (flow.assignments.empty())
         out << "    { \"\", 0, {} },\n";
     out << "};\ninline constexpr engine::ConditionEntry kConditions[] = {\n";
-    for (const auto& [text, offset] : flow.conditions)
-        out << "    { " << string_literal(text) << ", " << offset << " },\n";
+    for (const FlowCondition& c : flow.conditions)
+        out << "    { " << string_literal(c.text) << ", " << c.record << " },\n";
     if (flow.conditions.empty())
         out << "    { \"\", 0 },\n";
     out << "};\n\n"

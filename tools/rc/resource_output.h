@@ -13,10 +13,21 @@
 
 namespace rc {
 
+struct FlowAssignment {
+    std::string text;
+    uint16_t record = 0; // offset in the expression code
+    engine::Destination destination;
+};
+
+struct FlowCondition {
+    std::string text;
+    uint16_t record = 0;
+};
+
 struct AssembledFlow {
     std::vector<uint8_t> code; // resource RCDATA 8
-    std::vector<std::pair<std::string, AssembledAssignment>> assignments; // text, record and destination
-    std::vector<std::pair<std::string, uint16_t>> conditions;             // text and record offset
+    std::vector<FlowAssignment> assignments;
+    std::vector<FlowCondition> conditions;
 };
 
 // Assembles every text of the flow into one expression code resource. Throws CompileError for the
