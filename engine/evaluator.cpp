@@ -128,6 +128,35 @@ uint16_t index_of_place(const Place& place)
     }
 }
 
+// The card design last resolved in this evaluation. Nothing frees or moves a design while an
+// expression is evaluated, so one lookup of the segment table serves every operand of that card;
+// each of the three operations forgets it when it starts.
+struct ResolvedDesign {
+    FarPtr far = 0;
+    uint8_t* base = nullptr;
+    uint32_t available = 0;
+};
+ResolvedDesign g_design;
+
+void begin_evaluation() { g_design = {}; }
+
+const ResolvedDesign& resolve_design(FarPtr far)
+{
+    if (far != 0 && far == g_design.far)
+        return g_design;
+    g_design = {};
+    kernel::SegmentInfo segment = kernel::segment_of_selector(selector_of(far));
+    if (segment.first_selector == 0 || segment.kind != kernel::SegmentKind::Data)
+        return g_design;
+    uint32_t delta = static_cast<uint32_t>(selector_of(far) - segment.first_selector) * kernel::kSegmentSpan + offset_of(far);
+    if (delta >= segment.size)
+        return g_design;
+    g_design.far = far;
+    g_design.base = static_cast<uint8_t*>(segment.base) + delta;
+    g_design.available = segment.size - delta;
+    return g_design;
+}
+
 uint8_t* base_address(const Location& where, uint32_t* available)
 {
     *available = 0;
@@ -144,11 +173,11 @@ uint8_t* base_address(const Location& where, uint32_t* available)
         LOAD_CARD_DESIGN(record.data());
         design = tav::get_u32(record.data() + card_resource::kAddress);
     }
-    uint32_t in_design = kernel::bytes_after(design);
-    if (where.design_offset >= in_design)
+    const ResolvedDesign& resolved = resolve_design(design);
+    if (where.design_offset >= resolved.available)
         return nullptr;
-    *available = in_design - where.design_offset;
-    return static_cast<uint8_t*>(kernel::near_of(design)) + where.design_offset;
+    *available = resolved.available - where.design_offset;
+    return resolved.base + where.design_offset;
 }
 
 uint16_t read_index(Cursor& cursor);
@@ -512,9 +541,19 @@ void copy_operand(Cursor& cursor, uint8_t* area, size_t bytes)
 // The expression at `expression` (bounded by `limit`), evaluated with `kind` into `area`: the first n
 // bytes are zeroed and the value stored by the conversion mode. REQUIRES: the area holds at least
 // max(n, 32) bytes.
-void evaluate(const uint8_t* expression, const uint8_t* limit, uint8_t kind, uint8_t* area, size_t n, Mode mode)
+// A clause's comparison reads at most this many bytes of a value (a 48-byte copy); a text ends at the
+// zero it is given.
+constexpr size_t kComparedBytes = 48;
+
+enum class Use : uint8_t {
+    Stored,   // all n bytes are copied to a destination: zero them all
+    Compared, // only what a comparison reads must be zero
+};
+
+void evaluate(const uint8_t* expression, const uint8_t* limit, uint8_t kind, uint8_t* area, size_t n, Mode mode,
+              Use use = Use::Stored)
 {
-    std::memset(area, 0, n);
+    std::memset(area, 0, use == Use::Stored ? n : std::min(n, kComparedBytes));
     size_t length = limit - expression >= 2 ? tav::get_u16(expression) : 0;
     const uint8_t* end = expression + std::min<size_t>(length, static_cast<size_t>(limit - expression));
     Cursor cursor(expression + code::kExpressionBody, end);
@@ -694,11 +733,13 @@ void evaluate_assignment(uint16_t record, uint8_t* area, size_t n, Mode mode)
 
 uint8_t* variable_address(const Location& where, uint32_t* available)
 {
+    begin_evaluation();
     return base_address(where, available);
 }
 
 uint16_t index_value(const Location& where)
 {
+    begin_evaluation();
     Place place;
     place.type = where.type;
     place.at = base_address(where, &place.available);
@@ -727,6 +768,7 @@ using namespace engine;
 
 void EXPR_ASSIGN(uint16_t flags, uint16_t type, uint16_t size, void* destination, uint16_t record)
 {
+    begin_evaluation();
     uint8_t area[kAssignArea];
     size_t n = std::min<size_t>(size, kMaxCapacity);
     evaluate_assignment(record, area, n, mode_for(flags, type));
@@ -736,6 +778,7 @@ void EXPR_ASSIGN(uint16_t flags, uint16_t type, uint16_t size, void* destination
 
 int16_t EXPR_ASSIGN_LIST(uint16_t type_word, uint16_t list_parameter, void* list, uint16_t index, uint16_t record)
 {
+    begin_evaluation();
     uint8_t type = static_cast<uint8_t>(type_word & 0xFF);
     // Element sizes: numbers by their width, texts up to 254 characters; other types take 8 bytes.
     size_t size = type == tav::type_code::kText ? 255 : tav::number_width(type);
@@ -748,6 +791,7 @@ int16_t EXPR_ASSIGN_LIST(uint16_t type_word, uint16_t list_parameter, void* list
 
 int16_t EXPR_TEST(uint16_t record)
 {
+    begin_evaluation();
     std::span<const uint8_t> bytes = record_at(record);
     if (bytes.empty())
         return 0;
@@ -765,8 +809,8 @@ int16_t EXPR_TEST(uint16_t record)
         uint8_t kind = left[code::kExpressionKind];
         const uint8_t* right = left + left_length + 1;
         uint8_t comparison = right[-1];
-        evaluate(left, right - 1, kind, a, kClauseArea, Mode::None);
-        evaluate(right, end, kind, b, kClauseArea, Mode::None);
+        evaluate(left, right - 1, kind, a, kClauseArea, Mode::None, Use::Compared);
+        evaluate(right, end, kind, b, kClauseArea, Mode::None, Use::Compared);
         bool c = compare(kind, comparison, a, b);
         result = joiner == static_cast<uint8_t>(code::Conjunction::And) ? result && c : result || c;
         size_t right_length = end - right >= 2 ? tav::get_u16(right) : 0;
