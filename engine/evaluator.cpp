@@ -11,6 +11,7 @@
 #include "runtime/cards/design_format.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
+#include "runtime/values/type_word.h"
 #include "runtime/values/value_types.h"
 
 #include <algorithm>
@@ -201,6 +202,10 @@ Place locate(Cursor& cursor)
     if (!place.at)
         return place;
     ListArgument list = list_argument(where, place.at, place.available);
+    if (place.available < list_variable_size(list.type_word)) {
+        place.at = nullptr; // the list service reads a whole list variable
+        return place;
+    }
     auto* element = static_cast<uint8_t*>(GET_LIST_DATA_PTR(list.type_word, list.parameter, place.at, index));
     place.at = element;
     place.available = element ? kernel::bytes_after(kernel::far_of(element)) : 0;
@@ -744,6 +749,15 @@ uint16_t index_value(const Location& where)
     place.type = where.type;
     place.at = base_address(where, &place.available);
     return index_of_place(place);
+}
+
+uint32_t list_variable_size(uint16_t type_word)
+{
+    switch (tav::storage_kind_of(type_word)) {
+    case tav::StorageKind::Reference: return tav::list_format::kReferenceSize;
+    case tav::StorageKind::Cell: return tav::list_format::kCellSize;
+    default: return tav::list_format::kHeaderSize;
+    }
 }
 
 ListArgument list_argument(const Location& where, const uint8_t* list, uint32_t available)

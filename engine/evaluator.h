@@ -54,5 +54,8 @@ struct ListArgument {
     uint16_t parameter = 0;
 };
 ListArgument list_argument(const Location& where, const uint8_t* list, uint32_t available);
+// The bytes of the list variable the list service reads for a type word's storage kind: a list
+// reference, a list cell or a list header.
+uint32_t list_variable_size(uint16_t type_word);
 
 } // namespace engine

@@ -436,6 +436,12 @@ TEST(Damage, RecordsOutsideOrBeyondTheCodeReadNothing)
                                   + b({ kAdd }) + i16(1) + b({ kEnd }));
     EXPR_ASSIGN(0, 6, 8, out, program.add(outside));
     EXPECT_EQ(tav::get_f64(out), 1);
+
+    // A list whose variable would run past the end of the data segment is not handed to the list
+    // service, which reads a whole list reference there.
+    Bytes cut_list = number_record(operand(1, 5, 0, 8, P::kDataSize - 3) + i8(1) + b({ kAdd }) + i16(2) + b({ kEnd }));
+    EXPR_ASSIGN(0, 6, 8, out, program.add(cut_list));
+    EXPECT_EQ(tav::get_f64(out), 2);
 }
 
 } // namespace

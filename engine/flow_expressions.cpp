@@ -31,6 +31,8 @@ int16_t run_assignment(const AssignmentEntry& entry, uint16_t caller_index)
         break;
     }
     ListArgument list = list_argument(d.where, at, available);
+    if (available < list_variable_size(list.type_word))
+        return 0;
     return EXPR_ASSIGN_LIST(list.type_word, list.parameter, at, index, entry.record);
 }
 
