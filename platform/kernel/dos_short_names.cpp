@@ -130,9 +130,13 @@ std::vector<ShortNameEntry> short_names_of(std::vector<std::string> host_names)
         for (unsigned number = 1;; ++number) {
             std::string digits = std::to_string(number);
             size_t keep = std::min<size_t>(6, 7 - std::min<size_t>(digits.size(), 6));
-            alias = base.substr(0, keep) + "~" + digits;
-            if (!ext.empty())
-                alias += "." + ext;
+            alias.assign(base, 0, keep);
+            alias += '~';
+            alias += digits;
+            if (!ext.empty()) {
+                alias += '.';
+                alias += ext;
+            }
             if (taken.insert(alias).second)
                 break;
         }

@@ -6,8 +6,9 @@
 // casting a record address to a wider type.
 #pragma once
 
+#include "platform/coding.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace tav {
 
@@ -92,51 +93,16 @@ constexpr uint32_t object_variable_width(const ObjectVariable& v)
     }
 }
 
-// Byte forms. REQUIRES: the bytes at [p, p + width) lie inside the record.
-inline uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(get_u16(p)); }
-
-inline uint32_t get_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(get_u32(p)); }
-
-inline uint64_t get_u64(const uint8_t* p) { return get_u32(p) | (static_cast<uint64_t>(get_u32(p + 4)) << 32); }
-
-inline double get_f64(const uint8_t* p)
-{
-    uint64_t bits = get_u64(p);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-inline void put_u16(uint8_t* p, uint16_t value)
-{
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-inline void put_u32(uint8_t* p, uint32_t value)
-{
-    put_u16(p, static_cast<uint16_t>(value));
-    put_u16(p + 2, static_cast<uint16_t>(value >> 16));
-}
-
-inline void put_u64(uint8_t* p, uint64_t value)
-{
-    put_u32(p, static_cast<uint32_t>(value));
-    put_u32(p + 4, static_cast<uint32_t>(value >> 32));
-}
-
-inline void put_f64(uint8_t* p, double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    put_u64(p, bits);
-}
+// Byte forms: the shared little-endian helpers.
+using coding::get_f64;
+using coding::get_i16;
+using coding::get_i32;
+using coding::get_u16;
+using coding::get_u32;
+using coding::get_u64;
+using coding::put_f64;
+using coding::put_u16;
+using coding::put_u32;
+using coding::put_u64;
 
 } // namespace tav
