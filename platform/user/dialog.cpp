@@ -198,6 +198,16 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGP
             DeleteObject(font);
         return 0;
     }
+    // The frame depends on the extended style too: the client area is made exactly the template's.
+    RECT client;
+    GetClientRect(dlg, &client);
+    RECT outer;
+    GetWindowRect(dlg, &outer);
+    int16_t fix_w = static_cast<int16_t>(px(t.cx) - client.right);
+    int16_t fix_h = static_cast<int16_t>(py(t.cy) - client.bottom);
+    if (fix_w || fix_h)
+        SetWindowPos(dlg, 0, 0, 0, static_cast<int16_t>(outer.right - outer.left + fix_w),
+                     static_cast<int16_t>(outer.bottom - outer.top + fix_h), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DialogState& d = dialogs().of(dlg);
     d.modal = modal;
     d.font = font;

@@ -169,7 +169,7 @@ public:
 
     const Token& peek() const { return m_token; }
     bool at_end() const { return m_token.kind == TokenKind::End; }
-    std::string error() const { return m_error.empty() ? m_lexer.error() : m_error; }
+    std::string error() const { return m_lexer.error().empty() ? m_error : m_lexer.error(); }
     bool failed() const { return !error().empty(); }
 
     void advance() { m_token = m_lexer.next(); }

@@ -491,7 +491,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCREATE: {
         LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
         EditState& s = edits().of(hwnd);
-        s.text = window_text(hwnd);
+        if (auto* cs = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam)); cs && cs->lpszName)
+            s.text = text_of(static_cast<LPARAM>(cs->lpszName));
         return r;
     }
     case WM_CREATE: {
