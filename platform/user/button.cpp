@@ -301,6 +301,12 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
         buttons().forget(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_CREATE:
+        // A group box lies over the buttons it groups and only draws its outline, so it must not hide
+        // them from the screen.
+        if (kind == BS_GROUPBOX)
+            SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | static_cast<LPARAM>(WS_EX_TRANSPARENT));
+        return 0;
     case WM_GETDLGCODE: return dialog_code(kind);
     case WM_ERASEBKGND: return 1; // painting covers the whole button
     case WM_PAINT: {

@@ -334,6 +334,9 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
         combos().forget(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
+    // The box has no frame of its own: WS_VSCROLL and the border belong to its drop-down list.
+    case WM_NCCALCSIZE: return 0;
+    case WM_NCPAINT: return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -306,6 +306,25 @@ void scroll(HWND hwnd, WPARAM code, int16_t thumb)
     }
 }
 
+// Without LBS_NOINTEGRALHEIGHT a list shows whole rows only: its height is cut to a multiple of the
+// row height.
+void fit_whole_rows(HWND hwnd)
+{
+    DWORD style = style_of(hwnd);
+    ListState& s = lists().of(hwnd);
+    if ((style & LBS_NOINTEGRALHEIGHT) || !(style & WS_CHILD) || s.combo)
+        return;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    int extra = (c.bottom - c.top) % s.item_height;
+    if (extra && (c.bottom - c.top) > s.item_height) {
+        RECT w;
+        GetWindowRect(hwnd, &w);
+        SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left), static_cast<int16_t>(w.bottom - w.top - extra),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 // The mouse on a dropped combo list, which holds the capture while it shows: the selection follows
 // the mouse, a release on an item chooses it, and a press outside the list closes it. True when the
 // message was taken.
@@ -372,8 +391,10 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (font_message(hwnd, message, wParam, lParam, font_result)) {
         if (message == WM_SETFONT) {
             ListState& s = lists().of(hwnd);
-            if (!owner_drawn(style_of(hwnd)))
+            if (!owner_drawn(style_of(hwnd))) {
                 s.item_height = font_height(hwnd);
+                fit_whole_rows(hwnd);
+            }
             refresh(hwnd);
         }
         return font_result;
@@ -393,18 +414,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (back.itemHeight > 0)
                 s.item_height = back.itemHeight;
         }
-        // Without LBS_NOINTEGRALHEIGHT a list shows whole rows only.
-        if (!(style & LBS_NOINTEGRALHEIGHT) && (style & WS_CHILD)) {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            int extra = (c.bottom - c.top) % s.item_height;
-            if (extra && (c.bottom - c.top) > s.item_height) {
-                RECT w;
-                GetWindowRect(hwnd, &w);
-                SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left),
-                             static_cast<int16_t>(w.bottom - w.top - extra), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-        }
+        fit_whole_rows(hwnd);
         update_bar(hwnd);
         return 0;
     }

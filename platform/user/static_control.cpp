@@ -83,6 +83,9 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     DWORD kind = window_style(hwnd) & SS_TYPEMASK;
     switch (message) {
     case WM_CREATE:
+        // A hollow frame may surround other controls; it must not hide them.
+        if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME)
+            SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | static_cast<LPARAM>(WS_EX_TRANSPARENT));
         if (kind == SS_ICON) {
             icons().of(hwnd) = icon_of_text(hwnd);
             // An icon static takes the icon's size.
