@@ -4,6 +4,7 @@
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
 #include "runtime/cardfile/file_bytes.h"
+#include "runtime/cardfile/password_dialog.h"
 #include "runtime/cardfile/password_scramble.h"
 
 #include "runtime/tavlib.h"
@@ -31,11 +32,8 @@ extern "C" {
 
 void OPEN_CARDFILE(uint16_t mode, void* handle, const char* path, void* card, uint8_t* status)
 {
-    // FIXME: ask for the password of a protected cardfile with PASSWORDDLGPROC (dialog 103) once
-    // dialogs exist. Until then nobody can type one, so opening a protected cardfile is refused as a
-    // cancelled dialog would be.
-    PasswordAsker no_dialog = [](std::span<const uint8_t>) { return std::optional<uint8_t> {}; };
-    uint8_t s = open_cardfile(mode, handle, path, card, no_dialog);
+    // A protected cardfile asks for its password with the password dialog.
+    uint8_t s = open_cardfile(mode, handle, path, card, ask_password_with_dialog);
     if (status)
         *status = s;
 }
