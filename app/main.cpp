@@ -45,5 +45,10 @@ int main(int argc, char** argv)
     start.data = program.data;
     start.text_stack = program.text_stack;
     start.main_flow = main_flow;
-    return shell::run_program(start) == 1 ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (shell::run_program(start) != 1) {
+        // On the headless screen nobody sees the message box that said why, so the host hears it too.
+        std::fputs("dravik10: start-up did not complete (DRAVIK_BACKEND=sdl shows the message)\n", stderr);
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
 }
