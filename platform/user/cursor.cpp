@@ -126,7 +126,12 @@ void draw_cursor(cairo_surface_t* frame, HCURSOR cursor, int x, int y)
 
 using namespace user;
 
-const char* MAKEINTRESOURCE(UINT id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
+namespace {
+
+// A resource number in the low word of a name's address, as the name-taking forms receive it.
+const char* name_of_number(UINT id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
+
+} // namespace
 
 HCURSOR LoadCursor(HINSTANCE instance, const char* name)
 {
@@ -135,7 +140,7 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name)
     return system_cursor(id_of(name));
 }
 
-HCURSOR LoadCursor(HINSTANCE instance, UINT id) { return LoadCursor(instance, MAKEINTRESOURCE(id)); }
+HCURSOR LoadCursor(HINSTANCE instance, UINT id) { return LoadCursor(instance, name_of_number(id)); }
 
 HICON LoadIcon(HINSTANCE instance, const char* name)
 {
@@ -147,7 +152,7 @@ HICON LoadIcon(HINSTANCE instance, const char* name)
     return 0;
 }
 
-HICON LoadIcon(HINSTANCE instance, UINT id) { return LoadIcon(instance, MAKEINTRESOURCE(id)); }
+HICON LoadIcon(HINSTANCE instance, UINT id) { return LoadIcon(instance, name_of_number(id)); }
 
 HCURSOR SetCursor(HCURSOR cursor)
 {

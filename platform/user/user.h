@@ -271,7 +271,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int16_t ShowCursor(BOOL show);
 BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon);
-const char* MAKEINTRESOURCE(UINT id);
 
 // ---- System values ----
 int16_t GetSystemMetrics(int16_t index);
