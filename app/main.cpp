@@ -8,6 +8,7 @@
 // Exit status: the entry's result follows the system's rule (1 after a normal run, 0 when start-up
 // failed); the process turns it into the host's rule, 0 after a normal run and 1 when start-up
 // failed, so that scripts and the test suite see a failed start as a failure.
+#include "platform/backend/backend.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/user.h"
@@ -27,10 +28,21 @@ void main_flow()
     std::fputs("dravik10: the application's screens are not part of this build yet.\n", stderr);
 }
 
+// A desktop program shows its screen in a window when there is a display to show it on; the headless
+// screen stays for scripted runs, and DRAVIK_BACKEND chooses either way.
+void choose_screen()
+{
+    if (std::getenv("DRAVIK_BACKEND"))
+        return;
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        backend::select_backend(backend::BackendKind::Sdl);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    choose_screen();
     kernel::set_command_tail_from_arguments(argc, argv);
     shell::ProgramModule program = shell::load_program_module();
     if (!program.instance)
