@@ -61,8 +61,9 @@ TEST_F(DialogLookTest, ShowcaseOfEveryControlKind)
     HWND dlg = modeless(kShowcase);
     ASSERT_NE(dlg, 0);
     pump_dialog(dlg);
-    if (const char* path = std::getenv("DRAVIK_CONTROLS_PNG"))
+    if (const char* path = std::getenv("DRAVIK_CONTROLS_PNG")) {
         EXPECT_TRUE(user::save_screen_png(path));
+    }
     // The dialog is white, its push buttons grey, the chosen list row in the highlight colour.
     POINT inside = point_in(dlg, 3, 3);
     EXPECT_EQ(user::screen_pixel(inside.x, inside.y), 0xFFFFFFu);

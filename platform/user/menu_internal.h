@@ -1,0 +1,38 @@
+// The menus' records, shared by the menu objects, the menu loop and the menu bar. Internal to
+// platform/user.
+#pragma once
+
+#include "platform/user/menu.h"
+
+#include <string>
+#include <vector>
+
+namespace menus {
+
+struct MenuItem {
+    UINT flags = 0;
+    UINT id = 0;       // the command identifier
+    HMENU popup = 0;   // with MF_POPUP
+    std::string text;  // "&" marks the access key; a tab starts the right-aligned part
+};
+
+struct Menu {
+    std::vector<MenuItem> items;
+    bool popup = false;
+    HWND system_of = 0; // the window whose system menu this is
+};
+
+Menu* find_menu(HMENU menu);
+// The item by command (searching drop-downs too) or by position; its menu is returned in `holder`.
+MenuItem* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr);
+char access_key(const std::string& text);
+bool selectable(const MenuItem& item); // not a separator
+bool enabled(const MenuItem& item);    // neither greyed nor disabled
+
+// The menu loop (menu_loop.cpp). `bar` is the window's menu bar or system menu shown as the first
+// level; `start` opens an item of it at once (-1: only highlight the first).
+void run_menu_loop(HWND owner, HMENU bar, bool bar_is_system, int start, bool open_start, bool by_mouse);
+// Shows a drop-down at a screen point and runs the loop over it alone.
+bool run_popup_loop(HWND owner, HMENU menu, int16_t x, int16_t y);
+
+} // namespace menus

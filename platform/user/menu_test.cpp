@@ -1,0 +1,233 @@
+#include "platform/gdi/gdi.h"
+#include "platform/user/accelerators.h"
+#include "platform/user/controls_test_fixture.h"
+#include "platform/user/menu.h"
+
+using namespace controls_test;
+using namespace user_test;
+
+namespace {
+
+class MenuTest : public ControlsTest {
+protected:
+    // File: Open (101), Save (102, greyed), separator, Exit (103); Game: New (201, checked).
+    HMENU make_bar()
+    {
+        HMENU file = CreatePopupMenu();
+        AppendMenu(file, MF_STRING, 101, "&Open...\tCtrl+O");
+        AppendMenu(file, MF_GRAYED, 102, "&Save");
+        AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(file, MF_STRING, 103, "E&xit");
+        HMENU game = CreatePopupMenu();
+        AppendMenu(game, MF_CHECKED, 201, "&New");
+        HMENU bar = CreateMenu();
+        AppendMenu(bar, MF_POPUP, file, "&File");
+        AppendMenu(bar, MF_POPUP, game, "&Game");
+        return bar;
+    }
+    // A main window whose default handling gives keys and clicks to the menus.
+    HWND menu_window(HMENU bar)
+    {
+        HWND w = top_level("Dravik", 20, 20, 400, 300);
+        SetMenu(w, bar);
+        reactions()[w] = [](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
+            if (menu_default_handling(h, m, wp, lp)) {
+                r = 0;
+                return true;
+            }
+            return false;
+        };
+        SetFocus(w);
+        user::pump_messages();
+        message_log().clear();
+        return w;
+    }
+    std::vector<WPARAM> commands(HWND w, UINT message = WM_COMMAND)
+    {
+        std::vector<WPARAM> out;
+        for (const Logged& l : logged(w, message))
+            out.push_back(l.wParam);
+        return out;
+    }
+    int16_t row()
+    {
+        HDC hdc = GetDC(0);
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+        TEXTMETRIC tm {};
+        GetTextMetrics(hdc, &tm);
+        SelectObject(hdc, old);
+        ReleaseDC(0, hdc);
+        return static_cast<int16_t>(tm.tmHeight + 2);
+    }
+};
+
+TEST_F(MenuTest, ItemsStatesTextsAndRemoval)
+{
+    HMENU bar = make_bar();
+    HMENU file = GetSubMenu(bar, 0);
+    EXPECT_EQ(GetMenuItemCount(file), 4);
+    EXPECT_EQ(GetMenuItemID(file, 3), 103);
+    EXPECT_EQ(GetMenuItemID(bar, 0), 0xFFFF);
+    EXPECT_EQ(GetMenuState(bar, 102, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << "found inside the drop-down";
+    EXPECT_EQ(CheckMenuItem(bar, 201, MF_UNCHECKED), static_cast<int16_t>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(bar, 201, MF_BYCOMMAND) & MF_CHECKED, 0);
+    EXPECT_EQ(EnableMenuItem(file, 102, MF_ENABLED), static_cast<int16_t>(MF_GRAYED));
+    EXPECT_EQ(EnableMenuItem(file, 999, MF_GRAYED), -1);
+    ModifyMenu(bar, 1, MF_BYPOSITION | MF_POPUP, GetSubMenu(bar, 1), "&Lottery");
+    char text[32];
+    GetMenuString(bar, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Lottery") << "a drop-down's title changes";
+    EXPECT_EQ(GetMenuState(bar, 1, MF_BYPOSITION) >> 8, 1u) << "a drop-down's state counts its items";
+    EXPECT_TRUE(DeleteMenu(file, 102, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemCount(file), 3);
+    HMENU game = GetSubMenu(bar, 1);
+    EXPECT_TRUE(RemoveMenu(bar, 1, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(game), 1) << "a removed drop-down stays";
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_EQ(GetMenuItemCount(file), -1) << "destroying a bar destroys its drop-downs";
+}
+
+TEST_F(MenuTest, TemplatesBuildNestedMenus)
+{
+    // Version and header size, then "&File" (popup: "&Open" 101, separator, "E&xit" 103, end), "&Help" 900 (end).
+    std::vector<uint8_t> t = { 0, 0, 0, 0 };
+    auto word = [&](uint16_t w) { t.push_back(static_cast<uint8_t>(w)); t.push_back(static_cast<uint8_t>(w >> 8)); };
+    auto text = [&](const char* s) { t.insert(t.end(), s, s + std::strlen(s) + 1); };
+    word(MF_POPUP); text("&File");
+    word(0); word(101); text("&Open");
+    word(0); word(0); text("");
+    word(MF_END); word(103); text("E&xit");
+    word(MF_END); word(900); text("&Help");
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(t.size()));
+    std::memcpy(GlobalLock(block), t.data(), t.size());
+    HMENU menu = LoadMenuIndirect(GlobalLock(block));
+    GlobalUnlock(block);
+    ASSERT_NE(menu, 0);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(GetMenuItemID(menu, 1), 900);
+    HMENU file = GetSubMenu(menu, 0);
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_TRUE(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(file, 2), 103);
+    // A template cut short is refused.
+    std::memcpy(GlobalLock(block), t.data(), t.size());
+    GlobalUnlock(block);
+    HGLOBAL shorter = GlobalAlloc(GMEM_MOVEABLE, 20);
+    std::memcpy(GlobalLock(shorter), t.data(), 20);
+    EXPECT_EQ(LoadMenuIndirect(GlobalLock(shorter)), 0);
+    GlobalUnlock(shorter);
+    GlobalFree(shorter);
+    GlobalFree(block);
+}
+
+TEST_F(MenuTest, AltOpensTheBarAndEnterChoosesACommand)
+{
+    HWND w = menu_window(make_bar());
+    screen().key(VK_MENU);   // Alt alone: the bar, File highlighted
+    screen().key(VK_DOWN);   // File drops down with Open highlighted
+    screen().key(VK_RETURN); // Open
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101 }));
+    ASSERT_FALSE(logged(w, WM_INITMENUPOPUP).empty());
+    EXPECT_EQ(logged(w, WM_INITMENUPOPUP)[0].wParam, GetSubMenu(GetMenu(w), 0));
+    EXPECT_FALSE(logged(w, WM_INITMENU).empty());
+}
+
+TEST_F(MenuTest, AltLetterAndLettersChooseByAccessKey)
+{
+    HWND w = menu_window(make_bar());
+    screen().key_down(VK_MENU);
+    screen().key('F');
+    screen().key_up(VK_MENU);
+    screen().key('X');
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 103 }));
+}
+
+TEST_F(MenuTest, F10ArrowsReachTheNextDropDown)
+{
+    HWND w = menu_window(make_bar());
+    screen().key(VK_F10);
+    screen().key(VK_DOWN);
+    screen().key(VK_RIGHT); // to Game, dropped down
+    screen().key(VK_RETURN);
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 201 }));
+}
+
+TEST_F(MenuTest, AGreyedItemSendsNothing)
+{
+    HWND w = menu_window(make_bar());
+    screen().key_down(VK_MENU);
+    screen().key('F');
+    screen().key_up(VK_MENU);
+    screen().key('S'); // Save is greyed: the menu stays open
+    screen().key(VK_DOWN);
+    screen().key(VK_UP);
+    screen().key(VK_RETURN); // still on Save
+    screen().key(VK_ESCAPE);
+    screen().key(VK_ESCAPE);
+    user::pump_messages();
+    EXPECT_TRUE(commands(w).empty());
+    EXPECT_EQ(logged(w, WM_EXITMENULOOP).size(), 1u) << "the menus were left";
+}
+
+TEST_F(MenuTest, PopupMenuChosenByMouseAndGreyedClickIgnored)
+{
+    HWND w = menu_window(make_bar());
+    HMENU file = GetSubMenu(GetMenu(w), 0);
+    int16_t r = row();
+    // Rows start below the frame and a pixel of room: Open, Save, separator, Exit.
+    int16_t x = 120, y = 100;
+    screen().click(static_cast<int16_t>(x + 30), static_cast<int16_t>(y + 2 + r + r / 2)); // Save: nothing
+    screen().click(static_cast<int16_t>(x + 30), static_cast<int16_t>(y + 2 + r / 2));     // Open
+    EXPECT_TRUE(TrackPopupMenu(file, TPM_LEFTALIGN, x, y, 0, w, nullptr));
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101 }));
+}
+
+TEST_F(MenuTest, SystemMenuGivesSystemCommands)
+{
+    HWND w = menu_window(CreateMenu());
+    SetMenu(w, 0);
+    screen().key_down(VK_MENU);
+    screen().key(VK_SPACE);
+    screen().key_up(VK_MENU);
+    screen().key('N'); // Minimize
+    user::pump_messages();
+    EXPECT_EQ(commands(w, WM_SYSCOMMAND), (std::vector<WPARAM> { SC_MINIMIZE }));
+    EXPECT_TRUE(IsIconic(w));
+}
+
+TEST_F(MenuTest, AcceleratorsGiveCommandsButNotGreyedOnes)
+{
+    HWND w = menu_window(make_bar());
+    const uint8_t entries[] = { FVIRTKEY | FCONTROL, 'O', 0, 101, 0,      // Ctrl+O: Open
+                                FVIRTKEY, VK_F2, 0, 102, 0,               // F2: Save (greyed)
+                                FVIRTKEY | FLASTENTRY, VK_F5, 0, 77, 0 }; // F5: a command without an item
+    HACCEL table = CreateAcceleratorTable(entries, sizeof entries);
+    ASSERT_NE(table, 0);
+    std::vector<int16_t> taken;
+    screen().key_down(VK_CONTROL);
+    screen().key('O');
+    screen().key_up(VK_CONTROL);
+    screen().key('O');
+    screen().key(VK_F2);
+    screen().key(VK_F5);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_KEYDOWN)
+            taken.push_back(TranslateAccelerator(w, table, &m));
+        else {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    EXPECT_EQ(taken, (std::vector<int16_t> { 0, 1, 0, 1, 1 }));
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101, 77 }));
+    EXPECT_EQ(HIWORD(static_cast<uint32_t>(logged(w, WM_COMMAND)[0].lParam)), 1) << "marked as from an accelerator";
+    DestroyAcceleratorTable(table);
+}
+
+} // namespace
