@@ -1,6 +1,7 @@
 // The password dialog in the open sequence, driven by keys on the headless screen.
 #include "platform/backend/headless.h"
 #include "platform/user/dialog.h"
+#include "platform/user/user.h"
 #include "platform/user/message_box.h"
 #include "platform/user/window_manager.h"
 #include "runtime/cardfile/cardfile_fixture.h"
@@ -169,6 +170,36 @@ TEST_F(PasswordDialogTest, DialogIsTheResourceTheRunTimeCarries)
     EXPECT_EQ(client.right, 103 * units.right / 4);
     EXPECT_EQ(client.bottom, 63 * units.bottom / 8);
     EXPECT_EQ(limit, 15) << "the field takes at most 15 characters";
+}
+
+TEST_F(PasswordDialogTest, ANestedOpenLeavesTheOuterDialogItsOwnPasswords)
+{
+    make_protected({ "Boss", "Clerk", "Adder", "Reader" });
+    // While the outer dialog runs, F2 opens another protected cardfile, whose only password is "Inner".
+    static std::array<uint8_t, 64> inner {};
+    static std::optional<uint8_t> inner_level;
+    inner.fill(0xEE);
+    ScrambledPassword s = scramble_password("Inner", password_key());
+    std::copy(s.begin(), s.end(), inner.begin());
+    inner_level.reset();
+    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, [](int16_t code, WPARAM, MSG* msg) -> LRESULT {
+        if (code != MSGF_DIALOGBOX || msg->message != WM_KEYDOWN || msg->wParam != VK_F2)
+            return 0;
+        inner_level = ask_password_with_dialog(inner);
+        return 1;
+    }, 0, 0);
+    enter("wrong");
+    screen().key(VK_RETURN); // OK in the message: try again
+    screen().key(VK_F2);
+    enter("Boss");           // the inner dialog refuses the outer password...
+    screen().key(VK_RETURN);
+    enter("Inner");          // ...and takes its own
+    enter("Boss");           // the outer dialog still knows its passwords
+    std::pair<uint8_t, int> outer = open_protected();
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(inner_level, std::optional<uint8_t>(3));
+    EXPECT_EQ(outer, std::make_pair(uint8_t { 1 }, 3));
+    EXPECT_EQ(screen().beep_count(), 2);
 }
 
 } // namespace
