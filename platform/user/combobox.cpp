@@ -213,7 +213,7 @@ void paint(HWND hwnd, HDC hdc)
     frame_colour(hdc, button, GetSysColor(COLOR_WINDOWFRAME));
     RECT face { static_cast<int16_t>(button.left + 1), static_cast<int16_t>(button.top + 1),
                 static_cast<int16_t>(button.right - 1), static_cast<int16_t>(button.bottom - 1) };
-    draw_face(hdc, face, c.dropped && false, 2);
+    draw_face(hdc, face, false, 2);
     // The drop-down mark: an arrow above a short bar.
     RECT arrow = face;
     arrow.bottom = static_cast<int16_t>(arrow.bottom - 3);

@@ -28,6 +28,8 @@ struct ListState {
     bool tracking = false;
     bool redraw = true;
     HWND combo = 0; // the combo box whose drop-down list this is
+    bool wants_bar = false;    // created with WS_VSCROLL
+    bool changing_bar = false; // showing or hiding the bar now
 };
 
 ControlStore<ListState>& lists()
@@ -71,11 +73,22 @@ void notify(HWND hwnd, uint16_t code)
 void update_bar(HWND hwnd)
 {
     DWORD style = style_of(hwnd);
-    if (!(style & WS_VSCROLL))
-        return;
     ListState& s = lists().of(hwnd);
+    if (!s.wants_bar)
+        return;
     int rows = visible_rows(hwnd, s);
     int last_top = std::max(0, static_cast<int>(s.items.size()) - rows);
+    // The bar shows only while the list is longer than the box, unless the list asked to keep it.
+    bool needed = last_top > 0 || (style & LBS_DISABLENOSCROLL);
+    if (needed != ((style & WS_VSCROLL) != 0) && !s.changing_bar) {
+        s.changing_bar = true;
+        ShowScrollBar(hwnd, SB_VERT, needed);
+        s.changing_bar = false;
+        rows = visible_rows(hwnd, s);
+        last_top = std::max(0, static_cast<int>(s.items.size()) - rows);
+    }
+    if (!(style_of(hwnd) & WS_VSCROLL))
+        return;
     ScrollData& bar = window_bar(hwnd, SB_VERT);
     bar.min = 0;
     bar.max = static_cast<int16_t>(last_top);
@@ -150,8 +163,8 @@ void redraw_items(HWND hwnd, std::initializer_list<int> indexes)
     if (!IsWindowVisible(hwnd) || !s.redraw)
         return;
     HDC hdc = GetDC(hwnd);
-    HBRUSH bg = control_colours(s.combo ? s.combo : hwnd, hdc, CTLCOLOR_LISTBOX);
-    (void)bg;
+    // Asking for the colours sets the text and background colours the rows are drawn in.
+    control_colours(s.combo ? s.combo : hwnd, hdc, CTLCOLOR_LISTBOX);
     HGDIOBJ old = SelectObject(hdc, control_font(hwnd));
     int rows = visible_rows(hwnd, s) + 1;
     for (int i : indexes)
@@ -403,6 +416,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: {
         ListState& s = lists().of(hwnd);
+        s.wants_bar = (style & WS_VSCROLL) != 0;
         s.item_height = font_height(hwnd);
         if (owner_drawn(style)) {
             MEASUREITEMSTRUCT mis {};

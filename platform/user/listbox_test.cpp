@@ -121,6 +121,27 @@ TEST_F(ListBoxTest, ItsOwnScrollBarScrollsByLines)
     EXPECT_EQ(GetScrollPos(l, SB_VERT), 1);
 }
 
+TEST_F(ListBoxTest, TheBarShowsOnlyWhenNeededUnlessKeptVisible)
+{
+    HWND p = top_level();
+    auto bar_shown = [](HWND l) { return (GetWindowLong(l, GWL_STYLE) & WS_VSCROLL) != 0; };
+    HWND plain = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 10, 10, 150, 100, p, 0, 0, nullptr);
+    HWND kept = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL, 170, 10,
+                             150, 100, p, 0, 0, nullptr);
+    add(plain, "one");
+    add(kept, "one");
+    EXPECT_FALSE(bar_shown(plain));
+    EXPECT_TRUE(bar_shown(kept));
+    for (int i = 0; i < 12; ++i)
+        add(plain, "more");
+    EXPECT_TRUE(bar_shown(plain));
+    RECT c;
+    GetClientRect(plain, &c);
+    EXPECT_EQ(c.right, 150 - 2 - GetSystemMetrics(SM_CXVSCROLL)) << "the bar takes its room from the rows";
+    SendMessage(plain, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(bar_shown(plain));
+}
+
 TEST_F(ListBoxTest, OwnerDrawnRowsAskTheParentForTheirHeightAndDrawing)
 {
     HWND p = top_level();
