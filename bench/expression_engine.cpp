@@ -1,6 +1,8 @@
 // The expression engine beside the same work written directly in C++: a numeric assignment over card
 // variables, a text assignment from a list element, and a condition of three clauses. Each runs many
 // times in this one process; the table gives nanoseconds per evaluation and the ratio to native code.
+// Run with a number of evaluations (for example 20000) under an instruction-counting profiler to see
+// what one evaluation costs.
 #include "engine/card_resources.h"
 #include "engine/evaluator.h"
 #include "engine/flow_expressions.h"
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -31,22 +34,35 @@ const char* kNumeric = "GameCard.GameField = GameCard.GameNums * 7 + GameCard.Pr
 const char* kText = "TempText = GameCard.TestList[Counter]";
 const char* kCondition = "EventLink = link(9) or GameCard.DrawSize > 10 and GameCard.PredSys = 1";
 
-// A template, so that the native work is inlined into its loop as it would be in the program.
+// A template, so that the native work is inlined into its loop as it would be in the program. The
+// work is given the number of the evaluation, from which it changes one input before evaluating: in
+// the program the variables change between evaluations, so neither side may compute once and reuse.
 template<typename Work>
 double nanoseconds_per_call(Work work, long calls)
 {
     for (long i = 0; i < calls / 10; ++i)
-        work(); // warm the caches first
+        work(i); // warm the caches first
     auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < calls; ++i)
-        work();
+        work(i);
     std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / static_cast<double>(calls);
 }
 
+// Changes an input between evaluations with one store of the whole word. Two byte stores (which is
+// what the compiler keeps of put_u16 when it knows the high byte) followed at once by a word read
+// make the processor wait until both stores are written: a stall of this harness, not of the work.
+void store_word(uint8_t* at, uint16_t value)
+{
+    uint8_t bytes[2];
+    tav::put_u16(bytes, value);
+    std::memcpy(at, bytes, sizeof bytes);
+    benchmark::ClobberMemory();
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     rc::Program program;
     program.read_variables(kVariables, "bench.vars");
@@ -93,44 +109,91 @@ int main()
     const engine::AssignmentEntry text { kText, flow.assignments[1].record, flow.assignments[1].destination };
     const engine::ConditionEntry condition { kCondition, flow.conditions[0].record };
 
-    constexpr long kCalls = 2'000'000;
+    // The number of evaluations may be given, so that an instruction-counting profiler can run a few.
+    long calls = argc > 1 ? std::atol(argv[1]) : 2'000'000;
+    if (calls <= 0)
+        return 2;
+
+    // What the compiled flow does for each evaluation, written directly: it finds the card's variables
+    // from the card's working copy and their offsets, reads them in their byte form, computes and
+    // stores. Each evaluation first changes an input (the same change on both sides), and the barriers
+    // keep the compiler from carrying the card's address or a variable's value from one evaluation to
+    // the next, so the native side is not one computation hoisted out of the loop.
+    const size_t nums_at = static_cast<size_t>(nums - card), field_at = static_cast<size_t>(field - card);
+    const size_t pred_at = static_cast<size_t>(pred - card), draws_at = static_cast<size_t>(draws - card);
+    auto native_numeric = [=] {
+        uint8_t* c = card;
+        benchmark::DoNotOptimize(c);
+        tav::put_u16(c + field_at, static_cast<uint16_t>(tav::get_i16(c + nums_at) * 7 + tav::get_i16(c + pred_at) - 3));
+        benchmark::ClobberMemory();
+    };
+    auto native_text = [=] {
+        auto* item = static_cast<const char*>(GET_LIST_DATA_PTR(list_type, 801, lines, tav::get_u16(counter)));
+        size_t n = 0;
+        while (n < 200 && item[n] != 0 && item[n] != 10 && item[n] != 13)
+            ++n;
+        std::memcpy(temp, item, n);
+        temp[n] = 0;
+        benchmark::ClobberMemory();
+    };
+    auto native_condition = [=] {
+        uint8_t* c = card;
+        benchmark::DoNotOptimize(c);
+        // "and" binds tighter than "or" in the flow's text; the compiler puts the "or" clause last.
+        bool holds = link[0] == 9 || (tav::get_i16(c + draws_at) > 10 && tav::get_i16(c + pred_at) == 1);
+        benchmark::DoNotOptimize(holds);
+        return holds;
+    };
+    // The inputs that change: the game's numbers, the line of the list, the draw size.
+    auto vary_numbers = [=](long i) { store_word(nums, static_cast<uint16_t>(i & 63)); };
+    auto vary_line = [=](long i) { store_word(counter, static_cast<uint16_t>(1 + i % 3)); };
+    auto vary_draws = [=](long i) { store_word(draws, static_cast<uint16_t>(4 + (i & 15))); };
+
     struct Row {
         const char* what;
         double engine_ns;
         double native_ns;
     } rows[] = {
         { "numeric assignment over card variables",
-          nanoseconds_per_call([&] { engine::run_assignment(numeric); }, kCalls),
-          nanoseconds_per_call([&] {
-              benchmark::DoNotOptimize(card);
-              tav::put_u16(field, static_cast<uint16_t>(tav::get_i16(nums) * 7 + tav::get_i16(pred) - 3));
-              benchmark::ClobberMemory();
-          }, kCalls) },
+          nanoseconds_per_call([&](long i) { vary_numbers(i); engine::run_assignment(numeric); }, calls),
+          nanoseconds_per_call([=](long i) { vary_numbers(i); native_numeric(); }, calls) },
         { "text assignment from a list element",
-          nanoseconds_per_call([&] { engine::run_assignment(text); }, kCalls),
-          nanoseconds_per_call([&] {
-              auto* item = static_cast<const char*>(GET_LIST_DATA_PTR(list_type, 801, lines, tav::get_u16(counter)));
-              size_t n = 0;
-              while (n < 200 && item[n] != 0 && item[n] != 10 && item[n] != 13)
-                  ++n;
-              std::memcpy(temp, item, n);
-              temp[n] = 0;
-              benchmark::ClobberMemory();
-          }, kCalls) },
+          nanoseconds_per_call([&](long i) { vary_line(i); engine::run_assignment(text); }, calls),
+          nanoseconds_per_call([=](long i) { vary_line(i); native_text(); }, calls) },
         { "condition of three clauses",
-          nanoseconds_per_call([&] { benchmark::DoNotOptimize(engine::run_condition(condition)); }, kCalls),
-          nanoseconds_per_call([&] {
-              benchmark::DoNotOptimize(card);
-              bool holds = (link[0] == 9 || tav::get_i16(draws) > 10) && tav::get_i16(pred) == 1;
-              benchmark::DoNotOptimize(holds);
-          }, kCalls) },
+          nanoseconds_per_call([&](long i) { vary_draws(i); benchmark::DoNotOptimize(engine::run_condition(condition)); }, calls),
+          nanoseconds_per_call([=](long i) { vary_draws(i); native_condition(); }, calls) },
     };
-    bool numeric_ok = tav::get_i16(field) == 40;
-    bool text_ok = std::strcmp(reinterpret_cast<char*>(temp), items[2]) == 0;
+
+    // The engine and the native code agree on every input the loops gave them, and on the fixed ones.
+    bool numeric_ok = true, text_ok = true, condition_ok = true;
+    for (uint16_t n = 0; n < 64; ++n) {
+        tav::put_u16(nums, n);
+        engine::run_assignment(numeric);
+        numeric_ok = numeric_ok && tav::get_i16(field) == n * 7 + 1 - 3;
+    }
+    for (uint16_t line = 1; line <= 3; ++line) {
+        tav::put_u16(counter, line);
+        engine::run_assignment(text);
+        text_ok = text_ok && std::strcmp(reinterpret_cast<char*>(temp), items[line - 1]) == 0;
+    }
+    const uint8_t sub_kinds[] = { 0, 1, 9 };
+    const uint16_t draw_sizes[] = { 4, 10, 11, 19 }, systems[] = { 0, 1, 2 };
+    for (uint8_t sub_kind : sub_kinds) {
+        for (uint16_t draw_size : draw_sizes) {
+            for (uint16_t system : systems) {
+                link[0] = sub_kind;
+                tav::put_u16(draws, draw_size);
+                tav::put_u16(pred, system);
+                condition_ok = condition_ok && engine::run_condition(condition) == native_condition();
+            }
+        }
+    }
     std::printf("%-42s %12s %12s %8s\n", "expression", "engine ns", "native ns", "ratio");
     for (const Row& r : rows)
         std::printf("%-42s %12.1f %12.2f %8.1f\n", r.what, r.engine_ns, r.native_ns, r.engine_ns / r.native_ns);
-    std::printf("results checked: numeric %s, text %s\n", numeric_ok ? "ok" : "WRONG", text_ok ? "ok" : "WRONG");
+    std::printf("results checked: numeric %s, text %s, condition %s\n", numeric_ok ? "ok" : "WRONG",
+                text_ok ? "ok" : "WRONG", condition_ok ? "ok" : "WRONG");
     FREE_CARD_DESIGN(data + program.card_records().at("GameCard"));
-    return numeric_ok && text_ok ? 0 : 1;
+    return numeric_ok && text_ok && condition_ok ? 0 : 1;
 }
