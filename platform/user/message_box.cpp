@@ -160,8 +160,8 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     }
     int16_t only = buttons.size() == 1 ? buttons[0].id : 0;
 
-    if (icon)
-        MessageBeep(type & MB_ICONMASK);
+    // The box sounds as its icon does; a box without an icon gives the standard beep.
+    MessageBeep(type & MB_ICONMASK);
     HWND dlg = create_dialog(GetWindowInstance(owner), t, owner, message_box_proc,
                              static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(only), has_cancel ? 1 : 0)), true);
     if (!dlg)
