@@ -1,5 +1,6 @@
 #include "engine/card_resources.h"
 
+#include "engine/card_design_cache.h"
 #include "engine/program_context.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
@@ -54,6 +55,7 @@ int16_t RELEASE_RESOURCE(void* record)
 {
     if (!record)
         return 0;
+    forget_card_designs(); // the resource's memory goes away
     int16_t result = 0;
     if (address_of(record) != 0) {
         UnlockResource(handle_of(record));
@@ -82,6 +84,7 @@ void* COPY_CARD_DESIGN(void* record)
     if (!copy)
         return design; // no memory: the locked resource stays the design's memory
     std::memcpy(copy, design, std::min<uint32_t>(total, available));
+    forget_card_designs(); // the resource's memory goes away
     set_address(record, kernel::far_of(copy));
     UnlockResource(handle_of(record));
     FreeResource(handle_of(record));
@@ -97,6 +100,7 @@ void FREE_CARD_DESIGN(void* record)
         RELEASE_RESOURCE(record);
         return;
     }
+    forget_card_designs(); // the record keeps the address of the copy it no longer has
     TAVDEALLOC(kernel::near_of(address_of(record)));
 }
 

@@ -1,8 +1,17 @@
 // The interpreter of the expression code. It reads best in one place, like any dispatch loop: the
-// cursor over a body, operand addressing, the four bodies (number, text, set, link), the comparisons,
-// and the three operations at the bottom.
+// cursor over a body, operand addressing, the four bodies (number, text, set, link), the decoded
+// records, the comparisons, and the three operations at the bottom.
+//
+// The code is locked and read-only for the whole run, so each record is read once: the first
+// evaluation decodes it, checking every length and address against the code and the data segment,
+// and later evaluations run what was decoded. A numeric body becomes a list of steps over a stack of
+// doubles, with the program's variables resolved to their addresses and the card variables to their
+// card's resource record and design offset; a link body becomes its value or the address of its
+// variable. Text and set bodies, list elements and card objects are read from the code each time,
+// because what they copy depends on the variables' contents.
 #include "engine/evaluator.h"
 
+#include "engine/card_design_cache.h"
 #include "engine/card_resources.h"
 #include "engine/expression_format.h"
 #include "engine/program_context.h"
@@ -17,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -42,6 +52,8 @@ class Cursor {
 public:
     Cursor(const uint8_t* at, const uint8_t* end) : m_at(at), m_end(end < at ? at : end) { }
 
+    const uint8_t* position() const { return m_at; }
+    const uint8_t* end() const { return m_end; }
     bool remaining() const { return m_at < m_end; }
     uint8_t peek() const { return remaining() ? *m_at : code::kEnd; }
     uint8_t next() { return remaining() ? *m_at++ : code::kEnd; }
@@ -74,12 +86,14 @@ uint64_t truncated_bits(double x)
 }
 
 // A resolved variable: its address, how many bytes may be read there, and its reference's fields.
+// A card variable also knows its design's block, which the list service's elements often lie in.
 struct Place {
     uint8_t* at = nullptr;
     uint32_t available = 0;
     uint8_t type = 0;
     uint8_t flags = 0;
     uint16_t size = 0;
+    CardDesignView design;
 };
 
 Location location_of(const uint8_t* reference)
@@ -93,23 +107,38 @@ Location location_of(const uint8_t* reference)
     return where;
 }
 
-double number_at(const Place& place)
+// The bytes a number of the type takes; 0 for texts, check boxes and links, which are not numbers.
+constexpr uint32_t number_bytes(uint8_t type)
 {
-    if (!place.at)
-        return 0;
-    switch (place.type) {
-    case tav::type_code::kBillion:
-        return place.available >= 4 ? tav::get_i32(place.at) : 0;
-    case tav::type_code::k32767:
-        return place.available >= 2 ? tav::get_i16(place.at) : 0;
-    case tav::type_code::kDecimal:
-        return place.available >= 8 ? tav::get_f64(place.at) : 0;
-    case tav::type_code::kByte:
-        return place.available >= 1 ? static_cast<int8_t>(place.at[0]) : 0;
-    default:
-        return 0; // texts, check boxes and links are not numbers
+    switch (type) {
+    case tav::type_code::kBillion: return 4;
+    case tav::type_code::k32767: return 2;
+    case tav::type_code::kDecimal: return 8;
+    case tav::type_code::kByte: return 1;
+    default: return 0;
     }
 }
+
+// The number of the type at `at`. REQUIRES: number_bytes(type) bytes may be read there.
+inline double number_of(const uint8_t* at, uint8_t type)
+{
+    switch (type) {
+    case tav::type_code::kBillion: return tav::get_i32(at);
+    case tav::type_code::k32767: return tav::get_i16(at);
+    case tav::type_code::kDecimal: return tav::get_f64(at);
+    case tav::type_code::kByte: return static_cast<int8_t>(at[0]);
+    default: return 0;
+    }
+}
+
+// A variable's value as a number; 0 when it lies (partly) outside its segment or is not a number.
+inline double number_in(const uint8_t* at, uint32_t available, uint8_t type)
+{
+    uint32_t bytes = number_bytes(type);
+    return at && bytes != 0 && available >= bytes ? number_of(at, type) : 0;
+}
+
+double number_at(const Place& place) { return number_in(place.at, place.available, place.type); }
 
 uint16_t index_of_place(const Place& place)
 {
@@ -129,36 +158,9 @@ uint16_t index_of_place(const Place& place)
     }
 }
 
-// The card design last resolved in this evaluation. Nothing frees or moves a design while an
-// expression is evaluated, so one lookup of the segment table serves every operand of that card;
-// each of the three operations forgets it when it starts.
-struct ResolvedDesign {
-    FarPtr far = 0;
-    uint8_t* base = nullptr;
-    uint32_t available = 0;
-};
-ResolvedDesign g_design;
-
-void begin_evaluation() { g_design = {}; }
-
-const ResolvedDesign& resolve_design(FarPtr far)
-{
-    if (far != 0 && far == g_design.far)
-        return g_design;
-    g_design = {};
-    kernel::SegmentInfo segment = kernel::segment_of_selector(selector_of(far));
-    if (segment.first_selector == 0 || segment.kind != kernel::SegmentKind::Data)
-        return g_design;
-    uint32_t delta = static_cast<uint32_t>(selector_of(far) - segment.first_selector) * kernel::kSegmentSpan + offset_of(far);
-    if (delta >= segment.size)
-        return g_design;
-    g_design.far = far;
-    g_design.base = static_cast<uint8_t*>(segment.base) + delta;
-    g_design.available = segment.size - delta;
-    return g_design;
-}
-
-uint8_t* base_address(const Location& where, uint32_t* available)
+// The address of a variable and the bytes that may be read from there; for a card variable also its
+// design's block.
+uint8_t* base_address(const Location& where, uint32_t* available, CardDesignView* design = nullptr)
 {
     *available = 0;
     if ((where.flags & code::kCardResident) == 0) {
@@ -169,19 +171,27 @@ uint8_t* base_address(const Location& where, uint32_t* available)
     std::span<uint8_t> record = program_data_at(where.address);
     if (record.size() < card_resource::kSize)
         return nullptr;
-    FarPtr design = tav::get_u32(record.data() + card_resource::kAddress);
-    if (design == 0) {
-        LOAD_CARD_DESIGN(record.data());
-        design = tav::get_u32(record.data() + card_resource::kAddress);
-    }
-    const ResolvedDesign& resolved = resolve_design(design);
+    CardDesignView resolved = card_design(where.address, record.data());
     if (where.design_offset >= resolved.available)
         return nullptr;
+    if (design)
+        *design = resolved;
     *available = resolved.available - where.design_offset;
     return resolved.base + where.design_offset;
 }
 
 uint16_t read_index(Cursor& cursor);
+
+// The bytes from a list element to the end of its block. An element of a list kept in the card lies
+// in the design's block, whose end is known; any other is looked up in the segment table.
+uint32_t bytes_after_element(const uint8_t* element, const CardDesignView& design)
+{
+    auto e = reinterpret_cast<uintptr_t>(element);
+    auto base = reinterpret_cast<uintptr_t>(design.base);
+    if (design.base && e >= base && e - base < design.available)
+        return static_cast<uint32_t>(design.available - (e - base));
+    return kernel::bytes_after(kernel::far_of(element));
+}
 
 // Reads an operand reference (and a list element's index) and finds its variable.
 Place locate(Cursor& cursor)
@@ -194,7 +204,7 @@ Place locate(Cursor& cursor)
     place.type = where.type;
     place.flags = where.flags;
     place.size = where.size;
-    place.at = base_address(where, &place.available);
+    place.at = base_address(where, &place.available, &place.design);
     if (reference[code::operand::kForm] != code::kFormListElement)
         return place;
 
@@ -208,7 +218,7 @@ Place locate(Cursor& cursor)
     }
     auto* element = static_cast<uint8_t*>(GET_LIST_DATA_PTR(list.type_word, list.parameter, place.at, index));
     place.at = element;
-    place.available = element ? kernel::bytes_after(kernel::far_of(element)) : 0;
+    place.available = element ? bytes_after_element(element, place.design) : 0;
     if (place.available == 0)
         place.at = nullptr;
     return place;
@@ -239,8 +249,13 @@ uint16_t read_index(Cursor& cursor)
 }
 
 // ---- Numeric bodies ------------------------------------------------------------------------------
-
-double sequence(Cursor& cursor);
+//
+// A numeric body is decoded once into steps over a stack of doubles, in the order the evaluator reads
+// it: each factor pushes its value, each operator combines the two values on top. Decoding follows
+// the evaluator's bindings exactly (an add or subtract takes one following product, quotient or power
+// as its right operand, a multiply or divide one following power, everything else from the left), so
+// running the steps gives what reading the body would give, variable reads included and in the same
+// order.
 
 double immediate(Cursor& cursor, uint8_t type)
 {
@@ -274,46 +289,6 @@ double apply_function(uint8_t number, double x)
     return x; // a function number above 7 returns its argument
 }
 
-double factor(Cursor& cursor)
-{
-    bool negate = false;
-    uint8_t first = cursor.peek();
-    if (first == static_cast<uint8_t>(code::Operator::Add) || first == static_cast<uint8_t>(code::Operator::Subtract)) {
-        negate = first == static_cast<uint8_t>(code::Operator::Subtract);
-        cursor.next();
-        first = cursor.peek();
-    }
-    double value = 0;
-    switch (first) {
-    case code::kFactorVariable:
-    case code::kFactorListElement:
-        // The form byte is the first byte of the operand reference.
-        value = number_at(locate(cursor));
-        break;
-    case code::kImmediate32:
-    case code::kImmediate16:
-    case code::kImmediateDouble:
-    case code::kImmediate8:
-        cursor.next();
-        value = immediate(cursor, first);
-        break;
-    case code::kFactorFunction: {
-        cursor.next();
-        uint8_t number = cursor.next();
-        value = apply_function(number, sequence(cursor));
-        break;
-    }
-    case code::kFactorGroup:
-        cursor.next();
-        value = sequence(cursor);
-        break;
-    default:
-        cursor.next(); // a byte outside the table is a factor of 0
-        break;
-    }
-    return negate ? -value : value;
-}
-
 // Reads an operator byte; the end byte leaves no bytes for any sequence.
 uint8_t operator_byte(Cursor& cursor)
 {
@@ -336,6 +311,48 @@ bool next_is_power(const Cursor& cursor)
     return cursor.remaining() && cursor.peek() == static_cast<uint8_t>(code::Operator::Power);
 }
 
+bool is_multiplicative(uint8_t op)
+{
+    return op == static_cast<uint8_t>(code::Operator::Multiply) || op == static_cast<uint8_t>(code::Operator::Divide);
+}
+
+// Where a step takes the value it works with.
+enum class Source : uint8_t {
+    None,     // no value: the step works on the stack alone
+    Constant, // an immediate (or a reference that reads as 0)
+    Data,     // a number variable of the program's data segment, at `at` (its bytes checked when decoded)
+    Card,     // a number variable at design offset `offset` of the card whose resource record is at `at`
+    Operand,  // a list element: the operand reference at `at`, read up to `end` as the body would be
+};
+
+// What a step does with that value.
+enum class Action : uint8_t {
+    Push,     // push it
+    Add,      // top + value; the same for the next four
+    Subtract,
+    Multiply,
+    Divide,   // 0 when the value is 0
+    Power,
+    Combine,  // pop r, then top (op) r by the operator in `op`, or top unchanged when `op` is no operator
+    Negate,   // negate the top
+    Function, // apply function `op` to the top
+};
+
+struct NumberStep {
+    Source source = Source::None;
+    Action action = Action::Push;
+    uint8_t type = 0;    // value type code of a Data or Card variable
+    uint8_t width = 0;   // the bytes its number takes (number_bytes); 0 when it is no number
+    uint8_t op = 0;      // operator byte of Combine, function number of Function
+    uint16_t record = 0; // data-segment offset of a Card variable's resource record
+    uint16_t offset = 0; // design offset of a Card variable
+    double constant = 0;
+    const uint8_t* at = nullptr;     // a Data variable, or an Operand's reference
+    const uint8_t* end = nullptr;    // where an Operand's body ends
+    uint8_t* record_bytes = nullptr; // a Card variable's resource record
+    card_design_cache::Entry* design = nullptr; // and the slot its design is kept in
+};
+
 double combine(uint8_t op, double v, double r)
 {
     switch (static_cast<code::Operator>(op)) {
@@ -348,42 +365,303 @@ double combine(uint8_t op, double v, double r)
     return v;
 }
 
-bool is_multiplicative(uint8_t op)
+Action action_of(uint8_t op)
 {
-    return op == static_cast<uint8_t>(code::Operator::Multiply) || op == static_cast<uint8_t>(code::Operator::Divide);
-}
-
-// One operator and its factor applied to v; a multiply or divide first takes one following power.
-double apply_one(Cursor& cursor, double v)
-{
-    uint8_t op = operator_byte(cursor);
-    double r = factor(cursor);
-    if (is_multiplicative(op) && next_is_power(cursor))
-        r = apply_one(cursor, r);
-    return code::is_operator(op) ? combine(op, v, r) : v;
-}
-
-// A sequence of factors and operators up to the first byte that is no operator (consumed). An add or
-// subtract binds one following product, quotient or power to its right operand, a multiply or divide
-// one following power; everything else associates from the left.
-double sequence(Cursor& cursor)
-{
-    double acc = factor(cursor);
-    while (cursor.remaining()) {
-        uint8_t op = operator_byte(cursor);
-        if (!code::is_operator(op))
-            break;
-        double r = factor(cursor);
-        if (op == static_cast<uint8_t>(code::Operator::Add) || op == static_cast<uint8_t>(code::Operator::Subtract)) {
-            if (next_is(cursor, code::Operator::Multiply, code::Operator::Divide, code::Operator::Power))
-                r = apply_one(cursor, r);
-        } else if (is_multiplicative(op)) {
-            if (next_is_power(cursor))
-                r = apply_one(cursor, r);
-        }
-        acc = combine(op, acc, r);
+    switch (static_cast<code::Operator>(op)) {
+    case code::Operator::Add: return Action::Add;
+    case code::Operator::Subtract: return Action::Subtract;
+    case code::Operator::Multiply: return Action::Multiply;
+    case code::Operator::Divide: return Action::Divide;
+    case code::Operator::Power: return Action::Power;
     }
-    return acc;
+    return Action::Combine;
+}
+
+// Moves the cursor over an index as read_index would, without reading anything.
+void skip_index(Cursor& cursor);
+
+void skip_operand(Cursor& cursor)
+{
+    const uint8_t* reference = cursor.take(code::operand::kSize9);
+    if (reference && reference[code::operand::kForm] == code::kFormListElement)
+        skip_index(cursor);
+}
+
+void skip_index(Cursor& cursor)
+{
+    uint8_t first = cursor.peek();
+    if (first == code::kFormVariable || first == code::kFormListElement) {
+        skip_operand(cursor);
+        return;
+    }
+    cursor.next();
+    cursor.take(code::immediate_width(first));
+}
+
+// Decodes numeric bodies into steps appended to one list.
+class NumberDecoder {
+public:
+    explicit NumberDecoder(std::vector<NumberStep>& steps) : m_steps(steps) { }
+
+    size_t deepest() const { return m_deepest; }
+
+    // A sequence of factors and operators up to the first byte that is no operator (consumed).
+    void sequence(Cursor& cursor)
+    {
+        factor(cursor);
+        while (cursor.remaining()) {
+            uint8_t op = operator_byte(cursor);
+            if (!code::is_operator(op))
+                break;
+            const size_t right = m_steps.size();
+            factor(cursor);
+            bool bound = false;
+            if (op == static_cast<uint8_t>(code::Operator::Add) || op == static_cast<uint8_t>(code::Operator::Subtract)) {
+                if (next_is(cursor, code::Operator::Multiply, code::Operator::Divide, code::Operator::Power)) {
+                    apply_one(cursor);
+                    bound = true;
+                }
+            } else if (is_multiplicative(op) && next_is_power(cursor)) {
+                apply_one(cursor);
+                bound = true;
+            }
+            combine_with(op, right, bound);
+        }
+    }
+
+private:
+    // One operator and its factor applied to the value on top; a multiply or divide first takes one
+    // following power.
+    void apply_one(Cursor& cursor)
+    {
+        uint8_t op = operator_byte(cursor);
+        const size_t right = m_steps.size();
+        factor(cursor);
+        bool bound = false;
+        if (is_multiplicative(op) && next_is_power(cursor)) {
+            apply_one(cursor);
+            bound = true;
+        }
+        combine_with(op, right, bound);
+    }
+
+    void factor(Cursor& cursor)
+    {
+        bool negate = false;
+        uint8_t first = cursor.peek();
+        if (first == static_cast<uint8_t>(code::Operator::Add) || first == static_cast<uint8_t>(code::Operator::Subtract)) {
+            negate = first == static_cast<uint8_t>(code::Operator::Subtract);
+            cursor.next();
+            first = cursor.peek();
+        }
+        switch (first) {
+        case code::kFactorVariable:
+        case code::kFactorListElement:
+            // The form byte is the first byte of the operand reference.
+            operand(cursor);
+            break;
+        case code::kImmediate32:
+        case code::kImmediate16:
+        case code::kImmediateDouble:
+        case code::kImmediate8:
+            cursor.next();
+            push_constant(immediate(cursor, first));
+            break;
+        case code::kFactorFunction: {
+            cursor.next();
+            uint8_t number = cursor.next();
+            sequence(cursor);
+            NumberStep step;
+            step.action = Action::Function;
+            step.op = number;
+            m_steps.push_back(step);
+            break;
+        }
+        case code::kFactorGroup:
+            cursor.next();
+            sequence(cursor);
+            break;
+        default:
+            cursor.next(); // a byte outside the table is a factor of 0
+            push_constant(0);
+            break;
+        }
+        if (negate) {
+            NumberStep step;
+            step.action = Action::Negate;
+            m_steps.push_back(step);
+        }
+    }
+
+    // A variable or list element. A variable of the data segment is resolved here; one that lies
+    // outside it, or is no number, reads as 0. A card variable is read through its card's design at
+    // run time, since the design is loaded on first use. A list element is read as the body would be.
+    void operand(Cursor& cursor)
+    {
+        const uint8_t* start = cursor.position();
+        const uint8_t* reference = cursor.take(code::operand::kSize9);
+        if (!reference) {
+            push_constant(0);
+            return;
+        }
+        NumberStep step;
+        if (reference[code::operand::kForm] == code::kFormListElement) {
+            skip_index(cursor);
+            step.source = Source::Operand;
+            step.at = start;
+            step.end = cursor.end();
+            push(step);
+            return;
+        }
+        Location where = location_of(reference);
+        std::span<uint8_t> data = program_data_at(where.address);
+        if ((where.flags & code::kCardResident) != 0) {
+            if (data.size() < card_resource::kSize) {
+                push_constant(0);
+                return;
+            }
+            step.source = Source::Card;
+            step.record = where.address;
+            step.offset = where.design_offset;
+            step.record_bytes = data.data();
+            step.design = &card_design_cache::slot_of(where.address);
+        } else {
+            uint32_t bytes = number_bytes(where.type);
+            if (bytes == 0 || data.size() < bytes) {
+                push_constant(0);
+                return;
+            }
+            step.source = Source::Data;
+            step.at = data.data();
+        }
+        step.type = where.type;
+        step.width = static_cast<uint8_t>(number_bytes(where.type));
+        push(step);
+    }
+
+    void push_constant(double value)
+    {
+        NumberStep step;
+        step.source = Source::Constant;
+        step.constant = value;
+        push(step);
+    }
+
+    void push(const NumberStep& step)
+    {
+        m_steps.push_back(step);
+        m_deepest = std::max(m_deepest, ++m_depth);
+    }
+
+    // Combines the value on top with the right operand whose steps begin at `right`. A right operand
+    // that is one push (not bound to a following operator) is folded into the combining step.
+    void combine_with(uint8_t op, size_t right, bool bound)
+    {
+        --m_depth;
+        NumberStep& last = m_steps.back();
+        if (!bound && m_steps.size() == right + 1 && last.action == Action::Push && action_of(op) != Action::Combine) {
+            last.action = action_of(op);
+            return;
+        }
+        NumberStep step;
+        step.action = Action::Combine;
+        step.op = op;
+        m_steps.push_back(step);
+    }
+
+    std::vector<NumberStep>& m_steps;
+    size_t m_depth = 0;
+    size_t m_deepest = 0;
+};
+
+// The value of a list element, read from the code as the body would read it.
+[[gnu::noinline]] double operand_value(const NumberStep& step)
+{
+    Cursor cursor(step.at, step.end);
+    return number_at(locate(cursor));
+}
+
+// The value a step's source gives.
+[[gnu::always_inline]] inline double source_value(const NumberStep& step)
+{
+    switch (step.source) {
+    case Source::Constant:
+        return step.constant;
+    case Source::Data:
+        return number_of(step.at, step.type);
+    case Source::Card: {
+        // The design is looked up even for a variable that is no number: its first use loads it.
+        CardDesignView design = card_design(*step.design, step.record, step.record_bytes);
+        if (step.width == 0 || uint32_t { step.offset } + step.width > design.available)
+            return 0;
+        return number_of(design.base + step.offset, step.type);
+    }
+    case Source::Operand:
+        return operand_value(step);
+    case Source::None:
+        break;
+    }
+    return 0;
+}
+
+// Runs decoded steps on `stack`. REQUIRES: the stack holds as many values as the steps keep at most.
+[[gnu::always_inline]] inline double run_steps(const NumberStep* steps, size_t count, double* stack)
+{
+    double* top = stack - 1; // the value on top
+    for (const NumberStep* step = steps; step != steps + count; ++step) {
+        switch (step->action) {
+        case Action::Push:
+            *++top = source_value(*step);
+            break;
+        case Action::Add:
+            *top += source_value(*step);
+            break;
+        case Action::Subtract:
+            *top -= source_value(*step);
+            break;
+        case Action::Multiply:
+            *top *= source_value(*step);
+            break;
+        case Action::Divide: {
+            double r = source_value(*step);
+            *top = r == 0 ? 0 : *top / r;
+            break;
+        }
+        case Action::Power:
+            *top = std::pow(*top, source_value(*step));
+            break;
+        case Action::Combine: {
+            double r = *top--;
+            *top = code::is_operator(step->op) ? combine(step->op, *top, r) : *top;
+            break;
+        }
+        case Action::Negate:
+            *top = -*top;
+            break;
+        case Action::Function:
+            *top = apply_function(step->op, *top);
+            break;
+        }
+    }
+    return top >= stack ? *top : 0;
+}
+
+// Bodies nested deeper than the evaluator's own stack (only damaged code nests so deep) run on one
+// from the heap.
+constexpr size_t kNumberStack = 16;
+
+[[gnu::noinline]] double run_deep_steps(const NumberStep* steps, size_t count, size_t deepest)
+{
+    std::vector<double> stack(deepest);
+    return run_steps(steps, count, stack.data());
+}
+
+double run_number(const NumberStep* steps, size_t count, size_t deepest)
+{
+    if (deepest > kNumberStack)
+        return run_deep_steps(steps, count, deepest);
+    double stack[kNumberStack];
+    return run_steps(steps, count, stack);
 }
 
 // ---- Text, set and link bodies ----------------------------------------------------------------------
@@ -543,9 +821,6 @@ void copy_operand(Cursor& cursor, uint8_t* area, size_t bytes)
 
 // ---- Evaluate --------------------------------------------------------------------------------------
 
-// The expression at `expression` (bounded by `limit`), evaluated with `kind` into `area`: the first n
-// bytes are zeroed and the value stored by the conversion mode. REQUIRES: the area holds at least
-// max(n, 32) bytes.
 // A clause's comparison reads at most this many bytes of a value (a 48-byte copy); a text ends at the
 // zero it is given.
 constexpr size_t kComparedBytes = 48;
@@ -555,25 +830,40 @@ enum class Use : uint8_t {
     Compared, // only what a comparison reads must be zero
 };
 
-void evaluate(const uint8_t* expression, const uint8_t* limit, uint8_t kind, uint8_t* area, size_t n, Mode mode,
-              Use use = Use::Stored)
+void clear_area(uint8_t* area, size_t n, Use use)
 {
     std::memset(area, 0, use == Use::Stored ? n : std::min(n, kComparedBytes));
+}
+
+// The body of the expression at `expression`, bounded by its length word and by `limit`.
+Cursor body_of(const uint8_t* expression, const uint8_t* limit)
+{
     size_t length = limit - expression >= 2 ? tav::get_u16(expression) : 0;
     const uint8_t* end = expression + std::min<size_t>(length, static_cast<size_t>(limit - expression));
-    Cursor cursor(expression + code::kExpressionBody, end);
+    return Cursor(expression + code::kExpressionBody, end);
+}
+
+// A number stored by the conversion mode: the low 16 or 32 bits of its truncation, or the double.
+void store_number(uint8_t* area, double x, Mode mode)
+{
+    if (mode == Mode::Narrow)
+        tav::put_u16(area, static_cast<uint16_t>(truncated_bits(x)));
+    else if (mode == Mode::Wide)
+        tav::put_u32(area, static_cast<uint32_t>(truncated_bits(x)));
+    else
+        tav::put_f64(area, x);
+}
+
+// The expression at `expression` (bounded by `limit`), read from the code and evaluated with `kind`
+// into `area`: the first n bytes are zeroed and the value stored by the conversion mode. Numbers are
+// decoded into steps instead (decode_value), so a number kind stores zeros here.
+// REQUIRES: the area holds at least max(n, 48) bytes.
+void evaluate(const uint8_t* expression, const uint8_t* limit, uint8_t kind, uint8_t* area, size_t n, Mode mode,
+              Use use)
+{
+    clear_area(area, n, use);
+    Cursor cursor = body_of(expression, limit);
     switch (static_cast<code::Kind>(kind)) {
-    case code::Kind::Number:
-    case code::Kind::NumberAlt: {
-        double x = sequence(cursor);
-        if (mode == Mode::Narrow)
-            tav::put_u16(area, static_cast<uint16_t>(truncated_bits(x)));
-        else if (mode == Mode::Wide)
-            tav::put_u32(area, static_cast<uint32_t>(truncated_bits(x)));
-        else
-            tav::put_f64(area, x);
-        break;
-    }
     case code::Kind::Text:
         build_text(cursor, area, n);
         break;
@@ -656,6 +946,16 @@ bool links_same(const uint8_t* a, const uint8_t* b)
     return true;
 }
 
+bool compare_numbers(uint8_t comparison, double x, double y)
+{
+    // A value that is not a number is neither less nor greater: it compares as equal.
+    if (x < y)
+        return comparison == 19 || comparison == 20 || comparison == 21;
+    if (x > y)
+        return comparison == 19 || comparison == 22 || comparison == 23;
+    return comparison == 18 || comparison == 21 || comparison == 23;
+}
+
 bool compare(uint8_t kind, uint8_t comparison, const uint8_t* a, const uint8_t* b)
 {
     bool equal_code = is_code(comparison, code::Comparison::Equal);
@@ -696,18 +996,61 @@ bool compare(uint8_t kind, uint8_t comparison, const uint8_t* a, const uint8_t* 
         bool same = std::memcmp(a, b, kind == static_cast<uint8_t>(code::Kind::Copy48) ? 48 : 4) == 0;
         return equal_code ? same : !same;
     }
-    default: {
-        double x = tav::get_f64(a);
-        double y = tav::get_f64(b);
-        // A value that is not a number is neither less nor greater: it compares as equal.
-        if (x < y)
-            return comparison == 19 || comparison == 20 || comparison == 21;
-        if (x > y)
-            return comparison == 19 || comparison == 22 || comparison == 23;
-        return comparison == 18 || comparison == 21 || comparison == 23;
-    }
+    default:
+        return compare_numbers(comparison, tav::get_f64(a), tav::get_f64(b));
     }
 }
+
+// ---- Decoded records ------------------------------------------------------------------------------
+
+// How one expression of a record is evaluated with a kind, as decoded from the code.
+enum class ValueForm : uint8_t {
+    Zero,         // a record too short to hold an expression: zeros
+    Number,       // `count` steps from `first` of the decoded steps, keeping at most `deepest` values
+    Link,         // the 25 bytes in `link`: an immediate link, or no value
+    LinkVariable, // the 25 bytes of the link variable at `at` (null: none), of which `available` exist
+    Read,         // read from the code on every evaluation: texts, sets, copies, card objects, no value
+};
+
+struct DecodedValue {
+    ValueForm form = ValueForm::Zero;
+    uint8_t kind = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t deepest = 0;
+    const uint8_t* expression = nullptr; // Read
+    const uint8_t* limit = nullptr;
+    const uint8_t* at = nullptr;         // LinkVariable
+    uint32_t available = 0;
+    uint8_t link[code::link::kSize] = {};
+};
+
+struct DecodedClause {
+    uint8_t kind = 0;
+    uint8_t comparison = 0;
+    bool joined_by_or = false; // how the clause joins what the clauses before it gave
+    DecodedValue left;
+    DecodedValue right;
+};
+
+struct DecodedCondition {
+    bool readable = false; // false: the offset lies outside the code and the condition does not hold
+    uint32_t first = 0;    // its clauses in the decoded clauses
+    uint32_t count = 0;
+};
+
+// Everything decoded from the current program's code; forgotten when the program context changes.
+// The slots give, per record offset, 1 + the index of the decoded record, or 0 before its first use.
+struct DecodedRecords {
+    size_t code_size = 0;
+    std::vector<uint32_t> assignment_slots;
+    std::vector<uint32_t> condition_slots;
+    std::vector<DecodedValue> assignments;
+    std::vector<DecodedCondition> conditions;
+    std::vector<DecodedClause> clauses;
+    std::vector<NumberStep> steps;
+};
+DecodedRecords g_decoded;
 
 // The bytes of the record at `offset`, bounded by its length word and the end of the code; empty when
 // the offset lies outside the code.
@@ -721,35 +1064,222 @@ std::span<const uint8_t> record_at(uint16_t offset)
     return rest.first(std::min(length, rest.size()));
 }
 
-void evaluate_assignment(uint16_t record, uint8_t* area, size_t n, Mode mode)
+DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8_t kind)
 {
-    std::span<const uint8_t> bytes = record_at(record);
-    if (bytes.size() < code::kRecordBody + code::kExpressionBody) {
-        std::memset(area, 0, n);
-        return;
+    DecodedValue value;
+    value.kind = kind;
+    value.expression = expression;
+    value.limit = limit;
+    value.form = ValueForm::Read;
+    Cursor cursor = body_of(expression, limit);
+    switch (static_cast<code::Kind>(kind)) {
+    case code::Kind::Number:
+    case code::Kind::NumberAlt: {
+        NumberDecoder decoder(g_decoded.steps);
+        value.first = static_cast<uint32_t>(g_decoded.steps.size());
+        decoder.sequence(cursor);
+        value.count = static_cast<uint32_t>(g_decoded.steps.size() - value.first);
+        value.deepest = static_cast<uint32_t>(decoder.deepest());
+        value.form = ValueForm::Number;
+        break;
     }
-    const uint8_t* expression = bytes.data() + code::kRecordBody;
-    evaluate(expression, bytes.data() + bytes.size(), expression[code::kExpressionKind], area, n, mode);
+    case code::Kind::Link: {
+        if (cursor.peek() != code::kItemVariable) {
+            // An immediate link or no value: the same bytes on every evaluation.
+            build_link(cursor, value.link);
+            value.form = ValueForm::Link;
+            break;
+        }
+        const uint8_t* reference = cursor.take(code::operand::kSize9);
+        if (!reference) {
+            value.form = ValueForm::Link; // a cut reference gives no value
+            break;
+        }
+        Location where = location_of(reference);
+        if ((where.flags & code::kCardResident) == 0) {
+            std::span<uint8_t> data = program_data_at(where.address);
+            value.form = ValueForm::LinkVariable;
+            value.at = data.empty() ? nullptr : data.data();
+            value.available = static_cast<uint32_t>(data.size());
+        }
+        break; // a card object is read from its design each time
+    }
+    default:
+        break;
+    }
+    return value;
+}
+
+double run_number(const DecodedValue& value)
+{
+    return run_number(g_decoded.steps.data() + value.first, value.count, value.deepest);
+}
+
+// Evaluates a decoded value into `area` as evaluate() does. REQUIRES: the area holds max(n, 48) bytes.
+void evaluate_value(const DecodedValue& value, uint8_t* area, size_t n, Mode mode, Use use)
+{
+    switch (value.form) {
+    case ValueForm::Zero:
+        clear_area(area, n, use);
+        break;
+    case ValueForm::Number:
+        clear_area(area, n, use);
+        store_number(area, run_number(value), mode);
+        break;
+    case ValueForm::Link:
+        clear_area(area, n, use);
+        std::memcpy(area, value.link, code::link::kSize);
+        break;
+    case ValueForm::LinkVariable:
+        clear_area(area, std::max(n, code::link::kSize), use);
+        if (value.at)
+            std::memcpy(area, value.at, std::min<size_t>(code::link::kSize, value.available));
+        break;
+    case ValueForm::Read:
+        evaluate(value.expression, value.limit, value.kind, area, n, mode, use);
+        break;
+    }
+}
+
+// The slots of one kind of record, made when the first record of the code is decoded.
+std::vector<uint32_t>& slots_of(std::vector<uint32_t>& slots)
+{
+    if (slots.empty()) {
+        g_decoded.code_size = program_context().code.size();
+        slots.assign(std::min<size_t>(g_decoded.code_size, 0x10000), 0);
+    }
+    return slots;
+}
+
+// The first evaluation of an assignment record: decodes it.
+[[gnu::noinline]] const DecodedValue& decode_assignment(uint16_t record)
+{
+    static const DecodedValue kNothing;
+    std::vector<uint32_t>& slots = slots_of(g_decoded.assignment_slots);
+    if (record >= slots.size())
+        return kNothing; // outside the code: zeros
+    if (uint32_t slot = slots[record])
+        return g_decoded.assignments[slot - 1];
+    DecodedValue value;
+    std::span<const uint8_t> bytes = record_at(record);
+    if (bytes.size() >= code::kRecordBody + code::kExpressionBody) {
+        const uint8_t* expression = bytes.data() + code::kRecordBody;
+        value = decode_value(expression, bytes.data() + bytes.size(), expression[code::kExpressionKind]);
+    }
+    g_decoded.assignments.push_back(value);
+    slots[record] = static_cast<uint32_t>(g_decoded.assignments.size());
+    return g_decoded.assignments.back();
+}
+
+inline const DecodedValue& decoded_assignment(uint16_t record)
+{
+    const std::vector<uint32_t>& slots = g_decoded.assignment_slots;
+    if (record < slots.size()) {
+        if (uint32_t slot = slots[record])
+            return g_decoded.assignments[slot - 1];
+    }
+    return decode_assignment(record);
+}
+
+// The first evaluation of a condition record: decodes it.
+[[gnu::noinline]] const DecodedCondition& decode_condition(uint16_t record)
+{
+    static const DecodedCondition kNothing;
+    std::vector<uint32_t>& slots = slots_of(g_decoded.condition_slots);
+    if (record >= slots.size())
+        return kNothing;
+    if (uint32_t slot = slots[record])
+        return g_decoded.conditions[slot - 1];
+    DecodedCondition condition;
+    condition.first = static_cast<uint32_t>(g_decoded.clauses.size());
+    std::span<const uint8_t> bytes = record_at(record);
+    condition.readable = !bytes.empty();
+    if (condition.readable) {
+        const uint8_t* at = bytes.data() + code::kRecordBody;
+        const uint8_t* end = bytes.data() + bytes.size();
+        uint8_t joiner = static_cast<uint8_t>(code::Conjunction::And);
+        while (end - at >= static_cast<ptrdiff_t>(code::kExpressionBody)) {
+            const uint8_t* left = at;
+            size_t left_length = tav::get_u16(left);
+            if (left_length < code::kExpressionBody || left_length + 1 > static_cast<size_t>(end - left))
+                break; // a damaged clause ends the condition
+            DecodedClause clause;
+            clause.kind = left[code::kExpressionKind];
+            const uint8_t* right = left + left_length + 1;
+            clause.comparison = right[-1];
+            clause.joined_by_or = joiner != static_cast<uint8_t>(code::Conjunction::And);
+            // The right expression is evaluated with the left expression's kind.
+            clause.left = decode_value(left, right - 1, clause.kind);
+            clause.right = decode_value(right, end, clause.kind);
+            g_decoded.clauses.push_back(clause);
+            size_t right_length = end - right >= 2 ? tav::get_u16(right) : 0;
+            if (right_length < code::kExpressionBody || right_length >= static_cast<size_t>(end - right))
+                break;
+            at = right + right_length;
+            joiner = *at++;
+        }
+    }
+    condition.count = static_cast<uint32_t>(g_decoded.clauses.size() - condition.first);
+    g_decoded.conditions.push_back(condition);
+    slots[record] = static_cast<uint32_t>(g_decoded.conditions.size());
+    return g_decoded.conditions.back();
+}
+
+inline const DecodedCondition& decoded_condition(uint16_t record)
+{
+    const std::vector<uint32_t>& slots = g_decoded.condition_slots;
+    if (record < slots.size()) {
+        if (uint32_t slot = slots[record])
+            return g_decoded.conditions[slot - 1];
+    }
+    return decode_condition(record);
+}
+
+// Whether a clause of texts, sets, links or copies holds: both values are built in the clause areas.
+[[gnu::noinline]] bool clause_of_values_holds(const DecodedClause& clause)
+{
+    uint8_t a[kClauseArea];
+    uint8_t b[kClauseArea];
+    evaluate_value(clause.left, a, kClauseArea, Mode::None, Use::Compared);
+    evaluate_value(clause.right, b, kClauseArea, Mode::None, Use::Compared);
+    return compare(clause.kind, clause.comparison, a, b);
+}
+
+// Whether a clause holds. Numbers are compared without going through the clause areas.
+inline bool clause_holds(const DecodedClause& clause)
+{
+    if (clause.left.form == ValueForm::Number) {
+        double x = run_number(clause.left);
+        double y = run_number(clause.right);
+        return compare_numbers(clause.comparison, x, y);
+    }
+    return clause_of_values_holds(clause);
+}
+
+// Evaluates a value that is no number into a work area and stores its first n bytes.
+[[gnu::noinline]] void assign_value(const DecodedValue& value, size_t n, Mode mode, uint8_t* destination)
+{
+    uint8_t area[kAssignArea];
+    evaluate_value(value, area, n, mode, Use::Stored);
+    if (destination && n > 0)
+        std::memcpy(destination, area, n);
 }
 
 } // namespace
 
 // ---- Locations written by the resource compiler ------------------------------------------------------
 
-uint8_t* variable_address(const Location& where, uint32_t* available)
-{
-    begin_evaluation();
-    return base_address(where, available);
-}
+uint8_t* variable_address(const Location& where, uint32_t* available) { return base_address(where, available); }
 
 uint16_t index_value(const Location& where)
 {
-    begin_evaluation();
     Place place;
     place.type = where.type;
     place.at = base_address(where, &place.available);
     return index_of_place(place);
 }
+
+void forget_decoded_records() { g_decoded = {}; }
 
 uint32_t list_variable_size(uint16_t type_word)
 {
@@ -782,56 +1312,45 @@ using namespace engine;
 
 void EXPR_ASSIGN(uint16_t flags, uint16_t type, uint16_t size, void* destination, uint16_t record)
 {
-    begin_evaluation();
-    uint8_t area[kAssignArea];
     size_t n = std::min<size_t>(size, kMaxCapacity);
-    evaluate_assignment(record, area, n, mode_for(flags, type));
-    if (destination && n > 0)
-        std::memcpy(destination, area, n);
+    const DecodedValue& value = decoded_assignment(record);
+    if (value.form != ValueForm::Number) {
+        assign_value(value, n, mode_for(flags, type), static_cast<uint8_t*>(destination));
+        return;
+    }
+    // A number takes at most 8 bytes; the rest of the destination is zero.
+    uint8_t bytes[8] = {};
+    store_number(bytes, run_number(value), mode_for(flags, type));
+    if (destination && n > 0) {
+        auto* out = static_cast<uint8_t*>(destination);
+        std::memcpy(out, bytes, std::min<size_t>(n, sizeof bytes));
+        if (n > sizeof bytes)
+            std::memset(out + sizeof bytes, 0, n - sizeof bytes);
+    }
 }
 
 int16_t EXPR_ASSIGN_LIST(uint16_t type_word, uint16_t list_parameter, void* list, uint16_t index, uint16_t record)
 {
-    begin_evaluation();
     uint8_t type = static_cast<uint8_t>(type_word & 0xFF);
     // Element sizes: numbers by their width, texts up to 254 characters; other types take 8 bytes.
     size_t size = type == tav::type_code::kText ? 255 : tav::number_width(type);
     if (size == 0)
         size = 8;
     uint8_t area[kAssignArea];
-    evaluate_assignment(record, area, size, mode_for(0, type));
+    evaluate_value(decoded_assignment(record), area, size, mode_for(0, type), Use::Stored);
     return REPLACE_LIST_VAR(area, type_word, list_parameter, list, index);
 }
 
 int16_t EXPR_TEST(uint16_t record)
 {
-    begin_evaluation();
-    std::span<const uint8_t> bytes = record_at(record);
-    if (bytes.empty())
+    const DecodedCondition& condition = decoded_condition(record);
+    if (!condition.readable)
         return 0;
-    const uint8_t* at = bytes.data() + code::kRecordBody;
-    const uint8_t* end = bytes.data() + bytes.size();
     bool result = true;
-    uint8_t joiner = static_cast<uint8_t>(code::Conjunction::And);
-    uint8_t a[kClauseArea];
-    uint8_t b[kClauseArea];
-    while (end - at >= static_cast<ptrdiff_t>(code::kExpressionBody)) {
-        const uint8_t* left = at;
-        size_t left_length = tav::get_u16(left);
-        if (left_length < code::kExpressionBody || left_length + 1 > static_cast<size_t>(end - left))
-            break; // a damaged clause ends the condition
-        uint8_t kind = left[code::kExpressionKind];
-        const uint8_t* right = left + left_length + 1;
-        uint8_t comparison = right[-1];
-        evaluate(left, right - 1, kind, a, kClauseArea, Mode::None, Use::Compared);
-        evaluate(right, end, kind, b, kClauseArea, Mode::None, Use::Compared);
-        bool c = compare(kind, comparison, a, b);
-        result = joiner == static_cast<uint8_t>(code::Conjunction::And) ? result && c : result || c;
-        size_t right_length = end - right >= 2 ? tav::get_u16(right) : 0;
-        if (right_length < code::kExpressionBody || right_length >= static_cast<size_t>(end - right))
-            break;
-        at = right + right_length;
-        joiner = *at++;
+    for (uint32_t i = 0; i < condition.count; ++i) {
+        const DecodedClause& clause = g_decoded.clauses[condition.first + i];
+        bool holds = clause_holds(clause);
+        result = clause.joined_by_or ? result || holds : result && holds;
     }
     return result ? 1 : 0;
 }

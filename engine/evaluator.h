@@ -8,7 +8,8 @@
 // the program's data segment or its card's design reads as zero, and a record running past the end of
 // the expression code ends where the code ends.
 //
-// Single-threaded: one text scratch area is shared by all evaluations.
+// Single-threaded: one text scratch area is shared by all evaluations, and the records decoded so far
+// are kept for the program's code until the program context changes.
 #pragma once
 
 #include <cstdint>
@@ -57,5 +58,10 @@ ListArgument list_argument(const Location& where, const uint8_t* list, uint32_t 
 // The bytes of the list variable the list service reads for a type word's storage kind: a list
 // reference, a list cell or a list header.
 uint32_t list_variable_size(uint16_t type_word);
+
+// The evaluator decodes each record once, on its first evaluation, and keeps what it decoded for as
+// long as the program's code stays the same. Forgets all of it; the program context calls this when
+// it changes.
+void forget_decoded_records();
 
 } // namespace engine

@@ -1,20 +1,16 @@
 #include "engine/program_context.h"
 
+#include "engine/card_design_cache.h"
+#include "engine/evaluator.h"
+
 namespace engine {
 
-namespace {
-ProgramContext g_context;
-}
-
-void set_program_context(const ProgramContext& context) { g_context = context; }
-
-const ProgramContext& program_context() { return g_context; }
-
-std::span<uint8_t> program_data_at(uint16_t offset)
+void set_program_context(const ProgramContext& context)
 {
-    if (offset >= g_context.data.size())
-        return {};
-    return g_context.data.subspan(offset);
+    // What was decoded from the code and found through the data segment belongs to the old program.
+    forget_decoded_records();
+    forget_card_designs();
+    detail::g_program_context = context;
 }
 
 } // namespace engine

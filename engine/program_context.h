@@ -24,9 +24,21 @@ struct ProgramContext {
 };
 
 void set_program_context(const ProgramContext& context);
-const ProgramContext& program_context();
+
+namespace detail {
+// Set only through set_program_context; read on every evaluation, so the readers below are inline.
+inline ProgramContext g_program_context;
+} // namespace detail
+
+inline const ProgramContext& program_context() { return detail::g_program_context; }
 
 // The bytes of the data segment from `offset` on, or an empty span when the offset lies outside it.
-std::span<uint8_t> program_data_at(uint16_t offset);
+inline std::span<uint8_t> program_data_at(uint16_t offset)
+{
+    std::span<uint8_t> data = detail::g_program_context.data;
+    if (offset >= data.size())
+        return {};
+    return data.subspan(offset);
+}
 
 } // namespace engine
