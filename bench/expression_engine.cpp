@@ -109,10 +109,13 @@ int main(int argc, char** argv)
     const engine::AssignmentEntry text { kText, flow.assignments[1].record, flow.assignments[1].destination };
     const engine::ConditionEntry condition { kCondition, flow.conditions[0].record };
 
-    // The number of evaluations may be given, so that an instruction-counting profiler can run a few.
+    // The number of evaluations may be given, so that an instruction-counting profiler can run a few,
+    // and one row ("numeric", "text" or "condition") chosen, so that it sees that row alone.
     long calls = argc > 1 ? std::atol(argv[1]) : 2'000'000;
     if (calls <= 0)
         return 2;
+    const char* only = argc > 2 ? argv[2] : nullptr;
+    auto calls_of = [&](const char* row) { return !only || std::strcmp(only, row) == 0 ? calls : 1; };
 
     // What the compiled flow does for each evaluation, written directly: it finds the card's variables
     // from the card's working copy and their offsets, reads them in their byte form, computes and
@@ -150,19 +153,20 @@ int main(int argc, char** argv)
     auto vary_draws = [=](long i) { store_word(draws, static_cast<uint16_t>(4 + (i & 15))); };
 
     struct Row {
+        const char* key;
         const char* what;
         double engine_ns;
         double native_ns;
     } rows[] = {
-        { "numeric assignment over card variables",
-          nanoseconds_per_call([&](long i) { vary_numbers(i); engine::run_assignment(numeric); }, calls),
-          nanoseconds_per_call([=](long i) { vary_numbers(i); native_numeric(); }, calls) },
-        { "text assignment from a list element",
-          nanoseconds_per_call([&](long i) { vary_line(i); engine::run_assignment(text); }, calls),
-          nanoseconds_per_call([=](long i) { vary_line(i); native_text(); }, calls) },
-        { "condition of three clauses",
-          nanoseconds_per_call([&](long i) { vary_draws(i); benchmark::DoNotOptimize(engine::run_condition(condition)); }, calls),
-          nanoseconds_per_call([=](long i) { vary_draws(i); native_condition(); }, calls) },
+        { "numeric", "numeric assignment over card variables",
+          nanoseconds_per_call([&](long i) { vary_numbers(i); engine::run_assignment(numeric); }, calls_of("numeric")),
+          nanoseconds_per_call([=](long i) { vary_numbers(i); native_numeric(); }, calls_of("numeric")) },
+        { "text", "text assignment from a list element",
+          nanoseconds_per_call([&](long i) { vary_line(i); engine::run_assignment(text); }, calls_of("text")),
+          nanoseconds_per_call([=](long i) { vary_line(i); native_text(); }, calls_of("text")) },
+        { "condition", "condition of three clauses",
+          nanoseconds_per_call([&](long i) { vary_draws(i); benchmark::DoNotOptimize(engine::run_condition(condition)); }, calls_of("condition")),
+          nanoseconds_per_call([=](long i) { vary_draws(i); native_condition(); }, calls_of("condition")) },
     };
 
     // The engine and the native code agree on every input the loops gave them, and on the fixed ones.
@@ -191,7 +195,8 @@ int main(int argc, char** argv)
     }
     std::printf("%-42s %12s %12s %8s\n", "expression", "engine ns", "native ns", "ratio");
     for (const Row& r : rows)
-        std::printf("%-42s %12.1f %12.2f %8.1f\n", r.what, r.engine_ns, r.native_ns, r.engine_ns / r.native_ns);
+        if (calls_of(r.key) == calls)
+            std::printf("%-42s %12.1f %12.2f %8.1f\n", r.what, r.engine_ns, r.native_ns, r.engine_ns / r.native_ns);
     std::printf("results checked: numeric %s, text %s, condition %s\n", numeric_ok ? "ok" : "WRONG",
                 text_ok ? "ok" : "WRONG", condition_ok ? "ok" : "WRONG");
     FREE_CARD_DESIGN(data + program.card_records().at("GameCard"));

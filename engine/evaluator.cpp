@@ -316,34 +316,68 @@ bool is_multiplicative(uint8_t op)
     return op == static_cast<uint8_t>(code::Operator::Multiply) || op == static_cast<uint8_t>(code::Operator::Divide);
 }
 
-// Where a step takes the value it works with.
+// Where a step takes the value it works with. Variables are read by their type, which the decoder
+// knows, so a step reads its number at once.
+//        source       what it reads
+#define DRAVIK_STEP_SOURCES(X, action)                                                                    \
+    X(action, Constant)    /* an immediate (or a reference that reads as 0)                          */  \
+    X(action, Data32)      /* a number variable of the program's data segment at `at`, its bytes     */  \
+    X(action, Data16)      /* checked when decoded: a 32-bit, 16-bit, decimal or 8-bit number       */  \
+    X(action, DataDecimal)                                                                               \
+    X(action, Data8)                                                                                     \
+    X(action, Card32)      /* a number variable at design offset `offset` of the card whose resource */  \
+    X(action, Card16)      /* record is at `record_bytes`: a 32-bit, 16-bit, decimal or 8-bit number */  \
+    X(action, CardDecimal) /* or no number (0)                                                       */  \
+    X(action, Card8)                                                                                     \
+    X(action, CardOther)                                                                                 \
+    X(action, Operand)     /* a list element: the reference at `at`, read up to `end` as the body is */
+
+// What a step does with that value. The value being computed is kept apart from the ones held below
+// it, which wait for an operator that binds later.
+//        action
+#define DRAVIK_STEP_ACTIONS(X, source)                                                                    \
+    X(Load, source)     /* the value becomes the value being computed (nothing is computed yet) */       \
+    X(Push, source)     /* the value being computed is held, and the value takes its place      */       \
+    X(Add, source)      /* value being computed + value; the same for the next four             */       \
+    X(Subtract, source)                                                                                  \
+    X(Multiply, source)                                                                                  \
+    X(Divide, source)   /* 0 when the value is 0                                                 */      \
+    X(Power, source)
+
 enum class Source : uint8_t {
-    None,     // no value: the step works on the stack alone
-    Constant, // an immediate (or a reference that reads as 0)
-    Data,     // a number variable of the program's data segment, at `at` (its bytes checked when decoded)
-    Card,     // a number variable at design offset `offset` of the card whose resource record is at `at`
-    Operand,  // a list element: the operand reference at `at`, read up to `end` as the body would be
+#define DRAVIK_SOURCE_ENUM(action, name) name,
+    DRAVIK_STEP_SOURCES(DRAVIK_SOURCE_ENUM, -)
+#undef DRAVIK_SOURCE_ENUM
+    None, // no value: the step works on the values it holds
+};
+constexpr uint8_t kSourceCount = static_cast<uint8_t>(Source::None);
+
+enum class Action : uint8_t {
+#define DRAVIK_ACTION_ENUM(name, source) name,
+    DRAVIK_STEP_ACTIONS(DRAVIK_ACTION_ENUM, -)
+#undef DRAVIK_ACTION_ENUM
+    // Actions without a source:
+    Combine,  // the last held value (op) the value being computed, by the operator in `op`; the held
+              // value alone when `op` is no operator
+    Negate,   // negates the value being computed
+    Function, // applies function `op` to it
 };
 
-// What a step does with that value.
-enum class Action : uint8_t {
-    Push,     // push it
-    Add,      // top + value; the same for the next four
-    Subtract,
-    Multiply,
-    Divide,   // 0 when the value is 0
-    Power,
-    Combine,  // pop r, then top (op) r by the operator in `op`, or top unchanged when `op` is no operator
-    Negate,   // negate the top
-    Function, // apply function `op` to the top
-};
+// A step runs as one operation: its action and source together, so that one dispatch does both.
+constexpr uint8_t operation_of(Action action, Source source)
+{
+    auto a = static_cast<uint8_t>(action);
+    auto combine = static_cast<uint8_t>(Action::Combine);
+    if (a >= combine)
+        return static_cast<uint8_t>(combine * kSourceCount + (a - combine));
+    return static_cast<uint8_t>(a * kSourceCount + static_cast<uint8_t>(source));
+}
 
 struct NumberStep {
     Source source = Source::None;
-    Action action = Action::Push;
-    uint8_t type = 0;    // value type code of a Data or Card variable
-    uint8_t width = 0;   // the bytes its number takes (number_bytes); 0 when it is no number
-    uint8_t op = 0;      // operator byte of Combine, function number of Function
+    Action action = Action::Load;
+    uint8_t operation = 0; // operation_of(action, source), set when the body is decoded
+    uint8_t op = 0;        // operator byte of Combine, function number of Function
     uint16_t record = 0; // data-segment offset of a Card variable's resource record
     uint16_t offset = 0; // design offset of a Card variable
     double constant = 0;
@@ -352,6 +386,28 @@ struct NumberStep {
     uint8_t* record_bytes = nullptr; // a Card variable's resource record
     card_design_cache::Entry* design = nullptr; // and the slot its design is kept in
 };
+
+Source data_source(uint8_t type)
+{
+    switch (type) {
+    case tav::type_code::kBillion: return Source::Data32;
+    case tav::type_code::k32767: return Source::Data16;
+    case tav::type_code::kDecimal: return Source::DataDecimal;
+    case tav::type_code::kByte: return Source::Data8;
+    default: return Source::Constant;
+    }
+}
+
+Source card_source(uint8_t type)
+{
+    switch (type) {
+    case tav::type_code::kBillion: return Source::Card32;
+    case tav::type_code::k32767: return Source::Card16;
+    case tav::type_code::kDecimal: return Source::CardDecimal;
+    case tav::type_code::kByte: return Source::Card8;
+    default: return Source::CardOther;
+    }
+}
 
 double combine(uint8_t op, double v, double r)
 {
@@ -367,6 +423,7 @@ double combine(uint8_t op, double v, double r)
 
 Action action_of(uint8_t op)
 {
+    // Only the five operators have actions of their own; anything else goes through Combine.
     switch (static_cast<code::Operator>(op)) {
     case code::Operator::Add: return Action::Add;
     case code::Operator::Subtract: return Action::Subtract;
@@ -520,7 +577,7 @@ private:
                 push_constant(0);
                 return;
             }
-            step.source = Source::Card;
+            step.source = card_source(where.type);
             step.record = where.address;
             step.offset = where.design_offset;
             step.record_bytes = data.data();
@@ -531,11 +588,9 @@ private:
                 push_constant(0);
                 return;
             }
-            step.source = Source::Data;
+            step.source = data_source(where.type);
             step.at = data.data();
         }
-        step.type = where.type;
-        step.width = static_cast<uint8_t>(number_bytes(where.type));
         push(step);
     }
 
@@ -547,8 +602,9 @@ private:
         push(step);
     }
 
-    void push(const NumberStep& step)
+    void push(NumberStep step)
     {
+        step.action = m_depth == 0 ? Action::Load : Action::Push;
         m_steps.push_back(step);
         m_deepest = std::max(m_deepest, ++m_depth);
     }
@@ -581,69 +637,105 @@ private:
     return number_at(locate(cursor));
 }
 
-// The value a step's source gives.
-[[gnu::always_inline]] inline double source_value(const NumberStep& step)
+// The address of a card variable of `width` bytes, or null when its card has no design or the
+// variable does not lie inside it. The design is looked up even for a variable that is no number:
+// its first use loads it.
+[[gnu::always_inline]] inline const uint8_t* card_variable(const NumberStep& step, uint32_t width)
 {
-    switch (step.source) {
-    case Source::Constant:
-        return step.constant;
-    case Source::Data:
-        return number_of(step.at, step.type);
-    case Source::Card: {
-        // The design is looked up even for a variable that is no number: its first use loads it.
-        CardDesignView design = card_design(*step.design, step.record, step.record_bytes);
-        if (step.width == 0 || uint32_t { step.offset } + step.width > design.available)
-            return 0;
-        return number_of(design.base + step.offset, step.type);
-    }
-    case Source::Operand:
-        return operand_value(step);
-    case Source::None:
-        break;
-    }
-    return 0;
+    CardDesignView design = card_design(*step.design, step.record, step.record_bytes);
+    if (uint32_t { step.offset } + width > design.available)
+        return nullptr;
+    return design.base + step.offset;
 }
 
-// Runs decoded steps on `stack`. REQUIRES: the stack holds as many values as the steps keep at most.
-[[gnu::always_inline]] inline double run_steps(const NumberStep* steps, size_t count, double* stack)
+// The value a step's source gives.
+template<Source source>
+[[gnu::always_inline]] inline double source_value(const NumberStep& step)
 {
-    double* top = stack - 1; // the value on top
+    if constexpr (source == Source::Constant) {
+        return step.constant;
+    } else if constexpr (source == Source::Data32) {
+        return tav::get_i32(step.at);
+    } else if constexpr (source == Source::Data16) {
+        return tav::get_i16(step.at);
+    } else if constexpr (source == Source::DataDecimal) {
+        return tav::get_f64(step.at);
+    } else if constexpr (source == Source::Data8) {
+        return static_cast<int8_t>(step.at[0]);
+    } else if constexpr (source == Source::Card32) {
+        const uint8_t* at = card_variable(step, 4);
+        return at ? tav::get_i32(at) : 0;
+    } else if constexpr (source == Source::Card16) {
+        const uint8_t* at = card_variable(step, 2);
+        return at ? tav::get_i16(at) : 0;
+    } else if constexpr (source == Source::CardDecimal) {
+        const uint8_t* at = card_variable(step, 8);
+        return at ? tav::get_f64(at) : 0;
+    } else if constexpr (source == Source::Card8) {
+        const uint8_t* at = card_variable(step, 1);
+        return at ? static_cast<int8_t>(at[0]) : 0;
+    } else if constexpr (source == Source::CardOther) {
+        card_variable(step, 0);
+        return 0;
+    } else {
+        static_assert(source == Source::Operand);
+        return operand_value(step);
+    }
+}
+
+// What an action does with the value being computed and the value its source gave.
+template<Action action>
+[[gnu::always_inline]] inline double act(double computed, double*& held, double v)
+{
+    if constexpr (action == Action::Load) {
+        return v;
+    } else if constexpr (action == Action::Push) {
+        *held++ = computed;
+        return v;
+    } else if constexpr (action == Action::Add) {
+        return computed + v;
+    } else if constexpr (action == Action::Subtract) {
+        return computed - v;
+    } else if constexpr (action == Action::Multiply) {
+        return computed * v;
+    } else if constexpr (action == Action::Divide) {
+        return v == 0 ? 0 : computed / v;
+    } else {
+        static_assert(action == Action::Power);
+        return std::pow(computed, v);
+    }
+}
+
+// Runs decoded steps. REQUIRES: `held` has room for as many values as the steps hold at most.
+[[gnu::always_inline]] inline double run_steps(const NumberStep* steps, size_t count, double* held)
+{
+    double value = 0; // the value being computed
     for (const NumberStep* step = steps; step != steps + count; ++step) {
-        switch (step->action) {
-        case Action::Push:
-            *++top = source_value(*step);
-            break;
-        case Action::Add:
-            *top += source_value(*step);
-            break;
-        case Action::Subtract:
-            *top -= source_value(*step);
-            break;
-        case Action::Multiply:
-            *top *= source_value(*step);
-            break;
-        case Action::Divide: {
-            double r = source_value(*step);
-            *top = r == 0 ? 0 : *top / r;
+        switch (step->operation) {
+#define DRAVIK_STEP_CASE(action, source)                                                                  \
+    case operation_of(Action::action, Source::source):                                                    \
+        value = act<Action::action>(value, held, source_value<Source::source>(*step));                    \
+        break;
+#define DRAVIK_STEP_CASES(action, source) DRAVIK_STEP_SOURCES(DRAVIK_STEP_CASE, action)
+            DRAVIK_STEP_ACTIONS(DRAVIK_STEP_CASES, -)
+#undef DRAVIK_STEP_CASES
+#undef DRAVIK_STEP_CASE
+        case operation_of(Action::Combine, Source::None): {
+            double v = *--held;
+            value = code::is_operator(step->op) ? combine(step->op, v, value) : v;
             break;
         }
-        case Action::Power:
-            *top = std::pow(*top, source_value(*step));
+        case operation_of(Action::Negate, Source::None):
+            value = -value;
             break;
-        case Action::Combine: {
-            double r = *top--;
-            *top = code::is_operator(step->op) ? combine(step->op, *top, r) : *top;
+        case operation_of(Action::Function, Source::None):
+            value = apply_function(step->op, value);
             break;
-        }
-        case Action::Negate:
-            *top = -*top;
-            break;
-        case Action::Function:
-            *top = apply_function(step->op, *top);
+        default:
             break;
         }
     }
-    return top >= stack ? *top : 0;
+    return value;
 }
 
 // Bodies nested deeper than the evaluator's own stack (only damaged code nests so deep) run on one
@@ -1079,6 +1171,8 @@ DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8
         value.first = static_cast<uint32_t>(g_decoded.steps.size());
         decoder.sequence(cursor);
         value.count = static_cast<uint32_t>(g_decoded.steps.size() - value.first);
+        for (uint32_t i = value.first; i < value.first + value.count; ++i)
+            g_decoded.steps[i].operation = operation_of(g_decoded.steps[i].action, g_decoded.steps[i].source);
         value.deepest = static_cast<uint32_t>(decoder.deepest());
         value.form = ValueForm::Number;
         break;
