@@ -160,7 +160,7 @@ uint16_t index_of_place(const Place& place)
 
 // The address of a variable and the bytes that may be read from there; for a card variable also its
 // design's block.
-uint8_t* base_address(const Location& where, uint32_t* available, CardDesignView* design = nullptr)
+[[gnu::always_inline]] inline uint8_t* base_address(const Location& where, uint32_t* available, CardDesignView* design = nullptr)
 {
     *available = 0;
     if ((where.flags & code::kCardResident) == 0) {
@@ -637,15 +637,16 @@ private:
     return number_at(locate(cursor));
 }
 
-// The address of a card variable of `width` bytes, or null when its card has no design or the
-// variable does not lie inside it. The design is looked up even for a variable that is no number:
-// its first use loads it.
-[[gnu::always_inline]] inline const uint8_t* card_variable(const NumberStep& step, uint32_t width)
+// Finds a card variable of `width` bytes: false when its card has no design or the variable does not
+// lie inside it. The design is looked up even for a variable that is no number: its first use loads
+// it.
+[[gnu::always_inline]] inline bool card_variable(const NumberStep& step, uint32_t width, const uint8_t** at)
 {
     CardDesignView design = card_design(*step.design, step.record, step.record_bytes);
     if (uint32_t { step.offset } + width > design.available)
-        return nullptr;
-    return design.base + step.offset;
+        return false;
+    *at = design.base + step.offset;
+    return true;
 }
 
 // The value a step's source gives.
@@ -663,19 +664,20 @@ template<Source source>
     } else if constexpr (source == Source::Data8) {
         return static_cast<int8_t>(step.at[0]);
     } else if constexpr (source == Source::Card32) {
-        const uint8_t* at = card_variable(step, 4);
-        return at ? tav::get_i32(at) : 0;
+        const uint8_t* at = nullptr;
+        return card_variable(step, 4, &at) ? tav::get_i32(at) : 0;
     } else if constexpr (source == Source::Card16) {
-        const uint8_t* at = card_variable(step, 2);
-        return at ? tav::get_i16(at) : 0;
+        const uint8_t* at = nullptr;
+        return card_variable(step, 2, &at) ? tav::get_i16(at) : 0;
     } else if constexpr (source == Source::CardDecimal) {
-        const uint8_t* at = card_variable(step, 8);
-        return at ? tav::get_f64(at) : 0;
+        const uint8_t* at = nullptr;
+        return card_variable(step, 8, &at) ? tav::get_f64(at) : 0;
     } else if constexpr (source == Source::Card8) {
-        const uint8_t* at = card_variable(step, 1);
-        return at ? static_cast<int8_t>(at[0]) : 0;
+        const uint8_t* at = nullptr;
+        return card_variable(step, 1, &at) ? static_cast<int8_t>(at[0]) : 0;
     } else if constexpr (source == Source::CardOther) {
-        card_variable(step, 0);
+        const uint8_t* at = nullptr;
+        card_variable(step, 0, &at);
         return 0;
     } else {
         static_assert(source == Source::Operand);
@@ -732,7 +734,9 @@ template<Action action>
             value = apply_function(step->op, value);
             break;
         default:
-            break;
+            // Every step's operation is one of the above: operation_of made it from its action and
+            // source when the body was decoded.
+            __builtin_unreachable();
         }
     }
     return value;
@@ -748,7 +752,7 @@ constexpr size_t kNumberStack = 16;
     return run_steps(steps, count, stack.data());
 }
 
-double run_number(const NumberStep* steps, size_t count, size_t deepest)
+[[gnu::always_inline]] inline double run_number(const NumberStep* steps, size_t count, size_t deepest)
 {
     if (deepest > kNumberStack)
         return run_deep_steps(steps, count, deepest);
@@ -936,7 +940,7 @@ Cursor body_of(const uint8_t* expression, const uint8_t* limit)
 }
 
 // A number stored by the conversion mode: the low 16 or 32 bits of its truncation, or the double.
-void store_number(uint8_t* area, double x, Mode mode)
+[[gnu::always_inline]] inline void store_number(uint8_t* area, double x, Mode mode)
 {
     if (mode == Mode::Narrow)
         tav::put_u16(area, static_cast<uint16_t>(truncated_bits(x)));
@@ -1204,7 +1208,8 @@ DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8
     return value;
 }
 
-double run_number(const DecodedValue& value)
+// Numbers of conditions and list elements run here; a numeric assignment runs its steps in place.
+[[gnu::noinline]] double run_number(const DecodedValue& value)
 {
     return run_number(g_decoded.steps.data() + value.first, value.count, value.deepest);
 }
@@ -1359,11 +1364,43 @@ inline bool clause_holds(const DecodedClause& clause)
         std::memcpy(destination, area, n);
 }
 
+// EXPR_ASSIGN, written once for it and for the flow's assignments to variables. A number is computed
+// in place: it takes at most 8 bytes, and the rest of the destination is zero.
+[[gnu::always_inline]] inline void assign(uint16_t flags, uint16_t type, uint16_t size, uint8_t* destination,
+                                          uint16_t record)
+{
+    size_t n = std::min<size_t>(size, kMaxCapacity);
+    const DecodedValue& value = decoded_assignment(record);
+    if (value.form != ValueForm::Number) {
+        assign_value(value, n, mode_for(flags, type), destination);
+        return;
+    }
+    uint8_t bytes[8] = {};
+    double x = run_number(g_decoded.steps.data() + value.first, value.count, value.deepest);
+    store_number(bytes, x, mode_for(flags, type));
+    if (destination && n > 0) {
+        std::memcpy(destination, bytes, std::min<size_t>(n, sizeof bytes));
+        if (n > sizeof bytes)
+            std::memset(destination + sizeof bytes, 0, n - sizeof bytes);
+    }
+}
+
 } // namespace
 
 // ---- Locations written by the resource compiler ------------------------------------------------------
 
 uint8_t* variable_address(const Location& where, uint32_t* available) { return base_address(where, available); }
+
+int16_t assign_variable(const Location& where, uint16_t flags, uint16_t record)
+{
+    uint32_t available = 0;
+    uint8_t* at = base_address(where, &available);
+    // A destination that the segment cannot hold whole receives nothing rather than a part.
+    if (!at || available < where.size)
+        return 0;
+    assign(flags, where.type, where.size, at, record);
+    return 1;
+}
 
 uint16_t index_value(const Location& where)
 {
@@ -1406,21 +1443,7 @@ using namespace engine;
 
 void EXPR_ASSIGN(uint16_t flags, uint16_t type, uint16_t size, void* destination, uint16_t record)
 {
-    size_t n = std::min<size_t>(size, kMaxCapacity);
-    const DecodedValue& value = decoded_assignment(record);
-    if (value.form != ValueForm::Number) {
-        assign_value(value, n, mode_for(flags, type), static_cast<uint8_t*>(destination));
-        return;
-    }
-    // A number takes at most 8 bytes; the rest of the destination is zero.
-    uint8_t bytes[8] = {};
-    store_number(bytes, run_number(value), mode_for(flags, type));
-    if (destination && n > 0) {
-        auto* out = static_cast<uint8_t*>(destination);
-        std::memcpy(out, bytes, std::min<size_t>(n, sizeof bytes));
-        if (n > sizeof bytes)
-            std::memset(out + sizeof bytes, 0, n - sizeof bytes);
-    }
+    assign(flags, type, size, static_cast<uint8_t*>(destination), record);
 }
 
 int16_t EXPR_ASSIGN_LIST(uint16_t type_word, uint16_t list_parameter, void* list, uint16_t index, uint16_t record)

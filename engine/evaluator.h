@@ -46,6 +46,11 @@ struct Location {
 // resource record.
 uint8_t* variable_address(const Location& where, uint32_t* available);
 
+// Evaluates the assignment record at `record` into the variable, as EXPR_ASSIGN does with the
+// variable's type and size. 1 when stored; 0, storing nothing, when the location names nothing or its
+// segment cannot hold the variable whole.
+int16_t assign_variable(const Location& where, uint16_t flags, uint16_t record);
+
 // The 16-bit index value of a number variable by its type (4 low bits, 5, 6 truncated, 8 sign-extended).
 uint16_t index_value(const Location& where);
 

@@ -5,17 +5,12 @@ namespace engine {
 int16_t run_assignment(const AssignmentEntry& entry, uint16_t caller_index)
 {
     const Destination& d = entry.destination;
+    if (d.form == Destination::Form::Variable)
+        return assign_variable(d.where, d.assign_flags, entry.record);
     uint32_t available = 0;
     uint8_t* at = variable_address(d.where, &available);
     if (!at)
         return 0;
-    if (d.form == Destination::Form::Variable) {
-        // A destination that the segment cannot hold whole receives nothing rather than a part.
-        if (available < d.where.size)
-            return 0;
-        EXPR_ASSIGN(d.assign_flags, d.where.type, d.where.size, at, entry.record);
-        return 1;
-    }
     uint16_t index = 0;
     switch (d.index) {
     case Destination::Index::Caller:
