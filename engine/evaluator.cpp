@@ -1042,7 +1042,7 @@ bool links_same(const uint8_t* a, const uint8_t* b)
     return true;
 }
 
-bool compare_numbers(uint8_t comparison, double x, double y)
+inline bool compare_numbers(uint8_t comparison, double x, double y)
 {
     // A value that is not a number is neither less nor greater: it compares as equal.
     if (x < y)
@@ -1111,6 +1111,8 @@ enum class ValueForm : uint8_t {
 struct DecodedValue {
     ValueForm form = ValueForm::Zero;
     uint8_t kind = 0;
+    bool constant = false; // Number: a body of one immediate, whose value is `number`
+    double number = 0;
     uint32_t first = 0;
     uint32_t count = 0;
     uint32_t deepest = 0;
@@ -1177,6 +1179,9 @@ DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8
         value.count = static_cast<uint32_t>(g_decoded.steps.size() - value.first);
         for (uint32_t i = value.first; i < value.first + value.count; ++i)
             g_decoded.steps[i].operation = operation_of(g_decoded.steps[i].action, g_decoded.steps[i].source);
+        const NumberStep& first = g_decoded.steps[value.first];
+        value.constant = value.count == 1 && first.action == Action::Load && first.source == Source::Constant;
+        value.number = value.constant ? first.constant : 0;
         value.deepest = static_cast<uint32_t>(decoder.deepest());
         value.form = ValueForm::Number;
         break;
@@ -1344,13 +1349,66 @@ inline const DecodedCondition& decoded_condition(uint16_t record)
     return compare(clause.kind, clause.comparison, a, b);
 }
 
-// Whether a clause holds. Numbers are compared without going through the clause areas.
-inline bool clause_holds(const DecodedClause& clause)
+// The 25 bytes of a link value decoded as an immediate or a link variable.
+[[gnu::always_inline]] inline void link_value(const DecodedValue& value, uint8_t* link)
+{
+    if (value.form == ValueForm::Link) {
+        std::memcpy(link, value.link, code::link::kSize);
+        return;
+    }
+    if (value.at && value.available >= code::link::kSize) {
+        std::memcpy(link, value.at, code::link::kSize);
+        return;
+    }
+    // A link variable cut short by the end of the data segment: what there is, then zeros.
+    std::memset(link, 0, code::link::kSize);
+    if (value.at)
+        std::memcpy(link, value.at, value.available);
+}
+
+bool is_link_form(ValueForm form) { return form == ValueForm::Link || form == ValueForm::LinkVariable; }
+
+// The value of a body of one factor, which is loaded without the stack of run_number.
+[[gnu::noinline]] double load_value(const NumberStep& step)
+{
+    switch (step.source) {
+#define DRAVIK_LOAD_CASE(action, source)                                                                  \
+    case Source::source:                                                                                  \
+        return source_value<Source::source>(step);
+        DRAVIK_STEP_SOURCES(DRAVIK_LOAD_CASE, -)
+#undef DRAVIK_LOAD_CASE
+    case Source::None:
+        break;
+    }
+    return 0;
+}
+
+[[gnu::always_inline]] inline double number_value(const DecodedValue& value)
+{
+    if (value.constant)
+        return value.number;
+    const NumberStep& first = g_decoded.steps[value.first];
+    if (value.count == 1 && first.action == Action::Load)
+        return load_value(first);
+    return run_number(value);
+}
+
+// Whether a clause holds. Numbers, and links that are immediates or variables, are compared without
+// going through the clause areas.
+[[gnu::always_inline]] inline bool clause_holds(const DecodedClause& clause)
 {
     if (clause.left.form == ValueForm::Number) {
-        double x = run_number(clause.left);
-        double y = run_number(clause.right);
+        double x = number_value(clause.left);
+        double y = number_value(clause.right);
         return compare_numbers(clause.comparison, x, y);
+    }
+    if (is_link_form(clause.left.form) && is_link_form(clause.right.form)) {
+        uint8_t a[code::link::kSize];
+        uint8_t b[code::link::kSize];
+        link_value(clause.left, a);
+        link_value(clause.right, b);
+        bool same = links_same(a, b);
+        return clause.comparison == static_cast<uint8_t>(code::Comparison::Equal) ? same : !same;
     }
     return clause_of_values_holds(clause);
 }
