@@ -4,10 +4,9 @@
 //
 // The code is locked and read-only for the whole run, so each record is read once: the first
 // evaluation decodes it, checking every length and address against the code and the data segment,
-// and later evaluations run what was decoded. A numeric body becomes a list of steps over a stack of
-// doubles, with the program's variables resolved to their addresses and the card variables to their
-// card's resource record and design offset; a link body becomes its value or the address of its
-// variable. Text and set bodies, list elements and card objects are read from the code each time,
+// and later evaluations run what was decoded. A numeric body becomes a list of steps over doubles,
+// with the program's variables resolved to their addresses and the card variables to their card's
+// resource record and design offset; a link body becomes its value or the address of its variable. Text and set bodies, list elements and card objects are read from the code each time,
 // because what they copy depends on the variables' contents.
 #include "engine/evaluator.h"
 
@@ -250,12 +249,14 @@ uint16_t read_index(Cursor& cursor)
 
 // ---- Numeric bodies ------------------------------------------------------------------------------
 //
-// A numeric body is decoded once into steps over a stack of doubles, in the order the evaluator reads
-// it: each factor pushes its value, each operator combines the two values on top. Decoding follows
-// the evaluator's bindings exactly (an add or subtract takes one following product, quotient or power
-// as its right operand, a multiply or divide one following power, everything else from the left), so
-// running the steps gives what reading the body would give, variable reads included and in the same
-// order.
+// A numeric body is decoded once into steps, in the order the evaluator reads it. The steps work on
+// the value being computed and on the values held below it: a factor becomes the value being computed
+// (holding the one before when an operator is still waiting for it), an operator combines the last
+// held value with it, and an operator whose right operand is one factor takes that factor at once.
+// Decoding follows the evaluator's bindings exactly (an add or subtract takes one following product,
+// quotient or power as its right operand, a multiply or divide one following power, everything else
+// from the left), so running the steps gives what reading the body would give, variable reads
+// included and in the same order.
 
 double immediate(Cursor& cursor, uint8_t type)
 {
@@ -1179,9 +1180,11 @@ DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8
         value.count = static_cast<uint32_t>(g_decoded.steps.size() - value.first);
         for (uint32_t i = value.first; i < value.first + value.count; ++i)
             g_decoded.steps[i].operation = operation_of(g_decoded.steps[i].action, g_decoded.steps[i].source);
-        const NumberStep& first = g_decoded.steps[value.first];
-        value.constant = value.count == 1 && first.action == Action::Load && first.source == Source::Constant;
-        value.number = value.constant ? first.constant : 0;
+        if (value.count == 1) {
+            const NumberStep& only = g_decoded.steps[value.first];
+            value.constant = only.action == Action::Load && only.source == Source::Constant;
+            value.number = value.constant ? only.constant : 0;
+        }
         value.deepest = static_cast<uint32_t>(decoder.deepest());
         value.form = ValueForm::Number;
         break;
@@ -1387,9 +1390,8 @@ bool is_link_form(ValueForm form) { return form == ValueForm::Link || form == Va
 {
     if (value.constant)
         return value.number;
-    const NumberStep& first = g_decoded.steps[value.first];
-    if (value.count == 1 && first.action == Action::Load)
-        return load_value(first);
+    if (value.count == 1 && g_decoded.steps[value.first].action == Action::Load)
+        return load_value(g_decoded.steps[value.first]);
     return run_number(value);
 }
 

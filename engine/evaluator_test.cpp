@@ -445,3 +445,104 @@ TEST(Damage, RecordsOutsideOrBeyondTheCodeReadNothing)
 }
 
 } // namespace
+
+// ---- Records evaluated again ---------------------------------------------------------------------
+
+namespace decoding {
+
+using namespace engine::testing;
+using P = TestProgram;
+
+double assign_number(uint16_t record)
+{
+    uint8_t out[8] = {};
+    EXPR_ASSIGN(0, tav::type_code::kDecimal, 8, out, record);
+    return tav::get_f64(out);
+}
+
+// A record is read from the code once; what it computes comes from the variables on every evaluation.
+TEST(Decoding, EveryEvaluationReadsTheVariablesAgain)
+{
+    P program;
+    uint8_t* card = program.card();
+    ASSERT_NE(card, nullptr);
+    uint8_t* count = card + P::variable(P::module().card_int16);
+    Bytes count_ref = operand(0, tav::type_code::k32767, engine::code::kCardResident, 2, P::kCardRecord,
+                              P::variable(P::module().card_int16));
+    Bytes body = count_ref + b({ kMul }) + i16(7) + b({ kAdd }) + operand(0, tav::type_code::k32767, 0, 2, P::kInt16)
+        + b({ kEnd });
+    uint16_t record = program.add(assignment_record(expression(Kind::Number, body)));
+    uint16_t test = program.add(condition_record({ { expression(Kind::Number, body), Comparison::Equal,
+                                                      expression(Kind::Number, i16(23) + b({ kEnd })) } }));
+    struct Case {
+        int16_t count, int16;
+        double expected;
+    } cases[] = { { 1, 0, 7 }, { 3, 2, 23 }, { -2, 100, 86 } };
+    for (const Case& c : cases) {
+        tav::put_u16(count, static_cast<uint16_t>(c.count));
+        tav::put_u16(program.data() + P::kInt16, static_cast<uint16_t>(c.int16));
+        EXPECT_DOUBLE_EQ(assign_number(record), c.expected);
+        EXPECT_EQ(EXPR_TEST(test), c.expected == 23 ? 1 : 0);
+    }
+}
+
+// Each program's records are its own: a record at the same offset of another program's code is read
+// from that code.
+TEST(Decoding, AnotherProgramsRecordAtTheSameOffsetIsReadFromItsCode)
+{
+    uint16_t first_record = 0;
+    {
+        P program;
+        first_record = program.add(assignment_record(expression(Kind::Number, i16(1) + b({ kEnd }))));
+        EXPECT_DOUBLE_EQ(assign_number(first_record), 1);
+    }
+    P program;
+    uint16_t record = program.add(assignment_record(expression(Kind::Number, i16(2) + b({ kEnd }))));
+    ASSERT_EQ(record, first_record);
+    EXPECT_DOUBLE_EQ(assign_number(record), 2);
+}
+
+// 1 + (1 + (1 + ... )) holds a value for every open group; deeper than the evaluator's own stack, the
+// values are still all kept.
+TEST(Decoding, DeeplyNestedGroupsKeepEveryHeldValue)
+{
+    P program;
+    constexpr int kDepth = 40;
+    Bytes body;
+    for (int i = 0; i < kDepth; ++i)
+        body = body + i16(1) + b({ kAdd, 10 });
+    body = body + i16(1);
+    for (int i = 0; i < kDepth; ++i)
+        body.push_back(kClose);
+    body.push_back(kEnd);
+    EXPECT_DOUBLE_EQ(assign_number(program.add(assignment_record(expression(Kind::Number, body)))), kDepth + 1);
+}
+
+TEST(Decoding, ANumberFillsAWiderDestinationWithZeros)
+{
+    P program;
+    uint16_t record = program.add(assignment_record(expression(Kind::Number, dbl(2.5) + b({ kEnd }))));
+    uint8_t out[14];
+    std::memset(out, 0xAA, sizeof out);
+    EXPR_ASSIGN(0, tav::type_code::kText, 12, out, record);
+    EXPECT_DOUBLE_EQ(tav::get_f64(out), 2.5);
+    EXPECT_EQ(std::vector<uint8_t>(out + 8, out + 14), std::vector<uint8_t>({ 0, 0, 0, 0, 0xAA, 0xAA }));
+}
+
+// A link variable that the end of the data segment cuts short gives what there is and zeros.
+TEST(Decoding, ALinkVariableCutByTheEndOfTheDataSegment)
+{
+    P program;
+    constexpr uint16_t kAt = P::kDataSize - 3;
+    uint8_t* link = program.data() + kAt;
+    link[0] = 2; // a menu link, items 3 of menu 1
+    link[1] = 3;
+    link[2] = 1;
+    Bytes cut = expression(Kind::Link, operand(0, 13, 0, 25, kAt) + b({ kEnd }));
+    EXPECT_EQ(EXPR_TEST(program.add(condition_record({ { cut, Comparison::Equal,
+                                                          expression(Kind::Link, b({ 6, 2, 3, 1, kEnd })) } }))), 1);
+    EXPECT_EQ(EXPR_TEST(program.add(condition_record({ { cut, Comparison::Equal,
+                                                          expression(Kind::Link, b({ 6, 2, 4, 1, kEnd })) } }))), 0);
+}
+
+} // namespace decoding
