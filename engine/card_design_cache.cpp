@@ -16,7 +16,8 @@ CardDesignView resolve(uint16_t record, uint8_t* record_bytes)
     kernel::SegmentInfo segment = kernel::segment_of_selector(selector_of(far));
     if (segment.first_selector == 0 || segment.kind != kernel::SegmentKind::Data)
         return {};
-    uint32_t delta = static_cast<uint32_t>(selector_of(far) - segment.first_selector) * kernel::kSegmentSpan + offset_of(far);
+    uint32_t delta
+        = static_cast<uint32_t>(selector_of(far) - segment.first_selector) * kernel::kSegmentSpan + offset_of(far);
     if (delta >= segment.size)
         return {};
     Entry& entry = slot_of(record);

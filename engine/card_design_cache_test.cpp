@@ -14,8 +14,8 @@ using P = TestProgram;
 // so that what the evaluator keeps between evaluations is what the tests see.
 uint16_t count_record(P& program)
 {
-    Bytes count = operand(0, tav::type_code::k32767, engine::code::kCardResident, 2, P::kCardRecord,
-                          P::variable(P::module().card_int16));
+    Bytes count = operand(
+        0, tav::type_code::k32767, engine::code::kCardResident, 2, P::kCardRecord, P::variable(P::module().card_int16));
     return program.add(assignment_record(expression(engine::code::Kind::Number, count + b({ kEnd }))));
 }
 
