@@ -35,8 +35,8 @@ constexpr size_t kClauseArea = 256;
 constexpr size_t kMaxCapacity = 256;
 constexpr size_t kScratchSize = 256;
 
-// One text scratch area for the whole program: string-table texts and list-element texts are placed
-// here while a text value is built.
+// One text scratch area for the whole program: string-table texts are placed here while a text value
+// is built.
 char g_scratch[kScratchSize];
 
 enum class Mode : uint8_t {
@@ -763,10 +763,11 @@ constexpr size_t kNumberStack = 16;
 
 // ---- Text, set and link bodies ----------------------------------------------------------------------
 
-// The text of a list element in the scratch area: up to the first carriage return, line feed or zero,
-// at most 255 bytes; a tab mark and its word, and an embedded object's 34 bytes, are whole units that
-// are taken only while they fit. Returns the length.
-size_t element_text_to_scratch(const Place& place)
+// The length of a list element's text: up to the first carriage return, line feed or zero, at most
+// 255 bytes; a tab mark and its word, and an embedded object's 34 bytes, are whole units that are
+// taken only while they fit. The text is the element's first bytes as they are, so it is copied from
+// the element itself.
+size_t element_text_length(const Place& place)
 {
     size_t limit = std::min<size_t>(kScratchSize - 1, place.available);
     size_t n = 0;
@@ -781,10 +782,8 @@ size_t element_text_to_scratch(const Place& place)
             unit = tav::list_format::kObjectRecordSize;
         if (unit > limit - n)
             break;
-        std::memcpy(g_scratch + n, place.at + n, unit);
         n += unit;
     }
-    g_scratch[n] = '\0';
     return n;
 }
 
@@ -808,8 +807,8 @@ void build_text(Cursor& cursor, uint8_t* out, size_t capacity)
             available = place.at ? strnlen(reinterpret_cast<const char*>(place.at), place.available) : 0;
         } else if (item == code::kItemListElement) {
             Place place = locate(cursor);
-            source = reinterpret_cast<const uint8_t*>(g_scratch);
-            available = place.at ? element_text_to_scratch(place) : 0;
+            source = place.at;
+            available = place.at ? element_text_length(place) : 0;
         } else if (item == code::kItemString) {
             cursor.next();
             const uint8_t* string = cursor.take(3);
