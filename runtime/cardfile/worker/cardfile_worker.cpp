@@ -1,4 +1,4 @@
-// cardfile_worker <cardfile> <worker number> <operations> <seed>
+// cardfile_worker <cardfile> <worker number> <operations> <random start>
 //
 // Opens a cardfile in shared mode and adds, replaces, deletes and retrieves cards among other workers.
 // Every card it adds carries its own number in Num, a name made from that number and a list whose first
@@ -82,7 +82,7 @@ bool whole(const Card& c, int32_t* num)
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: cardfile_worker <cardfile> <worker> <operations> <seed>\n");
+        std::fprintf(stderr, "usage: cardfile_worker <cardfile> <worker> <operations> <random start>\n");
         return 2;
     }
     const char* path = argv[1];
