@@ -1,5 +1,6 @@
 #include "platform/kernel/dos_path.h"
 
+#include "platform/ascii.h"
 #include "platform/kernel/dos_short_names.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/file_system.h"
@@ -27,11 +28,11 @@ std::string find_in_directory(const std::string& directory, const std::string& c
     auto names = listing.value;
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
-        if (equal_ignoring_case(name, component))
+        if (ascii::equal_ignoring_case(name, component))
             return name;
     }
     for (const auto& entry : short_names_of(std::move(names))) {
-        if (entry.short_name != entry.host_name && equal_ignoring_case(entry.short_name, component))
+        if (entry.short_name != entry.host_name && ascii::equal_ignoring_case(entry.short_name, component))
             return entry.host_name;
     }
     return {};

@@ -1,5 +1,7 @@
 #include "platform/kernel/dos_short_names.h"
 
+#include "platform/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -19,11 +21,6 @@ bool is_name_character(char c)
     return std::string_view("$%'-_@~`!(){}^#&").find(c) != std::string_view::npos;
 }
 
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Characters of one part of an alias: spaces and dots dropped, what DOS forbids becomes '_'.
 std::string alias_part(std::string_view text)
 {
@@ -31,7 +28,7 @@ std::string alias_part(std::string_view text)
     for (char c : text) {
         if (c == ' ' || c == '.')
             continue;
-        out += is_name_character(c) ? upper(c) : '_';
+        out += is_name_character(c) ? ascii::to_upper(c) : '_';
     }
     return out;
 }
@@ -57,7 +54,7 @@ std::array<char, 11> fields_of(std::string_view text, bool expand_stars)
                     out[at + j] = '?';
                 return;
             }
-            out[at + i] = upper(part[i]);
+            out[at + i] = ascii::to_upper(part[i]);
         }
     };
     fill(base, 0, 8);
@@ -66,25 +63,6 @@ std::array<char, 11> fields_of(std::string_view text, bool expand_stars)
 }
 
 } // namespace
-
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string upper_case(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = upper(c);
-    return out;
-}
 
 bool fits_short_name(std::string_view name)
 {
@@ -107,7 +85,7 @@ std::vector<ShortNameEntry> short_names_of(std::vector<std::string> host_names)
     std::set<std::string> taken;
     for (const auto& name : host_names) {
         if (fits_short_name(name))
-            taken.insert(upper_case(name));
+            taken.insert(ascii::upper_case(name));
     }
     std::vector<ShortNameEntry> out;
     out.reserve(host_names.size());

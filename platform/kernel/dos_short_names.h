@@ -44,8 +44,4 @@ std::vector<ShortNameEntry> short_names_of(std::vector<std::string> host_names);
 // and "GAME?.*" matches GAME.DAT and GAMES.USA. The entries "." and ".." have an empty extension.
 bool matches_dos_pattern(std::string_view pattern, std::string_view short_name);
 
-// ASCII case folding, as DOS compares names.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
-std::string upper_case(std::string_view text);
-
 } // namespace kernel

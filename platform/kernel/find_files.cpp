@@ -1,5 +1,6 @@
 #include "platform/kernel/find_files.h"
 
+#include "platform/ascii.h"
 #include "platform/kernel/dos_attributes.h"
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/dos_short_names.h"
@@ -71,7 +72,7 @@ DosResult<FoundFile> dos_find_first(const char* pattern, uint8_t attribute_mask,
     bool literal = !has_wildcards(name_pattern);
     for (const auto& entry : short_names_of(std::move(listing.value))) {
         if (!matches_dos_pattern(name_pattern, entry.short_name)
-            && !(literal && equal_ignoring_case(name_pattern, entry.host_name)))
+            && !(literal && ascii::equal_ignoring_case(name_pattern, entry.host_name)))
             continue;
         std::string path = join_host_path(resolved->host_path, { entry.host_name });
         auto status = fs.stat(path);

@@ -1,8 +1,8 @@
 #include "platform/kernel/modules.h"
 
+#include "platform/ascii.h"
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/modules_table.h"
-#include "platform/kernel/profile_file.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -51,7 +51,7 @@ struct ModuleTable {
     Module* by_name(std::string_view name)
     {
         for (auto& [handle, module] : modules) {
-            if (same_name(module.name, name))
+            if (ascii::equal_ignoring_case(module.name, name))
                 return &module;
         }
         return nullptr;
@@ -71,26 +71,6 @@ ModuleTable& table()
 {
     static ModuleTable instance;
     return instance;
-}
-
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // A DOS file name split into its parts: "C:\DRAVIK\BASLIB.DLL" gives "BASLIB.DLL" and "BASLIB". A name
@@ -113,11 +93,11 @@ std::optional<LibraryName> parse_library_name(std::string_view dos_name)
         name.directory = std::string(dos_name.substr(0, slash + 1));
     size_t dot = file.rfind('.');
     if (dot == std::string_view::npos) {
-        name.stem = upper(file);
+        name.stem = ascii::upper_case(file);
         name.extension = "DLL";
     } else {
-        name.stem = upper(file.substr(0, dot));
-        name.extension = upper(file.substr(dot + 1));
+        name.stem = ascii::upper_case(file.substr(0, dot));
+        name.extension = ascii::upper_case(file.substr(dot + 1));
     }
     if (name.stem.empty())
         return std::nullopt;
@@ -140,15 +120,15 @@ std::variant<std::string, HINSTANCE> find_library_file(const LibraryName& name)
 
     std::vector<std::string> candidates;
     if (name.extension == "DLL")
-        candidates.push_back("lib" + lower(name.stem) + ".so");
-    candidates.push_back(lower(name.file));
+        candidates.push_back("lib" + ascii::lower_case(name.stem) + ".so");
+    candidates.push_back(ascii::lower_case(name.file));
 
     std::error_code ec;
     std::vector<std::string> found(candidates.size());
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, ec)) {
         std::string entry_name = entry.path().filename().string();
         for (size_t i = 0; i < candidates.size(); ++i) {
-            if (found[i].empty() && same_name(entry_name, candidates[i]) && entry.is_regular_file(ec))
+            if (found[i].empty() && ascii::equal_ignoring_case(entry_name, candidates[i]) && entry.is_regular_file(ec))
                 found[i] = entry.path().string();
         }
     }
@@ -221,7 +201,7 @@ HINSTANCE register_module(const ModuleInfo& info, const char* dos_file_name)
         return 0;
     Module module;
     module.handle = handle;
-    module.name = upper(info.name ? info.name : "");
+    module.name = ascii::upper_case(info.name ? info.name : "");
     module.host_path = host_file_of(&info);
     std::error_code ec;
     bool is_program = module.host_path == fs::canonical("/proc/self/exe", ec).string();
@@ -307,7 +287,7 @@ HINSTANCE LoadLibrary(const char* dos_name)
     }
     Module module;
     module.handle = handle;
-    module.name = kernel::upper(info->name);
+    module.name = ascii::upper_case(info->name);
     module.file_name = name->file;
     module.host_path = *path;
     module.library = library;
@@ -343,7 +323,7 @@ FarPtr GetProcAddress(HINSTANCE instance, const char* name)
     const kernel::ModuleInfo& info = *module->info;
     for (size_t i = 0; i < info.export_count; ++i) {
         const kernel::ExportEntry& entry = info.exports[i];
-        if (entry.name && entry.proc && kernel::same_name(entry.name, name))
+        if (entry.name && entry.proc && ascii::equal_ignoring_case(entry.name, name))
             return kernel::far_proc_raw(entry.proc);
     }
     return 0;
@@ -358,7 +338,7 @@ HMODULE GetModuleHandle(const char* name)
     if (slash != std::string_view::npos)
         text = text.substr(slash + 1);
     for (auto& [handle, module] : kernel::table().modules) {
-        if (kernel::same_name(module.name, text) || kernel::same_name(module.file_name, text))
+        if (ascii::equal_ignoring_case(module.name, text) || ascii::equal_ignoring_case(module.file_name, text))
             return handle;
     }
     // A file name also names its module by the part before the extension.

@@ -1,5 +1,6 @@
 #include "platform/kernel/modules_check.h"
 
+#include "platform/ascii.h"
 #include <map>
 #include <set>
 #include <utility>
@@ -21,9 +22,7 @@ std::vector<std::string> module_table_faults(const ModuleInfo& info)
             faults.push_back(module + ": export " + std::to_string(i) + " has no name or no procedure");
             continue;
         }
-        std::string key = entry.name;
-        for (char& c : key)
-            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        std::string key = ascii::upper_case(entry.name);
         auto [it, inserted] = seen.emplace(key, entry.name);
         if (!inserted)
             faults.push_back(module + ": exports " + it->second + " and " + entry.name + " share a name");

@@ -1,5 +1,7 @@
 #include "platform/kernel/profile_file.h"
 
+#include "platform/ascii.h"
+
 #include <algorithm>
 
 namespace kernel {
@@ -14,19 +16,7 @@ std::string_view trim(std::string_view s)
     return s.substr(begin, end - begin + 1);
 }
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
 
 ProfileFile ProfileFile::parse(std::string_view text)
 {
@@ -80,7 +70,7 @@ ProfileFile::Section* ProfileFile::find_section(std::string_view name)
     if (name.empty())
         return nullptr;
     for (Section& section : m_sections) {
-        if (same_name(section.name, name))
+        if (ascii::equal_ignoring_case(section.name, name))
             return &section;
     }
     return nullptr;
@@ -98,7 +88,7 @@ std::optional<std::string> ProfileFile::value(std::string_view section, std::str
         return std::nullopt;
     key = trim(key);
     for (const Line& line : found->lines) {
-        if (!line.key.empty() && same_name(line.key, key))
+        if (!line.key.empty() && ascii::equal_ignoring_case(line.key, key))
             return line.text;
     }
     return std::nullopt;
@@ -130,7 +120,7 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
         found = &m_sections.back();
     }
     for (Line& line : found->lines) {
-        if (!line.key.empty() && same_name(line.key, key)) {
+        if (!line.key.empty() && ascii::equal_ignoring_case(line.key, key)) {
             line.text = std::string(trim(value));
             return;
         }
@@ -149,7 +139,7 @@ bool ProfileFile::remove_key(std::string_view section, std::string_view key)
         return false;
     key = trim(key);
     auto it = std::find_if(found->lines.begin(), found->lines.end(),
-                           [&](const Line& line) { return !line.key.empty() && same_name(line.key, key); });
+                           [&](const Line& line) { return !line.key.empty() && ascii::equal_ignoring_case(line.key, key); });
     if (it == found->lines.end())
         return false;
     found->lines.erase(it);

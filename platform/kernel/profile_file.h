@@ -47,7 +47,4 @@ private:
     std::vector<Section> m_sections;
 };
 
-// Compares two names without regard to the case of ASCII letters.
-bool same_name(std::string_view a, std::string_view b);
-
 } // namespace kernel

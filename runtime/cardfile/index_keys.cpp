@@ -4,6 +4,7 @@
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/le_bytes.h"
 
+#include "platform/ascii.h"
 #include "platform/kernel/segments.h"
 
 #include <algorithm>
@@ -64,12 +65,10 @@ int compare_text(std::span<const uint8_t> entry, std::span<const uint8_t> key)
     return 0;
 }
 
-uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-
 int compare_card_link(std::span<const uint8_t> a, std::span<const uint8_t> b)
 {
     for (size_t i = kCardIdSize; i < a.size(); ++i) {
-        uint8_t ca = upper(a[i]), cb = upper(b[i]);
+        uint8_t ca = ascii::to_upper(a[i]), cb = ascii::to_upper(b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (ca == 0)

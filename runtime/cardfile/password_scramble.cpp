@@ -1,5 +1,6 @@
 #include "runtime/cardfile/password_scramble.h"
 
+#include "platform/ascii.h"
 #include "platform/kernel/profile.h"
 #include "runtime/cardfile/cardfile_format.h"
 
@@ -7,21 +8,6 @@
 #include <string>
 
 namespace cardfile {
-
-namespace {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 const ScrambleKey& builtin_password_key()
 {
@@ -37,8 +23,8 @@ ScrambleKey password_key()
         return builtin_password_key();
     ScrambleKey key {};
     for (size_t i = 0; i < key.size(); ++i) {
-        int hi = hex_digit(text[2 * i]);
-        int lo = hex_digit(text[2 * i + 1]);
+        int hi = ascii::hex_digit_value(text[2 * i]);
+        int lo = ascii::hex_digit_value(text[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return builtin_password_key();
         key[i] = static_cast<uint8_t>(hi * 16 + lo);

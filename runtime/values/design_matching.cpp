@@ -1,5 +1,6 @@
 #include "runtime/values/design_matching.h"
 
+#include "platform/ascii.h"
 #include "runtime/cards/variable_layout.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ bool takes_part(const ObjectRecord& object) { return object.has_variable(); }
 bool same_form(const ObjectRecord& a, const ObjectRecord& b)
 {
     return a.kind() == b.kind() && a.is_list() == b.is_list() && a.is_detached_list() == b.is_detached_list();
-}
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::vector<ObjectRecord> participants(const CardDesign& design)
@@ -60,7 +54,7 @@ DesignMapping match_designs(const CardDesign& stored, const CardDesign& other)
     std::vector<ObjectRecord> candidates = participants(other);
     for (const ObjectRecord& object : participants(stored)) {
         auto partner = std::find_if(candidates.begin(), candidates.end(), [&](const ObjectRecord& c) {
-            return same_form(object, c) && same_name(object.name(), c.name());
+            return same_form(object, c) && ascii::equal_ignoring_case(object.name(), c.name());
         });
         if (partner == candidates.end())
             continue;

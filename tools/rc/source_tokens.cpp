@@ -1,5 +1,7 @@
 #include "tools/rc/source_tokens.h"
 
+#include "platform/ascii.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -10,17 +12,6 @@ namespace {
 
 bool word_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -58,8 +49,8 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where)
             if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
                 i += 2;
                 long value = 0;
-                while (i < text.size() && hex_value(text[i]) >= 0)
-                    value = value * 16 + hex_value(text[i++]);
+                while (i < text.size() && ascii::hex_digit_value(text[i]) >= 0)
+                    value = value * 16 + ascii::hex_digit_value(text[i++]);
                 if (i == start + 2)
                     fail("a hexadecimal number without digits");
                 t.number = static_cast<double>(value);
@@ -112,8 +103,8 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where)
                 case '\\': t.text.push_back('\\'); break;
                 case '"': t.text.push_back('"'); break;
                 case 'x': {
-                    int hi = i < text.size() ? hex_value(text[i]) : -1;
-                    int lo = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
+                    int hi = i < text.size() ? ascii::hex_digit_value(text[i]) : -1;
+                    int lo = i + 1 < text.size() ? ascii::hex_digit_value(text[i + 1]) : -1;
                     if (hi < 0 || lo < 0)
                         fail("\\x needs two hexadecimal digits");
                     t.text.push_back(static_cast<char>(hi * 16 + lo));
