@@ -1,5 +1,6 @@
 #include "platform/gdi/dib.h"
 
+#include "platform/coding.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -57,7 +58,7 @@ std::vector<uint32_t> dib_colours(const BITMAPINFO& info, const DibLayout& l, UI
     const auto* table = reinterpret_cast<const uint8_t*>(&info) + sizeof(BITMAPINFOHEADER);
     for (size_t i = 0; i < l.colours; ++i) {
         if (usage == DIB_PAL_COLORS) {
-            uint16_t index = static_cast<uint16_t>(table[2 * i] | (table[2 * i + 1] << 8));
+            uint16_t index = coding::get_u16(table + 2 * i);
             out[i] = resolve_colour(PALETTEINDEX(index), palette);
         } else {
             const uint8_t* q = table + 4 * i;

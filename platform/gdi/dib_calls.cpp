@@ -1,5 +1,6 @@
 // The device-independent bitmap calls: reading and writing a bitmap's bits in that form, creating a
 // bitmap from it, and drawing it on a context.
+#include "platform/coding.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/dib.h"
@@ -109,8 +110,7 @@ int16_t GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, B
     auto* table = reinterpret_cast<uint8_t*>(info) + sizeof(BITMAPINFOHEADER);
     for (size_t i = 0; i < layout->colours; ++i) {
         if (usage == DIB_PAL_COLORS) {
-            table[2 * i] = static_cast<uint8_t>(i);
-            table[2 * i + 1] = static_cast<uint8_t>(i >> 8);
+            coding::put_u16(table + 2 * i, static_cast<uint16_t>(i));
         } else {
             uint32_t c = i < colours.size() ? colours[i] : 0;
             table[4 * i] = static_cast<uint8_t>(c);

@@ -2,6 +2,7 @@
 // metadata, so printing the same thing twice gives the same bytes.
 #include "platform/gdi/printer.h"
 
+#include "platform/coding.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/text_output.h"
@@ -234,8 +235,7 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
     case QUERYESCSUPPORT: {
         if (!in || in_size < 2)
             return 0;
-        int16_t asked
-            = static_cast<int16_t>(static_cast<const uint8_t*>(in)[0] | (static_cast<const uint8_t*>(in)[1] << 8));
+        int16_t asked = coding::get_i16(static_cast<const uint8_t*>(in));
         switch (asked) {
         case NEWFRAME:
         case ABORTDOC:
@@ -282,8 +282,7 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
         if (!in || in_size < 2)
             return SP_ERROR;
         const auto* bytes = static_cast<const uint8_t*>(in);
-        size_t count
-            = std::min<size_t>(static_cast<size_t>(bytes[0] | (bytes[1] << 8)), static_cast<size_t>(in_size - 2));
+        size_t count = std::min<size_t>(coding::get_u16(bytes), static_cast<size_t>(in_size - 2));
         RealizedFont* font = dc->font().font();
         if (font && count) {
             TextPiece piece;
