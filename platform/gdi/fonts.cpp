@@ -1,5 +1,6 @@
 #include "platform/gdi/fonts.h"
 
+#include "platform/ascii.h"
 #include "platform/gdi/ansi.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/printer.h"
@@ -77,13 +78,6 @@ FontState& fonts()
     return s;
 }
 
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string face_of(const LOGFONT& lf)
 {
     size_t n = strnlen(lf.lfFaceName, LF_FACESIZE);
@@ -109,14 +103,13 @@ std::vector<std::string> installed_families()
 
 bool face_known(const std::string& face)
 {
-    std::string l = lower(face);
-    if (l == lower(kRunTimeFace))
+    if (ascii::equal_ignoring_case(face, kRunTimeFace))
         return fonts().run_time_font_added > 0;
     for (const char* k : kKnownFaces)
-        if (l == lower(k))
+        if (ascii::equal_ignoring_case(face, k))
             return true;
     for (const std::string& f : installed_families())
-        if (lower(f) == l)
+        if (ascii::equal_ignoring_case(f, face))
             return true;
     return false;
 }
@@ -446,7 +439,7 @@ bool is_run_time_font_file(const char* file)
     size_t slash = name.find_last_of("\\/:");
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
-    return lower(name) == lower(kRunTimeFontFile);
+    return ascii::equal_ignoring_case(name, kRunTimeFontFile);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // metadata, so printing the same thing twice gives the same bytes.
 #include "platform/gdi/printer.h"
 
+#include "platform/ascii.h"
 #include "platform/coding.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fonts.h"
@@ -37,10 +38,10 @@ bool is_file_name(const char* output)
 {
     if (!output || !*output)
         return false;
-    std::string s = output;
-    if (s.find('/') != std::string::npos)
+    std::string_view s = output;
+    if (s.find('/') != std::string_view::npos)
         return true;
-    return s.size() > 4 && strcasecmp(s.c_str() + s.size() - 4, ".pdf") == 0;
+    return s.size() > 4 && ascii::equal_ignoring_case(s.substr(s.size() - 4), ".pdf");
 }
 
 } // namespace
@@ -95,7 +96,7 @@ namespace {
 
 HDC create_printer(const char* driver, const char* device, const char* output, const DEVMODE* settings, DcKind kind)
 {
-    if (driver && strcasecmp(driver, "DISPLAY") == 0)
+    if (driver && ascii::equal_ignoring_case(driver, "DISPLAY"))
         return g_screen ? create_dc_for_surface(g_screen) : 0;
     auto dc = std::make_unique<DeviceContext>(kind);
     dc->job = std::make_unique<PrintJob>();
