@@ -55,7 +55,7 @@ uint8_t add_card(HandleView& h)
     if (moved != MoveResult::Ok) {
         if (layout_changed)
             (void)write_header(h);
-        return moved == MoveResult::NoMemory ? card_status::kNoMemory : card_status::kWriteFailed;
+        return card_status_of(moved);
     }
     h.set_record_offset(offset);
     h.set_position(position);
@@ -115,14 +115,9 @@ uint8_t delete_card(HandleView& h)
     auto end = companion_end(h);
     if (!design || !end)
         return card_status::kOtherFailure;
-    switch (remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)) {
-    case MoveResult::Ok:
-        break;
-    case MoveResult::NoMemory:
-        return card_status::kNoMemory;
-    default:
-        return card_status::kWriteFailed;
-    }
+    MoveResult moved = remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end);
+    if (moved != MoveResult::Ok)
+        return card_status_of(moved);
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);
     h.set_card_count(count - 1);
@@ -165,50 +160,33 @@ uint16_t check_handle(void* handle, uint8_t level)
     return 0;
 }
 
+namespace {
+
+// Runs one card operation on an open cardfile whose access level allows it, and stores its status.
+void run_card_operation(void* handle, uint8_t level, uint8_t (*operation)(HandleView&), uint8_t* status)
+{
+    uint8_t s = status_of_check(check_handle(handle, level));
+    if (s == card_status::kDone) {
+        HandleView h(handle);
+        s = operation(h);
+    }
+    store(status, s);
+}
+
+} // namespace
+
 } // namespace cardfile
 
 using namespace cardfile;
 
 extern "C" {
 
-void ADD_CARD(void* handle, uint8_t* status)
-{
-    uint8_t s = status_of_check(check_handle(handle, kLevelAdd));
-    if (s == card_status::kDone) {
-        HandleView h(handle);
-        s = add_card(h);
-    }
-    store(status, s);
-}
+void ADD_CARD(void* handle, uint8_t* status) { run_card_operation(handle, kLevelAdd, add_card, status); }
 
-void REPLACE_CARD(void* handle, uint8_t* status)
-{
-    uint8_t s = status_of_check(check_handle(handle, kLevelChange));
-    if (s == card_status::kDone) {
-        HandleView h(handle);
-        s = replace_card(h);
-    }
-    store(status, s);
-}
+void REPLACE_CARD(void* handle, uint8_t* status) { run_card_operation(handle, kLevelChange, replace_card, status); }
 
-void DELETE_CARD(void* handle, uint8_t* status)
-{
-    uint8_t s = status_of_check(check_handle(handle, kLevelChange));
-    if (s == card_status::kDone) {
-        HandleView h(handle);
-        s = delete_card(h);
-    }
-    store(status, s);
-}
+void DELETE_CARD(void* handle, uint8_t* status) { run_card_operation(handle, kLevelChange, delete_card, status); }
 
-void RETRIEVE_CARD(void* handle, uint8_t* status)
-{
-    uint8_t s = status_of_check(check_handle(handle, kLevelRead));
-    if (s == card_status::kDone) {
-        HandleView h(handle);
-        s = retrieve_card(h);
-    }
-    store(status, s);
-}
+void RETRIEVE_CARD(void* handle, uint8_t* status) { run_card_operation(handle, kLevelRead, retrieve_card, status); }
 
 } // extern "C"

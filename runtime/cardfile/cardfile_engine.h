@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/cardfile/cardfile_handle.h"
+#include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/cards/design_reader.h"
 
@@ -26,6 +27,20 @@ constexpr uint8_t kAccessDenied = 6;
 constexpr uint8_t kOtherFailure = 8;
 constexpr uint8_t kLocked = 9;
 } // namespace card_status
+
+// The status of a card operation whose table bytes could not be moved: a lack of memory is told as
+// such, a short read or write as a failed write.
+constexpr uint8_t card_status_of(MoveResult moved)
+{
+    switch (moved) {
+    case MoveResult::Ok:
+        return card_status::kDone;
+    case MoveResult::NoMemory:
+        return card_status::kNoMemory;
+    default:
+        return card_status::kWriteFailed;
+    }
+}
 
 // Statuses of the go-to routine.
 namespace goto_status {

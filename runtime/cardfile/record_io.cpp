@@ -137,14 +137,9 @@ uint8_t save_list(HandleView& h, const DetachedList& list, Rewrite kind, bool& l
     put_u32(entry, kListEntryOffset, offset);
     put_u32(entry, kListEntryRoom, length);
     put_u32(entry, kListEntryLength, length);
-    switch (insert_bytes(h.table_file(), password_block_offset(counts), entry, *end)) {
-    case MoveResult::Ok:
-        break;
-    case MoveResult::NoMemory:
-        return card_status::kNoMemory;
-    default:
-        return card_status::kWriteFailed;
-    }
+    MoveResult moved = insert_bytes(h.table_file(), password_block_offset(counts), entry, *end);
+    if (moved != MoveResult::Ok)
+        return card_status_of(moved);
     h.set_table_offset(offset + length);
     h.set_list_count(counts.lists + 1);
     layout_changed = true;
