@@ -1,8 +1,11 @@
 // The default handling of messages: what a window gets when its procedure passes a message on. This is
 // where the window manager answers for frames (size, hit testing, painting, activation), moves and
-// sizes windows by the mouse, minimizes, maximizes and closes them, and keeps the window text.
+// sizes windows by the mouse, minimizes, maximizes and closes them, keeps the window text, and hands
+// the menu keys and clicks to the menus and the mouse on a window's own scroll bars to the scroll bars.
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/segments.h"
+#include "platform/user/controls_scroll.h"
+#include "platform/user/menu.h"
 #include "platform/user/window_internal.h"
 
 #include <cstring>
@@ -63,11 +66,45 @@ LRESULT system_command(HWND hwnd, WPARAM command, LPARAM lParam)
     return 0;
 }
 
+bool is_menu_message(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: return true;
+    case WM_NCLBUTTONDOWN: return wParam == static_cast<WPARAM>(HTMENU) || wParam == static_cast<WPARAM>(HTSYSMENU);
+    case WM_SYSCOMMAND: return (wParam & 0xFFF0) == SC_KEYMENU || (wParam & 0xFFF0) == SC_MOUSEMENU;
+    default: return false;
+    }
+}
+
+// The messages a window's own scroll bar follows while the mouse button is held on it.
+bool is_scroll_bar_message(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: return wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_TIMER:
+    case WM_CANCELMODE: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = find_window(hwnd);
+    if (!w)
+        return 0;
+    // The menus and a window's own scroll bars see their keys and mouse messages before the frame does.
+    if (is_menu_message(message, wParam) && menu_default_handling(hwnd, message, wParam, lParam))
+        return 0;
+    if (is_scroll_bar_message(message, wParam) && controls::window_bar_mouse(hwnd, message, wParam, lParam))
+        return 0;
+    w = find_window(hwnd);
     if (!w)
         return 0;
     switch (message) {
@@ -81,7 +118,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* r = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
         if (!r)
             return 0;
-        gdi::IntRect c = client_from_window(w->style, w->ex_style, !(w->style & WS_CHILD) && w->id != 0,
+        gdi::IntRect c = client_from_window(w->style, w->ex_style, menu_bar_height(hwnd) > 0,
                                             gdi::IntRect { r->left, r->top, r->right, r->bottom });
         *r = { static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), static_cast<int16_t>(c.right),
                static_cast<int16_t>(c.bottom) };

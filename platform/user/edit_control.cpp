@@ -505,11 +505,6 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         edits().forget(hwnd);
         forget_window_bars(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCPAINT: {
-        LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-        paint_window_bars(hwnd);
-        return r;
-    }
     case WM_SIZE: {
         EditState& s = edits().of(hwnd);
         layout(hwnd, s);

@@ -32,6 +32,14 @@ void keyboard_event(const backend::DeviceEvent& e)
         s.keys[vk] &= static_cast<BYTE>(~0x80);
         s.async_keys[vk] &= static_cast<BYTE>(~0x80);
     }
+    if (down && vk == VK_MENU && !was_down)
+        s.alt_alone = true;
+    else if (down && vk != VK_MENU)
+        s.alt_alone = false;
+    else if (!down && vk == VK_MENU) {
+        s.alt_released_alone = s.alt_alone;
+        s.alt_alone = false;
+    }
     bool alt = key_down(VK_MENU);
     bool ctrl = key_down(VK_CONTROL);
     uint32_t data = 1u | (static_cast<uint32_t>(e.scan) << KF_SCAN_SHIFT);
@@ -53,6 +61,16 @@ void keyboard_event(const backend::DeviceEvent& e)
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     push_input(target, message, vk, static_cast<LPARAM>(data));
 }
+
+bool take_alt_released_alone()
+{
+    State& s = state();
+    bool alone = s.alt_released_alone;
+    s.alt_released_alone = false;
+    return alone;
+}
+
+void forget_alt_press() { state().alt_alone = false; }
 
 } // namespace user
 

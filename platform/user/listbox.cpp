@@ -436,11 +436,6 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         lists().forget(hwnd);
         forget_window_bars(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCPAINT: {
-        LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-        paint_window_bars(hwnd);
-        return r;
-    }
     case WM_SIZE: update_bar(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {

@@ -483,6 +483,10 @@ void key(Loop& loop, WPARAM vk)
             loop.done = true;
         return;
     case VK_MENU:
+        // Alt closes the menus; its release must not open them again.
+        user::forget_alt_press();
+        loop.done = true;
+        return;
     case VK_F10: loop.done = true; return;
     default: return;
     }
@@ -550,6 +554,12 @@ void mouse(Loop& loop, UINT message, POINT pt)
         if (over && index >= 0 && loop.levels[depth].window) {
             select(loop, depth, index);
             choose(loop, depth);
+        } else if (over && index >= 0 && !loop.bar_is_system && loop.levels[depth].selected == index) {
+            // An item of the bar without a drop-down is a command of its own, chosen where the button
+            // comes up; an item with one stays open for the drop-down to be used.
+            Menu* m = find_menu(loop.levels[depth].menu);
+            if (m && !(m->items[static_cast<size_t>(index)].flags & MF_POPUP))
+                choose(loop, depth);
         }
         return;
     default: return;
@@ -695,13 +705,18 @@ void track_menu_bar(HWND hwnd, char key)
 {
     HMENU bar = GetMenu(hwnd);
     bool system = false;
-    if (!bar) {
+    if (!bar || key == ' ') {
         bar = GetSystemMenu(hwnd, 0);
         system = true;
     }
     if (!bar)
         return;
     if (system) {
+        // A window without a menu bar has no access keys but the space that opens its system menu.
+        if (key && key != ' ') {
+            MessageBeep(0);
+            return;
+        }
         run_menu_loop(hwnd, bar, true, 0, true, false);
         return;
     }
@@ -722,12 +737,6 @@ void track_menu_bar(HWND hwnd, char key)
 
 bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Alt opens the menu bar only when it was pressed and released with no other key between.
-    static bool alt_alone = false;
-    if (message == WM_SYSKEYDOWN)
-        alt_alone = wParam == VK_MENU && !(static_cast<uint32_t>(lParam) & KF_PREVDOWN) ? true : (wParam == VK_MENU && alt_alone);
-    if (message == WM_SYSCHAR)
-        alt_alone = false;
     HWND top = hwnd;
     while (GetWindowLong(top, GWL_STYLE) & WS_CHILD)
         top = GetParent(top);
@@ -740,8 +749,7 @@ bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return false;
     case WM_SYSKEYUP:
         // Alt pressed and released alone opens the menu bar.
-        if (wParam == VK_MENU && alt_alone) {
-            alt_alone = false;
+        if (wParam == VK_MENU && user::take_alt_released_alone()) {
             track_menu_bar(top, 0);
             return true;
         }

@@ -25,18 +25,12 @@ protected:
         AppendMenu(bar, MF_POPUP, game, "&Game");
         return bar;
     }
-    // A main window whose default handling gives keys and clicks to the menus.
+    // A main window that leaves its keys and clicks to the default handling, which gives them to the
+    // menus.
     HWND menu_window(HMENU bar)
     {
         HWND w = top_level("Dravik", 20, 20, 400, 300);
         SetMenu(w, bar);
-        reactions()[w] = [](HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
-            if (menu_default_handling(h, m, wp, lp)) {
-                r = 0;
-                return true;
-            }
-            return false;
-        };
         SetFocus(w);
         user::pump_messages();
         message_log().clear();
@@ -142,7 +136,56 @@ TEST_F(MenuTest, AltLetterAndLettersChooseByAccessKey)
     screen().key_up(VK_MENU);
     screen().key('X');
     user::pump_messages();
+    ASSERT_EQ(logged(w, WM_INITMENUPOPUP).size(), 1u) << "Alt+F dropped File down";
+    EXPECT_EQ(logged(w, WM_INITMENUPOPUP)[0].wParam, GetSubMenu(GetMenu(w), 0));
     EXPECT_EQ(commands(w), (std::vector<WPARAM> { 103 }));
+}
+
+TEST_F(MenuTest, MenuBarTakesRoomInTheFrameAndIsDrawnThere)
+{
+    HWND plain = top_level("Plain", 20, 20, 400, 300);
+    HWND w = menu_window(make_bar());
+    RECT without, with;
+    GetClientRect(plain, &without);
+    GetClientRect(w, &with);
+    int16_t bar_height = GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ(with.bottom, without.bottom - bar_height);
+    EXPECT_EQ(with.right, without.right);
+    // The bar is the band just above the client area.
+    POINT origin { 0, 0 };
+    ClientToScreen(w, &origin);
+    int16_t mid = static_cast<int16_t>(origin.y - bar_height / 2);
+    LPARAM on_bar = static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(origin.x + 200), static_cast<uint16_t>(mid)));
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, on_bar), HTMENU);
+    LPARAM in_client = static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(origin.x + 200), static_cast<uint16_t>(origin.y + 1)));
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, in_client), HTCLIENT);
+    // Its bottom line is drawn in the frame colour across the window.
+    EXPECT_EQ(user::screen_pixel(origin.x + 300, origin.y - 1), GetSysColor(COLOR_WINDOWFRAME) & 0xFFFFFF);
+    // A window that loses its menu gets the room back.
+    SetMenu(w, 0);
+    GetClientRect(w, &with);
+    EXPECT_EQ(with.bottom, without.bottom);
+}
+
+TEST_F(MenuTest, ClicksOnTheBarChooseFromADropDownOrTheBarItself)
+{
+    HWND w = menu_window(make_bar());
+    POINT origin { 0, 0 };
+    ClientToScreen(w, &origin);
+    int16_t bar_mid = static_cast<int16_t>(origin.y - GetSystemMetrics(SM_CYMENU) / 2);
+    // File is the first item of the bar; its drop-down opens just under it.
+    screen().click(static_cast<int16_t>(origin.x + 6), bar_mid);
+    screen().click(static_cast<int16_t>(origin.x + 30), static_cast<int16_t>(origin.y + 2 + row() / 2)); // Open
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101 }));
+    // A command on the bar itself is chosen where the button comes up.
+    HMENU commands_bar = CreateMenu();
+    AppendMenu(commands_bar, MF_STRING, 901, "&Help");
+    SetMenu(w, commands_bar);
+    message_log().clear();
+    screen().click(static_cast<int16_t>(origin.x + 6), bar_mid);
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 901 }));
 }
 
 TEST_F(MenuTest, F10ArrowsReachTheNextDropDown)

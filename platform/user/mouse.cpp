@@ -119,6 +119,7 @@ void mouse_event(const backend::DeviceEvent& e)
     } else {
         uint8_t vk = button_vk(button);
         if (e.kind == backend::EventKind::ButtonDown) {
+            s.alt_alone = false; // Alt with a click is no menu key
             s.keys[vk] |= 0x80;
             s.async_keys[vk] |= 0x80;
         } else {

@@ -43,6 +43,33 @@ TEST_F(ScrollBarTest, ClickOnTheDownArrowSendsLineDownThenEndScroll)
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 10) << "the owner moves the thumb, not the bar";
 }
 
+TEST_F(ScrollBarTest, AWindowsOwnBarIsDrawnAndItsDownArrowSendsLineDown)
+{
+    HWND w = top_level("Scrolled", 20, 20, 300, 200, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE);
+    SetScrollRange(w, SB_VERT, 0, 50, 0);
+    SetScrollPos(w, SB_VERT, 25, 0);
+    user::pump_messages();
+    RECT r;
+    GetClientRect(w, &r);
+    int16_t thick = GetSystemMetrics(SM_CXVSCROLL);
+    // The frame's painting draws the bar: a square thumb halfway down the shaft between the arrows,
+    // outlined in the frame colour.
+    int shaft = r.bottom - 2 * thick;
+    POINT thumb_top = point_in(w, static_cast<int16_t>(r.right + thick / 2), static_cast<int16_t>(thick + (shaft - thick) / 2));
+    EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y), GetSysColor(COLOR_WINDOWFRAME) & 0xFFFFFF);
+    EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y - 3), GetSysColor(COLOR_SCROLLBAR) & 0xFFFFFF);
+    message_log().clear();
+    click(point_in(w, static_cast<int16_t>(r.right + thick / 2), static_cast<int16_t>(r.bottom - 4)));
+    user::pump_messages();
+    std::vector<Scroll> s = scrolls(w);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].message, WM_VSCROLL);
+    EXPECT_EQ(s[0].code, SB_LINEDOWN);
+    EXPECT_EQ(s[0].control, 0) << "a window's own bar names no control";
+    EXPECT_EQ(s[1].code, SB_ENDSCROLL);
+    EXPECT_EQ(GetCapture(), 0) << "the bar let the mouse go";
+}
+
 TEST_F(ScrollBarTest, PartsOfTheBarSendTheirCodes)
 {
     HWND p = top_level();

@@ -1,6 +1,7 @@
 // Windows: creation and destruction with the system's messages in the system's order, the parent and
 // owner relations, window text, window words and longs, enable state and properties.
 #include "platform/kernel/segments.h"
+#include "platform/user/controls_scroll.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ void destroy_tree(HWND hwnd)
     State& s = state();
     kill_window_timers(hwnd);
     forget_window_dcs(hwnd);
+    controls::forget_window_bars(hwnd);
     if (s.focus == hwnd)
         s.focus = 0;
     if (s.active == hwnd)

@@ -1,7 +1,9 @@
 // The window manager's frames: the non-client layout of every window style (sizing frame, dialog
-// frame, border, caption with system menu box and minimize and maximize boxes, scroll bar areas), hit
-// testing against it, and drawing it in the system colours, active or inactive.
+// frame, border, caption with system menu box and minimize and maximize boxes, menu bar, scroll bar
+// areas), hit testing against it, and drawing it in the system colours, active or inactive.
 #include "platform/gdi/gdi.h"
+#include "platform/user/controls_scroll.h"
+#include "platform/user/menu.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -44,12 +46,14 @@ struct FrameLayout {
     gdi::IntRect sys_box;  // empty without a system menu
     gdi::IntRect min_box;
     gdi::IntRect max_box;
+    gdi::IntRect menu_bar; // empty without a menu
     gdi::IntRect vscroll;
     gdi::IntRect hscroll;
     gdi::IntRect client;
 };
 
-FrameLayout layout_of(DWORD style, DWORD ex_style, int width, int height)
+// menu_height is the room the window's menu bar takes (0 without one).
+FrameLayout layout_of(DWORD style, DWORD ex_style, int menu_height, int width, int height)
 {
     FrameLayout l;
     l.kind = frame_kind(style, ex_style);
@@ -77,6 +81,12 @@ FrameLayout layout_of(DWORD style, DWORD ex_style, int width, int height)
         if (style & WS_SYSMENU)
             l.sys_box = { l.caption.left, l.caption.top, l.caption.left + box, l.caption.bottom };
     }
+    // The menu bar is the band between the caption and the client area; an icon shows none.
+    if (menu_height > 0 && !(style & WS_CHILD) && !(style & WS_MINIMIZE)) {
+        int bottom = std::min(inner.top + menu_height, inner.bottom);
+        l.menu_bar = { inner.left, inner.top, inner.right, bottom };
+        inner.top = bottom;
+    }
     if ((style & WS_VSCROLL) && !(style & WS_MINIMIZE)) {
         int w = GetSystemMetrics(SM_CXVSCROLL);
         l.vscroll = { inner.right - w, inner.top, inner.right, inner.bottom };
@@ -97,7 +107,8 @@ FrameLayout layout_of(DWORD style, DWORD ex_style, int width, int height)
 
 FrameLayout layout_of(const Window& w)
 {
-    return layout_of(w.style, w.ex_style, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+    return layout_of(w.style, w.ex_style, menu_bar_height(w.handle), w.rect.right - w.rect.left,
+                     w.rect.bottom - w.rect.top);
 }
 
 RECT to_rect(const gdi::IntRect& r)
@@ -192,24 +203,6 @@ void draw_caption(HDC dc, Window& w, const FrameLayout& l, int pressed_hit)
     }
 }
 
-void draw_scroll_area(HDC dc, const gdi::IntRect& r, bool vertical)
-{
-    if (r.empty())
-        return;
-    // The platform only reserves and frames the bar; the scroll bar control draws its arrows and thumb
-    // when the program uses one.
-    fill(dc, r, COLOR_SCROLLBAR);
-    frame_line(dc, r, COLOR_WINDOWFRAME);
-    int arrow = vertical ? (r.right - r.left) : (r.bottom - r.top);
-    if (vertical) {
-        raised_box(dc, { r.left + 1, r.top + 1, r.right - 1, r.top + arrow - 1 }, false);
-        raised_box(dc, { r.left + 1, r.bottom - arrow + 1, r.right - 1, r.bottom - 1 }, false);
-    } else {
-        raised_box(dc, { r.left + 1, r.top + 1, r.left + arrow - 1, r.bottom - 1 }, false);
-        raised_box(dc, { r.right - arrow + 1, r.top + 1, r.right - 1, r.bottom - 1 }, false);
-    }
-}
-
 void paint_frame_pressed(Window& w, int pressed_hit)
 {
     if (!really_visible(w))
@@ -252,11 +245,14 @@ void paint_frame_pressed(Window& w, int pressed_hit)
     }
     if (!l.caption.empty())
         draw_caption(dc, w, l, pressed_hit);
-    draw_scroll_area(dc, l.vscroll, true);
-    draw_scroll_area(dc, l.hscroll, false);
+    if (!l.menu_bar.empty())
+        paint_menu_bar(w.handle, dc, to_rect(l.menu_bar));
+    // The window's own bars are drawn by the scroll bar code once the frame is done; here only the
+    // corner where the two bars meet is filled.
     if (!l.vscroll.empty() && !l.hscroll.empty())
         fill(dc, { l.vscroll.left, l.hscroll.top, l.vscroll.right, l.hscroll.bottom }, COLOR_BTNFACE);
     ReleaseDC(w.handle, dc);
+    controls::paint_window_bars(w.handle);
 }
 
 } // namespace
@@ -265,8 +261,8 @@ bool has_caption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
 gdi::IntRect client_from_window(DWORD style, DWORD ex_style, bool menu, const gdi::IntRect& window)
 {
-    (void)menu; // FIXME: menu bars take no room until the menus draw them.
-    FrameLayout l = layout_of(style, ex_style, window.right - window.left, window.bottom - window.top);
+    int menu_height = menu ? GetSystemMetrics(SM_CYMENU) : 0;
+    FrameLayout l = layout_of(style, ex_style, menu_height, window.right - window.left, window.bottom - window.top);
     return l.client.offset(window.left, window.top);
 }
 
@@ -286,6 +282,8 @@ int16_t default_hit_test(Window& w, int x, int y)
         return HTVSCROLL;
     if (l.hscroll.contains(wx, wy))
         return HTHSCROLL;
+    if (l.menu_bar.contains(wx, wy))
+        return HTMENU;
     if (l.sys_box.contains(wx, wy))
         return HTSYSMENU;
     if (l.min_box.contains(wx, wy))

@@ -97,7 +97,14 @@ struct WindowDc {
     bool own = false;          // the window's own context (CS_OWNDC): not released
 };
 
+// The window manager's state. It lives from start() to shutdown(); a process that ends without
+// shutdown() frees it at exit, the screen surfaces included, without telling any window.
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+
     std::map<HWND, std::unique_ptr<Window>> windows;
     std::list<WindowClass> classes;
     HWND desktop = 0;
@@ -145,6 +152,11 @@ struct State {
     bool screen_changed = true;
     HWND lock_update = 0;
     int idle_waits = 0;
+    // Alt opens the menus when it is released with no other key or button pressed since it went down.
+    // The flags follow the device events, so a window that takes the keys in between itself does not
+    // hide them from the menus.
+    bool alt_alone = false;
+    bool alt_released_alone = false;
 };
 
 WindowClass* find_class(const char* name, HINSTANCE instance);
@@ -200,6 +212,11 @@ bool next_input_message(MSG& msg, HWND filter, UINT first, UINT last, bool remov
 void keyboard_event(const backend::DeviceEvent& event);
 void mouse_event(const backend::DeviceEvent& event);
 bool key_down(uint8_t vk);
+// True once after Alt was released with nothing pressed while it was held; the menus ask it when the
+// release reaches the default handling.
+bool take_alt_released_alone();
+// The menus took this Alt press themselves (closing a menu), so its release opens nothing.
+void forget_alt_press();
 void push_input(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool message_passes(const MSG& msg, HWND filter, UINT first, UINT last);
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/controls.h"
 #include "platform/user/window_internal.h"
 
 #include <cairo.h>
@@ -32,6 +33,18 @@ void screen_size_from_profile(int& width, int& height)
 }
 
 } // namespace
+
+State::~State()
+{
+    // The backend goes before the surfaces it presents.
+    backend.reset();
+    if (screen) {
+        gdi::set_screen_surface(nullptr);
+        cairo_surface_destroy(screen);
+    }
+    if (frame)
+        cairo_surface_destroy(frame);
+}
 
 uint64_t now_ms() { return kernel::clock().milliseconds(); }
 
@@ -83,6 +96,9 @@ void start()
                              static_cast<int16_t>(s.screen_height), 0, 0, 0, nullptr);
     s.cursor = system_cursor(IDC_ARROW);
     ShowWindow(s.desktop, SW_SHOWNA);
+    // The standard controls are there from the start, so a program can create a "BUTTON" or a
+    // "LISTBOX" of its own before any dialog has run.
+    register_standard_controls();
 }
 
 void shutdown()
@@ -103,10 +119,7 @@ void shutdown()
     s.dcs.clear();
     if (s.caret.bitmap)
         s.caret.bitmap = 0;
-    gdi::set_screen_surface(nullptr);
-    s.backend.reset();
-    cairo_surface_destroy(s.screen);
-    cairo_surface_destroy(s.frame);
+    // The surfaces and the backend go with the state.
     g_state.reset();
     reset_system_values();
 }

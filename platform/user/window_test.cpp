@@ -1,4 +1,5 @@
 #include "platform/kernel/segments.h"
+#include "platform/user/controls.h"
 #include "platform/user/user_test_fixture.h"
 
 #include <cstring>
@@ -127,6 +128,19 @@ TEST_F(WindowTest, ClassesAreFoundWithoutRegardToCaseAndRefuseDuplicates)
     EXPECT_TRUE(UnregisterClass("LogWnd", 0));
     EXPECT_FALSE(CreateWindow("LogWnd", "x", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr));
     EXPECT_FALSE(CreateWindow("NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr));
+}
+
+TEST_F(WindowTest, StandardControlsAreThereFromTheStartAndAfterARestart)
+{
+    // No dialog has run: the windowing services registered the standard classes when they started.
+    for (int round = 0; round < 2; ++round) {
+        for (const char* cls : { "BUTTON", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR", "EDIT" })
+            EXPECT_TRUE(CreateWindow(cls, "OK", WS_POPUP | WS_VISIBLE, 5, 5, 80, 60, 0, 0, 0, nullptr)) << cls << " in round " << round;
+        HWND button = CreateWindow("BUTTON", "OK", WS_POPUP, 5, 5, 80, 20, 0, 0, 0, nullptr);
+        EXPECT_TRUE(SendMessage(button, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) << "the button's own procedure answers";
+        user::shutdown();
+        user::start();
+    }
 }
 
 FarPtr g_create_params = 0;
