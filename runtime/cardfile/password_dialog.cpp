@@ -6,7 +6,6 @@
 
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
-#include "platform/user/window_manager.h"
 #include "runtime/cardfile/password_scramble.h"
 
 #include <string>
@@ -94,16 +93,11 @@ std::optional<uint8_t> ask_password_with_dialog(std::span<const uint8_t> block)
 {
     if (block.size() < 64)
         return std::nullopt;
-    // A program without windows of its own (a tool, a worker) gets the windowing services for the
-    // dialog only.
-    bool windows_running = user::started();
     PasswordDialogState saved = g_password;
     g_password = { block.data(), kFurtherPasswordTries, 0 };
     int16_t result = DialogBox(tavlib_instance(), kPasswordDialog, GetActiveWindow(), PASSWORDDLGPROC);
     uint8_t level = g_password.level;
     g_password = saved;
-    if (!windows_running)
-        user::shutdown();
     if (result != 1)
         return std::nullopt;
     return level;

@@ -1,5 +1,8 @@
 // Protected cardfiles (passwords and access levels), index files kept in step with the cards, and the
 // refusal of index names that point elsewhere.
+#include "platform/backend/headless.h"
+#include "platform/user/user.h"
+#include "platform/user/window_manager.h"
 #include "runtime/cardfile/cardfile_fixture.h"
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/password_scramble.h"
@@ -13,6 +16,12 @@ namespace {
 
 class ProtectedCardfileTest : public CardfileTest {
 protected:
+    void TearDown() override
+    {
+        CardfileTest::TearDown();
+        user::shutdown();
+    }
+
     // A closed cardfile of one card, then protected with passwords for levels 3, 2, 1 and 0.
     void make_protected(std::array<const char*, 4> passwords)
     {
@@ -37,7 +46,21 @@ TEST_F(ProtectedCardfileTest, PasswordGrantsItsLevelAndRefusalRaisesNoCount)
 {
     make_protected({ "Boss", "Clerk", "Adder", "" });
     void* h = new_handle();
-    EXPECT_EQ(open(h, 257, "C:\\SAFE.CRD"), 7); // no dialog yet: as if cancelled
+    // Opened without a typed password, the cardfile asks for one; Cancel in the dialog refuses the open.
+    backend::select_backend(backend::BackendKind::Headless);
+    user::shutdown();
+    user::start();
+    bool asked = false;
+    user::headless()->set_idle_handler([&]() {
+        HWND dlg = FindWindow("#32770", "Enter the Password");
+        if (!dlg || asked)
+            return false;
+        asked = true;
+        user::headless()->key(VK_ESCAPE);
+        return true;
+    });
+    EXPECT_EQ(open(h, 257, "C:\\SAFE.CRD"), 7);
+    EXPECT_TRUE(asked) << "the password dialog was shown";
     EXPECT_EQ(open_with_typed_password(257, h, "C:\\SAFE.CRD", m_card.card, "boss"), 7);
     EXPECT_EQ(header_u16("SAFE.CRD", kHeaderFlags) & kFlagUserCountMask, 0);
     EXPECT_FALSE(host_exists("SAFE.~CT"));
