@@ -31,11 +31,13 @@ int compare_ints(int32_t a, int32_t b, uint8_t type = 4, uint16_t options = 0)
 {
     IndexLayout l = one_field(type, type == 4 ? 4 : 2, options);
     std::vector<uint8_t> ea(l.entry_size), eb(l.entry_size);
-    put_u32(std::span<uint8_t>(ea).subspan(12), 0, static_cast<uint32_t>(a));
-    put_u32(std::span<uint8_t>(eb).subspan(12), 0, static_cast<uint32_t>(b));
+    // A 32767 number's field is two bytes wide: only its low word is written.
     if (type == 5) {
         put_u16(std::span<uint8_t>(ea).subspan(12), 0, static_cast<uint16_t>(a));
         put_u16(std::span<uint8_t>(eb).subspan(12), 0, static_cast<uint16_t>(b));
+    } else {
+        put_u32(std::span<uint8_t>(ea).subspan(12), 0, static_cast<uint32_t>(a));
+        put_u32(std::span<uint8_t>(eb).subspan(12), 0, static_cast<uint32_t>(b));
     }
     return compare_entry(l, ea, eb);
 }
