@@ -381,7 +381,9 @@ TEST_F(StartUpTest, FirstCopyRegistersTheThreeClassesAndASecondCopyRegistersNone
         WNDCLASS wc {};
         ASSERT_TRUE(GetClassInfo(first, e.name, &wc));
         EXPECT_EQ(wc.style, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC);
-        EXPECT_EQ(wc.lpfnWndProc, e.proc);
+        // The class record keeps the 16-bit packing: its fields are read by value, not bound by reference.
+        WNDPROC proc = wc.lpfnWndProc;
+        EXPECT_EQ(proc, e.proc);
         EXPECT_EQ(wc.cbClsExtra, 0);
         EXPECT_EQ(wc.cbWndExtra, shell::window_data::kSize);
         EXPECT_EQ(wc.hbrBackground, e.background);
