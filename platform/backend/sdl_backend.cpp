@@ -91,12 +91,18 @@ public:
 
     ~SdlBackend() override
     {
-        if (m_audio)
+        if (m_audio) {
             SDL_CloseAudioDevice(m_audio);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         SDL_DestroyTexture(m_texture);
         SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL keeps its connection to the session bus until it is quit as a whole; once nothing of
+        // it is in use, let it go.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 
     const char* name() const override { return "sdl"; }

@@ -14,6 +14,12 @@
 #include <cstdio>
 #include <thread>
 
+// The check drives the host's display stack (SDL with the X and session-bus libraries it loads and
+// unloads at run time), which keeps allocations of its own until the process ends, in libraries no
+// longer mapped when the leak checker of the sanitizer build looks. The platform's own clean-up at exit
+// is checked by the headless tests; here the leak checker stays out.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
