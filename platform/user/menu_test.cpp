@@ -160,7 +160,7 @@ TEST_F(MenuTest, MenuBarTakesRoomInTheFrameAndIsDrawnThere)
     LPARAM in_client = static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(origin.x + 200), static_cast<uint16_t>(origin.y + 1)));
     EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, in_client), HTCLIENT);
     // Its bottom line is drawn in the frame colour across the window.
-    EXPECT_EQ(user::screen_pixel(origin.x + 300, origin.y - 1), GetSysColor(COLOR_WINDOWFRAME) & 0xFFFFFF);
+    EXPECT_EQ(user::screen_pixel(origin.x + 300, origin.y - 1), 0x000000u);
     // A window that loses its menu gets the room back.
     SetMenu(w, 0);
     GetClientRect(w, &with);

@@ -56,8 +56,8 @@ TEST_F(ScrollBarTest, AWindowsOwnBarIsDrawnAndItsDownArrowSendsLineDown)
     // outlined in the frame colour.
     int shaft = r.bottom - 2 * thick;
     POINT thumb_top = point_in(w, static_cast<int16_t>(r.right + thick / 2), static_cast<int16_t>(thick + (shaft - thick) / 2));
-    EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y), GetSysColor(COLOR_WINDOWFRAME) & 0xFFFFFF);
-    EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y - 3), GetSysColor(COLOR_SCROLLBAR) & 0xFFFFFF);
+    EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y), 0x000000u);
+    EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y - 3), 0xC0C0C0u) << "the grey shaft above the thumb";
     message_log().clear();
     click(point_in(w, static_cast<int16_t>(r.right + thick / 2), static_cast<int16_t>(r.bottom - 4)));
     user::pump_messages();

@@ -215,6 +215,10 @@ void paint_frame_pressed(Window& w, int pressed_hit)
         return;
     bool active = w.caption_active;
     gdi::IntRect outer { 0, 0, width, height };
+    // The frame is painted around the client area, never over what the window drew there.
+    if (!(w.style & WS_MINIMIZE) && !l.client.empty())
+        ExcludeClipRect(dc, static_cast<int16_t>(l.client.left), static_cast<int16_t>(l.client.top),
+                        static_cast<int16_t>(l.client.right), static_cast<int16_t>(l.client.bottom));
     if (w.style & WS_MINIMIZE) {
         // An icon: a framed box in the caption colour with the class icon.
         fill(dc, outer, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);

@@ -143,6 +143,23 @@ TEST_F(WindowTest, StandardControlsAreThereFromTheStartAndAfterARestart)
     }
 }
 
+TEST_F(WindowTest, DeactivationRepaintsTheFrameAroundTheClientArea)
+{
+    HWND first = top_level("First", 20, 20, 300, 200);
+    user::pump_messages();
+    POINT inside { 150, 100 };
+    ClientToScreen(first, &inside);
+    RECT wr;
+    GetWindowRect(first, &wr);
+    int16_t caption_y = static_cast<int16_t>(wr.top + GetSystemMetrics(SM_CYFRAME) + 4);
+    EXPECT_EQ(user::screen_pixel(wr.left + 50, caption_y), 0x000080u) << "navy: the active caption";
+    top_level("Second", 400, 300, 200, 150);
+    user::pump_messages();
+    EXPECT_EQ(user::screen_pixel(wr.left + 50, caption_y), 0xFFFFFFu) << "white: the inactive caption";
+    EXPECT_EQ(user::screen_pixel(inside.x, inside.y), 0xFFFFFFu)
+        << "the client area keeps its white, not the grey of an inactive border";
+}
+
 FarPtr g_create_params = 0;
 bool g_refuse_create = false;
 
