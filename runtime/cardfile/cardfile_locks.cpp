@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include <sched.h>
 
@@ -13,6 +15,9 @@ namespace cardfile {
 namespace {
 
 uint16_t g_retry_count = kDefaultRetryCount;
+
+constexpr uint32_t kAttemptsWithoutPause = 16;
+constexpr std::chrono::microseconds kPauseBetweenAttempts { 100 };
 
 // The card entry a handle's read lock covers, by companion table file handle. The position may move
 // while the lock is held (a go-to takes no lock), and an unlock must name exactly the locked range.
@@ -63,10 +68,16 @@ uint16_t set_lock_retry_count(uint16_t count)
 bool lock_with_retries(HFILE file, uint32_t offset, uint32_t length)
 {
     for (uint32_t attempt = 0; attempt < g_retry_count; ++attempt) {
-        // Attempts follow each other without delay, but each gives the processor up first: the user
-        // who holds the lock may be a program on this machine that needs it to finish.
-        if (attempt > 0)
+        // The retry count bounds how long a user waits for another's lock. On the networks cardfiles
+        // were shared over, each attempt was a round trip of about a tenth of a millisecond or more, so
+        // the default count waited about a second. A local lock call is a thousand times faster, and
+        // back-to-back attempts would give up while the holder is still in the middle of a table
+        // insertion on a busy machine. So the first attempts only give the processor up (the holder
+        // may be a program on this machine), and the later ones wait as long as a network attempt did.
+        if (attempt > 0 && attempt < kAttemptsWithoutPause)
             sched_yield();
+        else if (attempt > 0)
+            std::this_thread::sleep_for(kPauseBetweenAttempts);
         auto r = io::lock(file, offset, length);
         if (r.ok() || r.error() == kernel::DosError::InvalidFunction)
             return true;
