@@ -61,7 +61,6 @@ protected:
     void SetUp() override
     {
         UserTest::SetUp();
-        register_standard_controls();
         dialog_commands().clear();
         on_init() = nullptr;
     }

@@ -503,7 +503,6 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCDESTROY:
         edits().forget(hwnd);
-        forget_window_bars(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SIZE: {
         EditState& s = edits().of(hwnd);

@@ -434,7 +434,6 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCDESTROY:
         lists().forget(hwnd);
-        forget_window_bars(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SIZE: update_bar(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
