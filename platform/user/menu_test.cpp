@@ -243,6 +243,19 @@ TEST_F(MenuTest, SystemMenuGivesSystemCommands)
     EXPECT_TRUE(IsIconic(w));
 }
 
+TEST_F(MenuTest, AltLetterWithoutAMenuBarBeepsAndOpensNothing)
+{
+    HWND w = menu_window(CreateMenu());
+    SetMenu(w, 0);
+    int beeps = screen().beep_count();
+    screen().key_down(VK_MENU);
+    screen().key('Q');
+    screen().key_up(VK_MENU);
+    user::pump_messages();
+    EXPECT_EQ(screen().beep_count(), beeps + 1);
+    EXPECT_TRUE(logged(w, WM_INITMENU).empty()) << "the system menu stays closed";
+}
+
 TEST_F(MenuTest, AcceleratorsGiveCommandsButNotGreyedOnes)
 {
     HWND w = menu_window(make_bar());
