@@ -13,11 +13,6 @@ namespace cardfile {
 
 namespace {
 
-uint8_t status_of_check(uint16_t reason)
-{
-    return reason == 0 ? card_status::kDone : reason == 9 ? card_status::kAccessDenied : card_status::kNotOpen;
-}
-
 void store(uint8_t* status, uint8_t value)
 {
     if (status)
@@ -151,13 +146,13 @@ uint8_t retrieve_card(HandleView& h)
 uint16_t check_handle(void* handle, uint8_t level)
 {
     if (!handle)
-        return 8;
+        return check_result::kNotOpen;
     HandleView h(handle);
     if (!h.is_open())
-        return 8;
+        return check_result::kNotOpen;
     if (h.has(kFlagProtected) && h.access_level() < level)
-        return 9;
-    return 0;
+        return check_result::kLevelTooLow;
+    return check_result::kAllowed;
 }
 
 namespace {
@@ -165,7 +160,7 @@ namespace {
 // Runs one card operation on an open cardfile whose access level allows it, and stores its status.
 void run_card_operation(void* handle, uint8_t level, uint8_t (*operation)(HandleView&), uint8_t* status)
 {
-    uint8_t s = status_of_check(check_handle(handle, level));
+    uint8_t s = card_status_of_check(check_handle(handle, level));
     if (s == card_status::kDone) {
         HandleView h(handle);
         s = operation(h);

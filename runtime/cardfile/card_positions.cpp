@@ -82,7 +82,7 @@ extern "C" {
 
 void GOTO_CARDFILE_CARD(uint16_t mode, void* handle, uintptr_t target, uint32_t* position, uint8_t* status)
 {
-    if (check_handle(handle, kLevelRead) != 0) {
+    if (check_handle(handle, kLevelRead) != check_result::kAllowed) {
         store_goto(position, status, 0, goto_status::kNotOpen);
         return;
     }
@@ -147,8 +147,7 @@ void GOTO_CARDFILE_ID(uint16_t mode, void* handle, uintptr_t target, uint32_t* p
 
 void GET_CARD_ID(void* handle, uint8_t* id, uint8_t* status)
 {
-    uint16_t reason = check_handle(handle, kLevelRead);
-    uint8_t s = reason == 0 ? card_status::kDone : reason == 9 ? card_status::kAccessDenied : card_status::kNotOpen;
+    uint8_t s = card_status_of_check(check_handle(handle, kLevelRead));
     if (s == card_status::kDone) {
         HandleView h(handle);
         ScopedLock lock(h, LockKind::Read);
@@ -169,7 +168,7 @@ void GET_NEXT_CARD_ID(void* handle, uint8_t* id)
     if (!id)
         return;
     std::fill_n(id, kCardIdSize, 0);
-    if (check_handle(handle, kLevelRead) == 8)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return;
     HandleView h(handle);
     std::copy(h.next_id().begin(), h.next_id().end(), id);
@@ -181,7 +180,7 @@ void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position)
         *count = 0;
     if (position)
         *position = 0;
-    if (check_handle(handle, kLevelRead) == 8)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return;
     HandleView h(handle);
     if (h.has(kUserShared)) {

@@ -77,8 +77,28 @@ constexpr uint8_t kLevelRead = 0;
 constexpr uint8_t kLevelAdd = 1;
 constexpr uint8_t kLevelChange = 2;
 
-// The access check: 0 when the handle is open and its level suffices; 8 not open; 9 level too low.
+// Results of the access check, as CHECK_CARDFILE_HANDLE gives them to programs.
+namespace check_result {
+constexpr uint16_t kAllowed = 0;
+constexpr uint16_t kNotOpen = 8;
+constexpr uint16_t kLevelTooLow = 9;
+} // namespace check_result
+
+// The access check: allowed when the handle is open and its level suffices.
 uint16_t check_handle(void* handle, uint8_t level);
+
+// The status a card operation reports for the access check's result.
+constexpr uint8_t card_status_of_check(uint16_t result)
+{
+    switch (result) {
+    case check_result::kAllowed:
+        return card_status::kDone;
+    case check_result::kLevelTooLow:
+        return card_status::kAccessDenied;
+    default:
+        return card_status::kNotOpen;
+    }
+}
 
 // Asks for a protected cardfile's password with its 64-byte password block; gives the level granted,
 // or nothing when the user cancelled or gave up.

@@ -54,7 +54,7 @@ uint16_t CHECK_CARDFILE_HANDLE(void* handle, uint16_t level)
 
 uint16_t LOCK_CARDFILE_HANDLE(void* handle, uint16_t kind)
 {
-    if (check_handle(handle, kLevelRead) == 8 || kind > 2)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen || kind > 2)
         return 0;
     HandleView h(handle);
     return take_lock(h, static_cast<LockKind>(kind)) ? 1 : 0;
@@ -62,7 +62,7 @@ uint16_t LOCK_CARDFILE_HANDLE(void* handle, uint16_t kind)
 
 uint16_t UNLOCK_CARDFILE_HANDLE(void* handle, uint16_t kind)
 {
-    if (check_handle(handle, kLevelRead) != 8 && kind <= 2) {
+    if (check_handle(handle, kLevelRead) != check_result::kNotOpen && kind <= 2) {
         HandleView h(handle);
         release_lock(h, static_cast<LockKind>(kind));
     }
@@ -71,7 +71,7 @@ uint16_t UNLOCK_CARDFILE_HANDLE(void* handle, uint16_t kind)
 
 void REFRESH_CARDFILE_HANDLE(void* handle)
 {
-    if (check_handle(handle, kLevelRead) == 8)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return;
     HandleView h(handle);
     if (h.has(kUserShared))
@@ -80,7 +80,7 @@ void REFRESH_CARDFILE_HANDLE(void* handle)
 
 void CARDFILE_WRITE_TABLE_INFO(void* handle)
 {
-    if (check_handle(handle, kLevelRead) == 8)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return;
     HandleView h(handle);
     (void)write_header(h);
@@ -88,7 +88,7 @@ void CARDFILE_WRITE_TABLE_INFO(void* handle)
 
 uint32_t GET_CARDFILE_TABLE_SIZE(void* handle)
 {
-    if (check_handle(handle, kLevelRead) == 8)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return 0;
     HandleView h(handle);
     return table_size_without_passwords(h.counts());
@@ -96,7 +96,7 @@ uint32_t GET_CARDFILE_TABLE_SIZE(void* handle)
 
 uint32_t GET_CARDFILE_IMAGE_FPTR(void* handle, uint32_t picture)
 {
-    if (check_handle(handle, kLevelRead) == 8)
+    if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return 0;
     HandleView h(handle);
     if (picture == 0 || picture > h.picture_count())
