@@ -3,6 +3,7 @@
 #include "runtime/cardfile/cardfile_format.h"
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/le_bytes.h"
+#include "runtime/values/value_types.h"
 
 #include "platform/ascii.h"
 #include "platform/kernel/segments.h"
@@ -14,11 +15,7 @@ namespace cardfile {
 
 namespace {
 
-constexpr uint8_t kTypeBillion = 4;
-constexpr uint8_t kType32767 = 5;
-constexpr uint8_t kTypeDecimal = 6;
-constexpr uint8_t kTypeText = 7;
-constexpr uint8_t kTypeCardLink = 12;
+namespace type_code = tav::type_code;
 
 int sign_of(int v) { return (v > 0) - (v < 0); }
 
@@ -89,11 +86,11 @@ int compare_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b)
 uint16_t width_of(uint8_t type)
 {
     switch (type) {
-    case kTypeBillion:
+    case type_code::kBillion:
         return 4;
-    case kType32767:
+    case type_code::k32767:
         return 2;
-    case kTypeDecimal:
+    case type_code::kDecimal:
         return 8;
     default:
         return 0;
@@ -107,7 +104,7 @@ int compare_list(const KeyField& f, std::span<const uint8_t> a, std::span<const 
     if (a.size() < kListHeaderSize)
         return compare_bytes(a, b);
     auto items_a = a.subspan(kListHeaderSize), items_b = b.subspan(kListHeaderSize);
-    if (f.type == kTypeText)
+    if (f.type == type_code::kText)
         return compare_text(items_a, items_b);
     uint16_t width = width_of(f.type);
     if (width == 0)
@@ -116,7 +113,7 @@ int compare_list(const KeyField& f, std::span<const uint8_t> a, std::span<const 
     uint32_t count_b = std::min<uint32_t>(get_u16(b, 6), static_cast<uint32_t>(items_b.size() / width));
     for (uint32_t i = 0; i < std::min(count_a, count_b); ++i) {
         int r = compare_number(items_a.subspan(i * width, width), items_b.subspan(i * width, width),
-                               f.type == kTypeDecimal);
+                               f.type == type_code::kDecimal);
         if (r)
             return r;
     }
@@ -128,14 +125,14 @@ int compare_field(const KeyField& f, std::span<const uint8_t> a, std::span<const
     if (f.is_list())
         return compare_list(f, a, b);
     switch (f.type) {
-    case kTypeText:
+    case type_code::kText:
         return compare_text(a, b);
-    case kTypeBillion:
-    case kType32767:
+    case type_code::kBillion:
+    case type_code::k32767:
         return compare_number(a, b, false);
-    case kTypeDecimal:
+    case type_code::kDecimal:
         return compare_number(a, b, true);
-    case kTypeCardLink:
+    case type_code::kCardLink:
         return compare_card_link(a, b);
     default:
         return compare_bytes(a, b);
