@@ -14,6 +14,7 @@
 #include "engine/card_resources.h"
 #include "engine/expression_format.h"
 #include "engine/program_context.h"
+#include "platform/ascii.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/segments.h"
 #include "runtime/cards/design_format.h"
@@ -1012,17 +1013,6 @@ Mode mode_for(uint16_t flags, uint16_t type)
 
 bool is_code(uint8_t value, code::Comparison comparison) { return value == static_cast<uint8_t>(comparison); }
 
-bool same_text_ignoring_case(const char* a, const char* b)
-{
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; };
-    for (;; ++a, ++b) {
-        if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b)))
-            return false;
-        if (*a == 0)
-            return true;
-    }
-}
-
 bool links_same(const uint8_t* a, const uint8_t* b)
 {
     uint8_t sub = a[code::link::kSubKind];
@@ -1061,7 +1051,7 @@ bool compare(uint8_t kind, uint8_t comparison, const uint8_t* a, const uint8_t* 
         auto* tb = reinterpret_cast<const char*>(b);
         if (is_code(comparison, code::Comparison::Contains))
             return std::strstr(ta, tb) != nullptr;
-        bool same = same_text_ignoring_case(ta, tb);
+        bool same = ascii::equal_ignoring_case(ta, tb);
         return equal_code ? same : !same;
     }
     case code::Kind::Set: {
