@@ -1,6 +1,8 @@
 // The dialog's keyboard: Tab and Shift+Tab over the tab stops, the arrow keys within a group, Enter to
 // the focused or default push button, Escape to Cancel, and access keys (the letter after "&" in an
 // item's text) with Alt or, when the focused item takes no characters, alone.
+#include "platform/ascii.h"
+#include "platform/user/access_key.h"
 #include "platform/user/controls_internal.h"
 #include "platform/user/dialog_internal.h"
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 using namespace dialog;
+using user::access_key;
 
 namespace {
 
@@ -75,25 +78,11 @@ void cancel(HWND dlg)
     SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), static_cast<LPARAM>(MAKELONG(button, BN_CLICKED)));
 }
 
-char access_key(const std::string& text)
-{
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-        }
-    }
-    return 0;
-}
-
 // Chooses the item whose access key is `ch`, searching from the item after the focus; true when one
 // was found.
 bool choose_by_access_key(HWND dlg, HWND focus, char ch)
 {
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    ch = ascii::to_upper(ch);
     std::vector<HWND> items = items_of(dlg);
     if (items.empty())
         return false;

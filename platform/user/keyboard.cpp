@@ -1,6 +1,7 @@
 // The keyboard: key state with toggles, key messages with the system's key data (repeat count, PC scan
 // code in bits 16 to 23, extended key, Alt in bit 29, previous state, transition), and the translation
 // of key-down messages into character messages on the US keyboard.
+#include "platform/ascii.h"
 #include "platform/backend/keyboard_layout.h"
 #include "platform/user/window_internal.h"
 
@@ -139,7 +140,7 @@ UINT MapVirtualKey(UINT code, UINT map_type)
         if (!k || !k->normal)
             return 0;
         char c = k->normal;
-        return static_cast<UINT>(static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c));
+        return static_cast<UINT>(static_cast<uint8_t>(ascii::to_upper(c)));
     }
     default: return 0;
     }

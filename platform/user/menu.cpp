@@ -7,7 +7,6 @@
 #include "platform/user/controls_internal.h"
 #include "platform/user/window_internal.h"
 
-#include <cctype>
 #include <map>
 
 namespace menus {
@@ -169,20 +168,6 @@ MenuItem* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder)
             if (MenuItem* found = find_item(i.popup, item, flags, holder))
                 return found;
     return nullptr;
-}
-
-char access_key(const std::string& text)
-{
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-        }
-    }
-    return 0;
 }
 
 bool selectable(const MenuItem& item) { return !(item.flags & MF_SEPARATOR); }

@@ -2,12 +2,15 @@
 // platform/user.
 #pragma once
 
+#include "platform/user/access_key.h"
 #include "platform/user/menu.h"
 
 #include <string>
 #include <vector>
 
 namespace menus {
+
+using user::access_key;
 
 struct MenuItem {
     UINT flags = 0;
@@ -25,7 +28,6 @@ struct Menu {
 Menu* find_menu(HMENU menu);
 // The item by command (searching drop-downs too) or by position; its menu is returned in `holder`.
 MenuItem* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr);
-char access_key(const std::string& text);
 bool selectable(const MenuItem& item); // not a separator
 bool enabled(const MenuItem& item);    // neither greyed nor disabled
 

@@ -1,6 +1,7 @@
 // The menu loop: drop-down windows, the menu bar, and the modal loop that follows the keyboard and the
 // mouse until an item is chosen or the menus are left. The loop reads every message itself (passing
 // each through the message-filter hooks with MSGF_MENU first) and keeps the mouse while it runs.
+#include "platform/ascii.h"
 #include "platform/user/controls_internal.h"
 #include "platform/user/menu_internal.h"
 
@@ -501,7 +502,7 @@ void character(Loop& loop, char ch)
     Menu* m = find_menu(level.menu);
     if (!m)
         return;
-    char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    char wanted = ascii::to_upper(ch);
     for (size_t k = 0; k < m->items.size(); ++k) {
         if (access_key(m->items[k].text) != wanted)
             continue;
@@ -723,7 +724,7 @@ void track_menu_bar(HWND hwnd, char key)
     int start = -1;
     if (key) {
         Menu* m = find_menu(bar);
-        char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+        char wanted = ascii::to_upper(key);
         for (size_t k = 0; m && k < m->items.size(); ++k)
             if (access_key(m->items[k].text) == wanted)
                 start = static_cast<int>(k);

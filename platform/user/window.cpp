@@ -1,12 +1,12 @@
 // Windows: creation and destruction with the system's messages in the system's order, the parent and
 // owner relations, window text, window words and longs, enable state and properties.
+#include "platform/ascii.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/controls_scroll.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace user {
 
@@ -543,10 +543,7 @@ std::string prop_key(const char* name)
     // An atom in the low word of the address names a property by number.
     if (reinterpret_cast<uintptr_t>(name) <= 0xFFFF)
         return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
-    std::string key(name);
-    for (char& c : key)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return key;
+    return ascii::upper_case(name);
 }
 
 } // namespace

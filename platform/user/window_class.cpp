@@ -1,9 +1,9 @@
 // Window classes: registered by name (without regard to case) per instance, or globally.
+#include "platform/ascii.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/window_internal.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace user {
 
@@ -16,7 +16,7 @@ WindowClass* find_class(const char* name, HINSTANCE instance)
     State& s = state();
     WindowClass* any = nullptr;
     for (WindowClass& c : s.classes) {
-        if (strcasecmp(c.name.c_str(), name) != 0)
+        if (!ascii::equal_ignoring_case(c.name, name))
             continue;
         if (c.instance == instance)
             return &c;
@@ -39,7 +39,7 @@ BOOL RegisterClass(const WNDCLASS* wc)
         return 0;
     State& s = state();
     for (WindowClass& c : s.classes)
-        if (strcasecmp(c.name.c_str(), wc->lpszClassName) == 0
+        if (ascii::equal_ignoring_case(c.name, wc->lpszClassName)
             && (c.instance == wc->hInstance || (c.style & CS_GLOBALCLASS)))
             return 0;
     WindowClass c;
@@ -63,7 +63,7 @@ BOOL UnregisterClass(const char* class_name, HINSTANCE instance)
 {
     State& s = state();
     for (auto it = s.classes.begin(); it != s.classes.end(); ++it) {
-        if (strcasecmp(it->name.c_str(), class_name) == 0 && it->instance == instance) {
+        if (ascii::equal_ignoring_case(it->name, class_name) && it->instance == instance) {
             if (it->windows > 0)
                 return 0;
             s.classes.erase(it);
