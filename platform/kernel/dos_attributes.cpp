@@ -69,11 +69,9 @@ DosResult<void> store_dos_attributes(const std::string& host_path, const HostSta
 
 DosResult<uint8_t> dos_get_attributes(const char* path)
 {
-    auto resolved = resolve_dos_path(path);
+    auto resolved = resolve_existing_dos_path(path, DosError::FileNotFound);
     if (!resolved)
         return resolved.error();
-    if (!resolved->exists)
-        return dos_fail(DosError::FileNotFound);
     auto status = file_system().stat(resolved->host_path);
     if (!status.ok())
         return dos_fail(dos_error_of_errno(status.error));
@@ -83,11 +81,9 @@ DosResult<uint8_t> dos_get_attributes(const char* path)
 
 DosResult<void> dos_set_attributes(const char* path, uint8_t attributes)
 {
-    auto resolved = resolve_dos_path(path);
+    auto resolved = resolve_existing_dos_path(path, DosError::FileNotFound);
     if (!resolved)
         return resolved.error();
-    if (!resolved->exists)
-        return dos_fail(DosError::FileNotFound);
     auto status = file_system().stat(resolved->host_path);
     if (!status.ok())
         return dos_fail(dos_error_of_errno(status.error));

@@ -23,11 +23,9 @@ DosResult<void> dos_make_directory(const char* path)
 
 DosResult<void> dos_remove_directory(const char* path)
 {
-    auto resolved = resolve_dos_path(path);
+    auto resolved = resolve_existing_dos_path(path, DosError::PathNotFound);
     if (!resolved)
         return resolved.error();
-    if (!resolved->exists)
-        return dos_fail(DosError::PathNotFound);
     if (resolved->components.empty())
         return dos_fail(DosError::AccessDenied);
     auto& fs = file_system();
@@ -44,11 +42,9 @@ DosResult<void> dos_remove_directory(const char* path)
 
 DosResult<void> dos_delete_file(const char* path)
 {
-    auto resolved = resolve_dos_path(path);
+    auto resolved = resolve_existing_dos_path(path, DosError::FileNotFound);
     if (!resolved)
         return resolved.error();
-    if (!resolved->exists)
-        return dos_fail(DosError::FileNotFound);
     auto& fs = file_system();
     auto status = fs.stat(resolved->host_path);
     if (status.ok() && (status.value.is_directory || (status.value.mode & 0222) == 0))

@@ -116,11 +116,9 @@ bool shares_with(DosOpenMode existing, DosOpenMode wanted)
 
 DosResult<HFILE> dos_open(const char* path, DosOpenMode mode)
 {
-    auto resolved = resolve_dos_path(path);
+    auto resolved = resolve_existing_dos_path(path, DosError::FileNotFound);
     if (!resolved)
         return resolved.error();
-    if (!resolved->exists)
-        return dos_fail(DosError::FileNotFound);
     auto& fs = file_system();
     auto status = fs.stat(resolved->host_path);
     if (!status.ok())

@@ -121,6 +121,16 @@ DosResult<ResolvedPath> resolve_dos_path(const char* path)
     return resolve_dos_path(parsed.value());
 }
 
+DosResult<ResolvedPath> resolve_existing_dos_path(const char* path, DosError missing)
+{
+    auto resolved = resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error();
+    if (!resolved->exists)
+        return dos_fail(missing);
+    return resolved;
+}
+
 std::string full_dos_path(const ResolvedPath& path)
 {
     std::string out;

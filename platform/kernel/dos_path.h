@@ -39,6 +39,10 @@ DosResult<DosPath> parse_dos_path(const char* path);
 DosResult<ResolvedPath> resolve_dos_path(const char* path);
 DosResult<ResolvedPath> resolve_dos_path(const DosPath& path);
 
+// A path whose last component must already be there: `missing` is the error when it is not (file
+// routines say FileNotFound, directory routines PathNotFound).
+DosResult<ResolvedPath> resolve_existing_dos_path(const char* path, DosError missing);
+
 // A host directory below which the components lie, joined with slashes.
 std::string join_host_path(const std::string& root, const std::vector<std::string>& components);
 

@@ -160,11 +160,9 @@ std::vector<std::string> current_directory_components(int drive)
 
 DosResult<void> change_directory(const char* path)
 {
-    auto resolved = resolve_dos_path(path);
+    auto resolved = resolve_existing_dos_path(path, DosError::PathNotFound);
     if (!resolved)
         return resolved.error();
-    if (!resolved->exists)
-        return dos_fail(DosError::PathNotFound);
     auto st = file_system().stat(resolved->host_path);
     if (!st.ok() || !st.value.is_directory)
         return dos_fail(DosError::PathNotFound);
