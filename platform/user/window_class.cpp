@@ -61,6 +61,8 @@ BOOL RegisterClass(const WNDCLASS* wc)
 
 BOOL UnregisterClass(const char* class_name, HINSTANCE instance)
 {
+    if (!class_name)
+        return 0;
     State& s = state();
     for (auto it = s.classes.begin(); it != s.classes.end(); ++it) {
         if (ascii::equal_ignoring_case(it->name, class_name) && it->instance == instance) {

@@ -124,6 +124,7 @@ TEST_F(WindowTest, ClassesAreFoundWithoutRegardToCaseAndRefuseDuplicates)
     EXPECT_EQ(GetClassName(w, name, sizeof(name)), 6);
     EXPECT_STREQ(name, "LogWnd");
     EXPECT_FALSE(UnregisterClass("LogWnd", 0)); // a window of it still lives
+    EXPECT_FALSE(UnregisterClass(nullptr, 0));
     DestroyWindow(w);
     EXPECT_TRUE(UnregisterClass("LogWnd", 0));
     EXPECT_FALSE(CreateWindow("LogWnd", "x", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr));
