@@ -20,6 +20,27 @@ DWORD pack_point(int16_t x, int16_t y)
     return MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
 }
 
+// The point pairs of a context's state (brush origin, origins, current position), read and set as the
+// entry points pass them: packed in a DWORD, x in the low word; 0 for a handle that names no context.
+using PointMember = int16_t DcState::*;
+
+DWORD get_point(HDC hdc, PointMember x, PointMember y)
+{
+    DeviceContext* dc = find_dc(hdc);
+    return dc ? pack_point(dc->state.*x, dc->state.*y) : 0;
+}
+
+DWORD set_point(HDC hdc, PointMember x, PointMember y, int16_t new_x, int16_t new_y)
+{
+    DeviceContext* dc = find_dc(hdc);
+    if (!dc)
+        return 0;
+    DWORD old = pack_point(dc->state.*x, dc->state.*y);
+    dc->state.*x = new_x;
+    dc->state.*y = new_y;
+    return old;
+}
+
 void select_defaults(DeviceContext& dc)
 {
     dc.state.pen = stock_object(BLACK_PEN);
@@ -490,59 +511,28 @@ UINT GetTextAlign(HDC hdc)
 
 DWORD SetBrushOrg(HDC hdc, int16_t x, int16_t y)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc)
-        return 0;
-    DWORD old = pack_point(dc->state.brush_org_x, dc->state.brush_org_y);
-    dc->state.brush_org_x = x;
-    dc->state.brush_org_y = y;
-    return old;
+    return set_point(hdc, &DcState::brush_org_x, &DcState::brush_org_y, x, y);
 }
 
-DWORD GetBrushOrg(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? pack_point(dc->state.brush_org_x, dc->state.brush_org_y) : 0;
-}
+DWORD GetBrushOrg(HDC hdc) { return get_point(hdc, &DcState::brush_org_x, &DcState::brush_org_y); }
 
 DWORD SetViewportOrg(HDC hdc, int16_t x, int16_t y)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc)
-        return 0;
-    DWORD old = pack_point(dc->state.viewport_x, dc->state.viewport_y);
-    dc->state.viewport_x = x;
-    dc->state.viewport_y = y;
-    return old;
+    return set_point(hdc, &DcState::viewport_x, &DcState::viewport_y, x, y);
 }
 
-DWORD GetViewportOrg(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? pack_point(dc->state.viewport_x, dc->state.viewport_y) : 0;
-}
+DWORD GetViewportOrg(HDC hdc) { return get_point(hdc, &DcState::viewport_x, &DcState::viewport_y); }
 
 DWORD SetWindowOrg(HDC hdc, int16_t x, int16_t y)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc)
-        return 0;
-    DWORD old = pack_point(dc->state.window_x, dc->state.window_y);
-    dc->state.window_x = x;
-    dc->state.window_y = y;
-    return old;
+    return set_point(hdc, &DcState::window_x, &DcState::window_y, x, y);
 }
 
-DWORD GetWindowOrg(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? pack_point(dc->state.window_x, dc->state.window_y) : 0;
-}
+DWORD GetWindowOrg(HDC hdc) { return get_point(hdc, &DcState::window_x, &DcState::window_y); }
 
 DWORD GetCurrentPosition(HDC hdc)
 {
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? pack_point(dc->state.pos_x, dc->state.pos_y) : 0;
+    return get_point(hdc, &DcState::pos_x, &DcState::pos_y);
 }
 
 BOOL DPtoLP(HDC hdc, POINT* points, int16_t count)
