@@ -2,6 +2,7 @@
 # Installs what Dravik needs on Debian 12, builds it, and then runs the program or the test suite.
 #   ./setup.sh run     build and start the program
 #   ./setup.sh test    build and run the whole test suite
+#   ./setup.sh format  check that every source follows .clang-format (changes nothing)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +10,7 @@ mode=${1:-run}
 build=${DRAVIK_BUILD_DIR:-build}
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libsdl2-dev libgsf-1-dev libsqlite3-dev
-          xvfb xauth fonts-liberation poppler-utils)
+          xvfb xauth fonts-liberation poppler-utils clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +28,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   done
 fi
 
+if [ "$mode" = format ]; then
+  git ls-files '*.cpp' '*.h' '*.cc' | xargs clang-format --dry-run --Werror
+  echo "Every source follows .clang-format."
+  exit 0
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${DRAVIK_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
@@ -34,5 +41,5 @@ cmake --build "$build" -j "$jobs"
 case "$mode" in
   run)  exec "$build/bin/dravik10" "${@:2}" ;;
   test) exec ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ;;
-  *)    echo "usage: $0 run|test" >&2; exit 2 ;;
+  *)    echo "usage: $0 run|test|format" >&2; exit 2 ;;
 esac

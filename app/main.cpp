@@ -23,10 +23,7 @@ namespace {
 // FIXME: The application's main flow (reading the configuration cardfile, opening the main window and
 // building the screen from cards) is not part of the program yet. Until it is, a program whose routines
 // all bound says so and ends as a user who left at once would.
-void main_flow()
-{
-    std::fputs("dravik10: the application's screens are not part of this build yet.\n", stderr);
-}
+void main_flow() { std::fputs("dravik10: the application's screens are not part of this build yet.\n", stderr); }
 
 // A desktop program shows its screen in a window when there is a display to show it on; the headless
 // screen stays for scripted runs, and DRAVIK_BACKEND chooses either way.

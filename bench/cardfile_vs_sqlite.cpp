@@ -124,7 +124,8 @@ void add_index(const std::string& host_dir, const std::string& cardfile, uint16_
     put_u16(bytes, at, 1);
     std::memcpy(bytes.data() + at + 4, "NUM.IDX", 7);
     put_u16(bytes, 0x18, 0x0200);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     std::vector<uint8_t> index(20, 0);
     put_u16(index, 0, kIndexMark);
     put_u16(index, 4, 1);
@@ -266,8 +267,8 @@ int main(int argc, char** argv)
     kernel::reload_profile();
     kernel::reset_drives();
 
-    std::vector<Row> rows = { { "add at the end" }, { "retrieve by position" }, { "replace" },
-                              { "go to by card ID" }, { "delete every other" }, { "add, one index kept" } };
+    std::vector<Row> rows = { { "add at the end" }, { "retrieve by position" }, { "replace" }, { "go to by card ID" },
+        { "delete every other" }, { "add, one index kept" } };
     CardfileRun run;
     run.open("C:\\BENCH.CRD");
     rows[0].cardfile = seconds([&] { run.add_all(n); });
@@ -290,7 +291,8 @@ int main(int argc, char** argv)
     });
     rows[3].cardfile = seconds([&] {
         for (int k = 0; k < lookups; ++k)
-            run.go(6, reinterpret_cast<uintptr_t>(run.ids[static_cast<size_t>((static_cast<long>(k) * 7919) % n)].data()));
+            run.go(
+                6, reinterpret_cast<uintptr_t>(run.ids[static_cast<size_t>((static_cast<long>(k) * 7919) % n)].data()));
     });
     rows[4].cardfile = seconds([&] {
         uint8_t s = 0;

@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     rc::AssembledFlow flow = rc::assemble_flow(program, { kNumeric, kText }, { kCondition });
 
     std::vector<uint8_t> design = program.designs()[0].bytes;
-    kernel::ResourceEntry resources[] = { { kernel::RT_RCDATA, 8192, design.data(), static_cast<uint32_t>(design.size()) } };
+    kernel::ResourceEntry resources[]
+        = { { kernel::RT_RCDATA, 8192, design.data(), static_cast<uint32_t>(design.size()) } };
     kernel::ModuleInfo info = { "BENCH", nullptr, 0, resources, 1 };
     HINSTANCE instance = kernel::register_module(info, "BENCH.EXE");
     std::vector<uint8_t> image = program.data_image();
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
     auto native_numeric = [=] {
         uint8_t* c = card;
         benchmark::DoNotOptimize(c);
-        tav::put_u16(c + field_at, static_cast<uint16_t>(tav::get_i16(c + nums_at) * 7 + tav::get_i16(c + pred_at) - 3));
+        tav::put_u16(
+            c + field_at, static_cast<uint16_t>(tav::get_i16(c + nums_at) * 7 + tav::get_i16(c + pred_at) - 3));
         benchmark::ClobberMemory();
     };
     auto native_text = [=] {
@@ -159,14 +161,44 @@ int main(int argc, char** argv)
         double native_ns;
     } rows[] = {
         { "numeric", "numeric assignment over card variables",
-          nanoseconds_per_call([&](long i) { vary_numbers(i); engine::run_assignment(numeric); }, calls_of("numeric")),
-          nanoseconds_per_call([=](long i) { vary_numbers(i); native_numeric(); }, calls_of("numeric")) },
+            nanoseconds_per_call(
+                [&](long i) {
+                    vary_numbers(i);
+                    engine::run_assignment(numeric);
+                },
+                calls_of("numeric")),
+            nanoseconds_per_call(
+                [=](long i) {
+                    vary_numbers(i);
+                    native_numeric();
+                },
+                calls_of("numeric")) },
         { "text", "text assignment from a list element",
-          nanoseconds_per_call([&](long i) { vary_line(i); engine::run_assignment(text); }, calls_of("text")),
-          nanoseconds_per_call([=](long i) { vary_line(i); native_text(); }, calls_of("text")) },
+            nanoseconds_per_call(
+                [&](long i) {
+                    vary_line(i);
+                    engine::run_assignment(text);
+                },
+                calls_of("text")),
+            nanoseconds_per_call(
+                [=](long i) {
+                    vary_line(i);
+                    native_text();
+                },
+                calls_of("text")) },
         { "condition", "condition of three clauses",
-          nanoseconds_per_call([&](long i) { vary_draws(i); benchmark::DoNotOptimize(engine::run_condition(condition)); }, calls_of("condition")),
-          nanoseconds_per_call([=](long i) { vary_draws(i); native_condition(); }, calls_of("condition")) },
+            nanoseconds_per_call(
+                [&](long i) {
+                    vary_draws(i);
+                    benchmark::DoNotOptimize(engine::run_condition(condition));
+                },
+                calls_of("condition")),
+            nanoseconds_per_call(
+                [=](long i) {
+                    vary_draws(i);
+                    native_condition();
+                },
+                calls_of("condition")) },
     };
 
     // The engine and the native code agree on every input the loops gave them, and on the fixed ones.
@@ -198,7 +230,7 @@ int main(int argc, char** argv)
         if (calls_of(r.key) == calls)
             std::printf("%-42s %12.1f %12.2f %8.1f\n", r.what, r.engine_ns, r.native_ns, r.engine_ns / r.native_ns);
     std::printf("results checked: numeric %s, text %s, condition %s\n", numeric_ok ? "ok" : "WRONG",
-                text_ok ? "ok" : "WRONG", condition_ok ? "ok" : "WRONG");
+        text_ok ? "ok" : "WRONG", condition_ok ? "ok" : "WRONG");
     FREE_CARD_DESIGN(data + program.card_records().at("GameCard"));
     return numeric_ok && text_ok && condition_ok ? 0 : 1;
 }

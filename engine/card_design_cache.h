@@ -23,7 +23,7 @@ namespace engine {
 
 struct CardDesignView {
     uint8_t* base = nullptr; // null when the card has no design
-    uint32_t available = 0; // bytes of the design's block from base on
+    uint32_t available = 0;  // bytes of the design's block from base on
 };
 
 namespace card_design_cache {
@@ -37,10 +37,7 @@ struct Entry {
 constexpr size_t kSlots = 64;
 inline Entry g_entries[kSlots];
 
-inline Entry& slot_of(uint16_t record)
-{
-    return g_entries[(record >> 3) % kSlots];
-}
+inline Entry& slot_of(uint16_t record) { return g_entries[(record >> 3) % kSlots]; }
 
 // The design of the record at data-segment offset `record` when no entry holds it: loads the design
 // as the record's routines do, finds its block and fills the slot.

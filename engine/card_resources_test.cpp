@@ -39,7 +39,8 @@ TEST(CardResources, UnknownCardNamesTheCardToUse)
     auto* copy = static_cast<uint8_t*>(COPY_CARD_DESIGN(record));
     ASSERT_NE(copy, nullptr);
     void* other = TAVALLOC(64);
-    tav::put_u16(copy + cards::design::kFlags, tav::get_u16(copy + cards::design::kFlags) | cards::design::kUnknownCard);
+    tav::put_u16(
+        copy + cards::design::kFlags, tav::get_u16(copy + cards::design::kFlags) | cards::design::kUnknownCard);
     EXPECT_EQ(CURRENT_DESIGN(record), copy) << "a null pointer leaves the design itself";
     tav::put_u32(copy + cards::design::kUnknownTarget, kernel::far_of(other));
     EXPECT_EQ(CURRENT_DESIGN(record), other);

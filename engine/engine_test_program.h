@@ -45,7 +45,8 @@ inline Bytes dbl(double v)
 constexpr uint8_t kAdd = 13, kSub = 14, kMul = 15, kDiv = 16, kPow = 17, kEnd = 0xFF, kClose = 0x0B;
 
 // Operand reference: form, type, flags, size, address, design offset.
-inline Bytes operand(uint8_t form, uint8_t type, uint8_t flags, uint16_t size, uint16_t address, uint16_t design_offset = 0)
+inline Bytes operand(
+    uint8_t form, uint8_t type, uint8_t flags, uint16_t size, uint16_t address, uint16_t design_offset = 0)
 {
     return b({ form, type, flags }) + word(size) + word(address) + word(design_offset);
 }
@@ -149,7 +150,10 @@ public:
             info = { "ENGTEST", nullptr, 0, resources.data(), resources.size() };
             instance = kernel::register_module(info, "ENGTEST.EXE");
         }
-        uint16_t variable(size_t index) const { return static_cast<uint16_t>(data_offset + builder.variable_offset(index)); }
+        uint16_t variable(size_t index) const
+        {
+            return static_cast<uint16_t>(data_offset + builder.variable_offset(index));
+        }
 
         cards::DesignBuilder builder { "TestCard" };
         size_t card_int16 = 0, card_decimal = 0, card_text = 0, inline_numbers = 0, inline_texts = 0,

@@ -6,8 +6,9 @@
 // evaluation decodes it, checking every length and address against the code and the data segment,
 // and later evaluations run what was decoded. A numeric body becomes a list of steps over doubles,
 // with the program's variables resolved to their addresses and the card variables to their card's
-// resource record and design offset; a link body becomes its value or the address of its variable. Text and set bodies, list elements and card objects are read from the code each time,
-// because what they copy depends on the variables' contents.
+// resource record and design offset; a link body becomes its value or the address of its variable. Text and set bodies,
+// list elements and card objects are read from the code each time, because what they copy depends on the variables'
+// contents.
 #include "engine/evaluator.h"
 
 #include "engine/card_design_cache.h"
@@ -145,22 +146,20 @@ uint16_t index_of_place(const Place& place)
     if (!place.at)
         return 0;
     switch (place.type) {
-    case tav::type_code::kBillion:
-        return place.available >= 4 ? static_cast<uint16_t>(tav::get_u32(place.at)) : 0;
-    case tav::type_code::k32767:
-        return place.available >= 2 ? tav::get_u16(place.at) : 0;
+    case tav::type_code::kBillion: return place.available >= 4 ? static_cast<uint16_t>(tav::get_u32(place.at)) : 0;
+    case tav::type_code::k32767: return place.available >= 2 ? tav::get_u16(place.at) : 0;
     case tav::type_code::kDecimal:
         return place.available >= 8 ? static_cast<uint16_t>(truncated_bits(tav::get_f64(place.at))) : 0;
     case tav::type_code::kByte:
         return place.available >= 1 ? static_cast<uint16_t>(static_cast<int8_t>(place.at[0])) : 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 // The address of a variable and the bytes that may be read from there; for a card variable also its
 // design's block.
-[[gnu::always_inline]] inline uint8_t* base_address(const Location& where, uint32_t* available, CardDesignView* design = nullptr)
+[[gnu::always_inline]] inline uint8_t* base_address(
+    const Location& where, uint32_t* available, CardDesignView* design = nullptr)
 {
     *available = 0;
     if ((where.flags & code::kCardResident) == 0) {
@@ -235,16 +234,11 @@ uint16_t read_index(Cursor& cursor)
     if (!value)
         return 0;
     switch (first) {
-    case code::kImmediate32:
-        return static_cast<uint16_t>(tav::get_u32(value));
-    case code::kImmediate16:
-        return tav::get_u16(value);
-    case code::kImmediateDouble:
-        return static_cast<uint16_t>(truncated_bits(tav::get_f64(value)));
-    case code::kImmediate8:
-        return static_cast<uint16_t>(static_cast<int8_t>(value[0]));
-    default:
-        return 0;
+    case code::kImmediate32: return static_cast<uint16_t>(tav::get_u32(value));
+    case code::kImmediate16: return tav::get_u16(value);
+    case code::kImmediateDouble: return static_cast<uint16_t>(truncated_bits(tav::get_f64(value)));
+    case code::kImmediate8: return static_cast<uint16_t>(static_cast<int8_t>(value[0]));
+    default: return 0;
     }
 }
 
@@ -265,14 +259,10 @@ double immediate(Cursor& cursor, uint8_t type)
     if (!value)
         return 0;
     switch (type) {
-    case code::kImmediate32:
-        return tav::get_i32(value);
-    case code::kImmediate16:
-        return tav::get_i16(value);
-    case code::kImmediateDouble:
-        return tav::get_f64(value);
-    default:
-        return static_cast<int8_t>(value[0]);
+    case code::kImmediate32: return tav::get_i32(value);
+    case code::kImmediate16: return tav::get_i16(value);
+    case code::kImmediateDouble: return tav::get_f64(value);
+    default: return static_cast<int8_t>(value[0]);
     }
 }
 
@@ -321,36 +311,36 @@ bool is_multiplicative(uint8_t op)
 // Where a step takes the value it works with. Variables are read by their type, which the decoder
 // knows, so a step reads its number at once.
 //        source       what it reads
-#define DRAVIK_STEP_SOURCES(X, action)                                                                    \
-    X(action, Constant)    /* an immediate (or a reference that reads as 0)                          */  \
-    X(action, Data32)      /* a number variable of the program's data segment at `at`, its bytes     */  \
-    X(action, Data16)      /* checked when decoded: a 32-bit, 16-bit, decimal or 8-bit number       */  \
-    X(action, DataDecimal)                                                                               \
-    X(action, Data8)                                                                                     \
-    X(action, Card32)      /* a number variable at design offset `offset` of the card whose resource */  \
-    X(action, Card16)      /* record is at `record_bytes`: a 32-bit, 16-bit, decimal or 8-bit number */  \
-    X(action, CardDecimal) /* or no number (0)                                                       */  \
-    X(action, Card8)                                                                                     \
-    X(action, CardOther)                                                                                 \
-    X(action, Operand)     /* a list element: the reference at `at`, read up to `end` as the body is */
+#define DRAVIK_STEP_SOURCES(X, action)                                                                                 \
+    X(action, Constant) /* an immediate (or a reference that reads as 0)                          */                   \
+    X(action, Data32)   /* a number variable of the program's data segment at `at`, its bytes     */                   \
+    X(action, Data16)   /* checked when decoded: a 32-bit, 16-bit, decimal or 8-bit number       */                    \
+    X(action, DataDecimal)                                                                                             \
+    X(action, Data8)                                                                                                   \
+    X(action, Card32)      /* a number variable at design offset `offset` of the card whose resource */                \
+    X(action, Card16)      /* record is at `record_bytes`: a 32-bit, 16-bit, decimal or 8-bit number */                \
+    X(action, CardDecimal) /* or no number (0)                                                       */                \
+    X(action, Card8)                                                                                                   \
+    X(action, CardOther)                                                                                               \
+    X(action, Operand) /* a list element: the reference at `at`, read up to `end` as the body is */
 
 // What a step does with that value. The value being computed is kept apart from the ones held below
 // it, which wait for an operator that binds later.
 //        action
-#define DRAVIK_STEP_ACTIONS(X, source)                                                                    \
-    X(Load, source)     /* the value becomes the value being computed (nothing is computed yet) */       \
-    X(Push, source)     /* the value being computed is held, and the value takes its place      */       \
-    X(Add, source)      /* value being computed + value; the same for the next four             */       \
-    X(Subtract, source)                                                                                  \
-    X(Multiply, source)                                                                                  \
-    X(Divide, source)   /* 0 when the value is 0                                                 */      \
+#define DRAVIK_STEP_ACTIONS(X, source)                                                                                 \
+    X(Load, source) /* the value becomes the value being computed (nothing is computed yet) */                         \
+    X(Push, source) /* the value being computed is held, and the value takes its place      */                         \
+    X(Add, source)  /* value being computed + value; the same for the next four             */                         \
+    X(Subtract, source)                                                                                                \
+    X(Multiply, source)                                                                                                \
+    X(Divide, source) /* 0 when the value is 0                                                 */                      \
     X(Power, source)
 
 enum class Source : uint8_t {
 #define DRAVIK_SOURCE_ENUM(action, name) name,
     DRAVIK_STEP_SOURCES(DRAVIK_SOURCE_ENUM, -)
 #undef DRAVIK_SOURCE_ENUM
-    None, // no value: the step works on the values it holds
+        None, // no value: the step works on the values it holds
 };
 constexpr uint8_t kSourceCount = static_cast<uint8_t>(Source::None);
 
@@ -380,12 +370,12 @@ struct NumberStep {
     Action action = Action::Load;
     uint8_t operation = 0; // operation_of(action, source), set when the body is decoded
     uint8_t op = 0;        // operator byte of Combine, function number of Function
-    uint16_t record = 0; // data-segment offset of a Card variable's resource record
-    uint16_t offset = 0; // design offset of a Card variable
+    uint16_t record = 0;   // data-segment offset of a Card variable's resource record
+    uint16_t offset = 0;   // design offset of a Card variable
     double constant = 0;
-    const uint8_t* at = nullptr;     // a Data variable, or an Operand's reference
-    const uint8_t* end = nullptr;    // where an Operand's body ends
-    uint8_t* record_bytes = nullptr; // a Card variable's resource record
+    const uint8_t* at = nullptr;                // a Data variable, or an Operand's reference
+    const uint8_t* end = nullptr;               // where an Operand's body ends
+    uint8_t* record_bytes = nullptr;            // a Card variable's resource record
     card_design_cache::Entry* design = nullptr; // and the slot its design is kept in
 };
 
@@ -475,7 +465,8 @@ public:
             const size_t right = m_steps.size();
             factor(cursor);
             bool bound = false;
-            if (op == static_cast<uint8_t>(code::Operator::Add) || op == static_cast<uint8_t>(code::Operator::Subtract)) {
+            if (op == static_cast<uint8_t>(code::Operator::Add)
+                || op == static_cast<uint8_t>(code::Operator::Subtract)) {
                 if (next_is(cursor, code::Operator::Multiply, code::Operator::Divide, code::Operator::Power)) {
                     apply_one(cursor);
                     bound = true;
@@ -508,7 +499,8 @@ private:
     {
         bool negate = false;
         uint8_t first = cursor.peek();
-        if (first == static_cast<uint8_t>(code::Operator::Add) || first == static_cast<uint8_t>(code::Operator::Subtract)) {
+        if (first == static_cast<uint8_t>(code::Operator::Add)
+            || first == static_cast<uint8_t>(code::Operator::Subtract)) {
             negate = first == static_cast<uint8_t>(code::Operator::Subtract);
             cursor.next();
             first = cursor.peek();
@@ -716,9 +708,9 @@ template<Action action>
     double value = 0; // the value being computed
     for (const NumberStep* step = steps; step != steps + count; ++step) {
         switch (step->operation) {
-#define DRAVIK_STEP_CASE(action, source)                                                                  \
-    case operation_of(Action::action, Source::source):                                                    \
-        value = act<Action::action>(value, held, source_value<Source::source>(*step));                    \
+#define DRAVIK_STEP_CASE(action, source)                                                                               \
+    case operation_of(Action::action, Source::source):                                                                 \
+        value = act<Action::action>(value, held, source_value<Source::source>(*step));                                 \
         break;
 #define DRAVIK_STEP_CASES(action, source) DRAVIK_STEP_SOURCES(DRAVIK_STEP_CASE, action)
             DRAVIK_STEP_ACTIONS(DRAVIK_STEP_CASES, -)
@@ -729,12 +721,8 @@ template<Action action>
             value = code::is_operator(step->op) ? combine(step->op, v, value) : v;
             break;
         }
-        case operation_of(Action::Negate, Source::None):
-            value = -value;
-            break;
-        case operation_of(Action::Function, Source::None):
-            value = apply_function(step->op, value);
-            break;
+        case operation_of(Action::Negate, Source::None): value = -value; break;
+        case operation_of(Action::Function, Source::None): value = apply_function(step->op, value); break;
         default:
             // Every step's operation is one of the above: operation_of made it from its action and
             // source when the body was decoded.
@@ -815,7 +803,8 @@ void build_text(Cursor& cursor, uint8_t* out, size_t capacity)
             const uint8_t* string = cursor.take(3);
             if (!string)
                 break;
-            LoadString(program_context().instance, tav::get_u16(string + 1), g_scratch, static_cast<int16_t>(kScratchSize));
+            LoadString(
+                program_context().instance, tav::get_u16(string + 1), g_scratch, static_cast<int16_t>(kScratchSize));
             source = reinterpret_cast<const uint8_t*>(g_scratch);
             // The count says how many characters of the string to take; a string shorter than the
             // count gives what it has, so the text never holds a zero in its middle.
@@ -955,18 +944,14 @@ Cursor body_of(const uint8_t* expression, const uint8_t* limit)
 // into `area`: the first n bytes are zeroed and the value stored by the conversion mode. Numbers are
 // decoded into steps instead (decode_value), so a number kind stores zeros here.
 // REQUIRES: the area holds at least max(n, 48) bytes.
-void evaluate(const uint8_t* expression, const uint8_t* limit, uint8_t kind, uint8_t* area, size_t n, Mode mode,
-              Use use)
+void evaluate(
+    const uint8_t* expression, const uint8_t* limit, uint8_t kind, uint8_t* area, size_t n, Mode mode, Use use)
 {
     clear_area(area, n, use);
     Cursor cursor = body_of(expression, limit);
     switch (static_cast<code::Kind>(kind)) {
-    case code::Kind::Text:
-        build_text(cursor, area, n);
-        break;
-    case code::Kind::Copy8:
-        copy_operand(cursor, area, 8);
-        break;
+    case code::Kind::Text: build_text(cursor, area, n); break;
+    case code::Kind::Copy8: copy_operand(cursor, area, 8); break;
     case code::Kind::Set: {
         uint8_t set[code::kSetBytes];
         build_set(cursor, set);
@@ -983,29 +968,20 @@ void evaluate(const uint8_t* expression, const uint8_t* limit, uint8_t kind, uin
         }
         break;
     }
-    case code::Kind::Link:
-        build_link(cursor, area);
-        break;
-    case code::Kind::Copy48:
-        copy_operand(cursor, area, 48);
-        break;
-    default:
-        break; // kinds without a value leave the area zero
+    case code::Kind::Link: build_link(cursor, area); break;
+    case code::Kind::Copy48: copy_operand(cursor, area, 48); break;
+    default: break; // kinds without a value leave the area zero
     }
 }
 
 Mode mode_for(uint16_t flags, uint16_t type)
 {
     switch (type) {
-    case tav::type_code::kBillion:
-        return Mode::Wide;
+    case tav::type_code::kBillion: return Mode::Wide;
     case tav::type_code::k32767:
-    case tav::type_code::kByte:
-        return Mode::Narrow;
-    case tav::type_code::kCheckBox:
-        return (flags & 1) != 0 ? Mode::None : Mode::Narrow;
-    default:
-        return Mode::None;
+    case tav::type_code::kByte: return Mode::Narrow;
+    case tav::type_code::kCheckBox: return (flags & 1) != 0 ? Mode::None : Mode::Narrow;
+    default: return Mode::None;
     }
 }
 
@@ -1025,7 +1001,8 @@ bool links_same(const uint8_t* a, const uint8_t* b)
     if (sub == code::kLinkObject) {
         return na == nb
             && std::strncmp(reinterpret_cast<const char*>(a + code::link::kCardName),
-                            reinterpret_cast<const char*>(b + code::link::kCardName), code::link::kCardNameSize) == 0;
+                   reinterpret_cast<const char*>(b + code::link::kCardName), code::link::kCardNameSize)
+            == 0;
     }
     if (sub == code::kLinkMenu)
         return na == nb;
@@ -1082,8 +1059,7 @@ bool compare(uint8_t kind, uint8_t comparison, const uint8_t* a, const uint8_t* 
         bool same = std::memcmp(a, b, kind == static_cast<uint8_t>(code::Kind::Copy48) ? 48 : 4) == 0;
         return equal_code ? same : !same;
     }
-    default:
-        return compare_numbers(comparison, tav::get_f64(a), tav::get_f64(b));
+    default: return compare_numbers(comparison, tav::get_f64(a), tav::get_f64(b));
     }
 }
 
@@ -1108,7 +1084,7 @@ struct DecodedValue {
     uint32_t deepest = 0;
     const uint8_t* expression = nullptr; // Read
     const uint8_t* limit = nullptr;
-    const uint8_t* at = nullptr;         // LinkVariable
+    const uint8_t* at = nullptr; // LinkVariable
     uint32_t available = 0;
     uint8_t link[code::link::kSize] = {};
 };
@@ -1199,8 +1175,7 @@ DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8
         }
         break; // a card object is read from its design each time
     }
-    default:
-        break;
+    default: break;
     }
     return value;
 }
@@ -1215,9 +1190,7 @@ DecodedValue decode_value(const uint8_t* expression, const uint8_t* limit, uint8
 void evaluate_value(const DecodedValue& value, uint8_t* area, size_t n, Mode mode, Use use)
 {
     switch (value.form) {
-    case ValueForm::Zero:
-        clear_area(area, n, use);
-        break;
+    case ValueForm::Zero: clear_area(area, n, use); break;
     case ValueForm::Number:
         clear_area(area, n, use);
         store_number(area, run_number(value), mode);
@@ -1231,9 +1204,7 @@ void evaluate_value(const DecodedValue& value, uint8_t* area, size_t n, Mode mod
         if (value.at)
             std::memcpy(area, value.at, std::min<size_t>(code::link::kSize, value.available));
         break;
-    case ValueForm::Read:
-        evaluate(value.expression, value.limit, value.kind, area, n, mode, use);
-        break;
+    case ValueForm::Read: evaluate(value.expression, value.limit, value.kind, area, n, mode, use); break;
     }
 }
 
@@ -1364,13 +1335,11 @@ bool is_link_form(ValueForm form) { return form == ValueForm::Link || form == Va
 [[gnu::noinline]] double load_value(const NumberStep& step)
 {
     switch (step.source) {
-#define DRAVIK_LOAD_CASE(action, source)                                                                  \
-    case Source::source:                                                                                  \
-        return source_value<Source::source>(step);
+#define DRAVIK_LOAD_CASE(action, source)                                                                               \
+    case Source::source: return source_value<Source::source>(step);
         DRAVIK_STEP_SOURCES(DRAVIK_LOAD_CASE, -)
 #undef DRAVIK_LOAD_CASE
-    case Source::None:
-        break;
+    case Source::None: break;
     }
     return 0;
 }
@@ -1415,8 +1384,8 @@ bool is_link_form(ValueForm form) { return form == ValueForm::Link || form == Va
 
 // EXPR_ASSIGN, written once for it and for the flow's assignments to variables. A number is computed
 // in place: it takes at most 8 bytes, and the rest of the destination is zero.
-[[gnu::always_inline]] inline void assign(uint16_t flags, uint16_t type, uint16_t size, uint8_t* destination,
-                                          uint16_t record)
+[[gnu::always_inline]] inline void assign(
+    uint16_t flags, uint16_t type, uint16_t size, uint8_t* destination, uint16_t record)
 {
     size_t n = std::min<size_t>(size, kMaxCapacity);
     const DecodedValue& value = decoded_assignment(record);

@@ -45,17 +45,21 @@ TEST(EvaluationOrder, UngroupedCodeFollowsTheEvaluatorsBindings)
         double expected;
     } cases[] = {
         { "2 + 3 x 4", i16(2) + b({ kAdd }) + i16(3) + b({ kMul }) + i16(4) + b({ kEnd }), 14 },
-        { "2 + 3 x 4 x 5", i16(2) + b({ kAdd }) + i16(3) + b({ kMul }) + i16(4) + b({ kMul }) + i16(5) + b({ kEnd }), 70 },
-        { "2 + 8 / 4 x 2", i16(2) + b({ kAdd }) + i16(8) + b({ kDiv }) + i16(4) + b({ kMul }) + i16(2) + b({ kEnd }), 8 },
+        { "2 + 3 x 4 x 5", i16(2) + b({ kAdd }) + i16(3) + b({ kMul }) + i16(4) + b({ kMul }) + i16(5) + b({ kEnd }),
+            70 },
+        { "2 + 8 / 4 x 2", i16(2) + b({ kAdd }) + i16(8) + b({ kDiv }) + i16(4) + b({ kMul }) + i16(2) + b({ kEnd }),
+            8 },
         { "2 x 3 ^ 2", i16(2) + b({ kMul }) + i16(3) + b({ kPow }) + i16(2) + b({ kEnd }), 18 },
         { "2 ^ 3 ^ 2", i16(2) + b({ kPow }) + i16(3) + b({ kPow }) + i16(2) + b({ kEnd }), 64 },
         { "10 - 4 - 3", i16(10) + b({ kSub }) + i16(4) + b({ kSub }) + i16(3) + b({ kEnd }), 3 },
-        { "2 + 3 x 2 ^ 2 (multiply takes the power)", i16(2) + b({ kAdd }) + i16(3) + b({ kMul }) + i16(2) + b({ kPow }) + i16(2) + b({ kEnd }), 14 },
+        { "2 + 3 x 2 ^ 2 (multiply takes the power)",
+            i16(2) + b({ kAdd }) + i16(3) + b({ kMul }) + i16(2) + b({ kPow }) + i16(2) + b({ kEnd }), 14 },
         { "10 - (2 x 3) grouped", i16(10) + b({ kSub, 10 }) + i16(2) + b({ kMul }) + i16(3) + b({ kClose, kEnd }), 4 },
         { "-3 + -(2)", b({ kSub }) + i16(3) + b({ kAdd, kSub, 10 }) + i16(2) + b({ kClose, kEnd }), -5 },
         { "sqrt 16 + 1", b({ 9, 6 }) + i16(16) + b({ kClose, kAdd }) + i16(1) + b({ kEnd }), 5 },
         { "function 12 returns its argument", b({ 9, 12 }) + i16(7) + b({ kClose, kEnd }), 7 },
-        { "immediates of every width", i8(-3) + b({ kAdd }) + i32(100000) + b({ kAdd }) + dbl(0.5) + b({ kEnd }), 99997.5 },
+        { "immediates of every width", i8(-3) + b({ kAdd }) + i32(100000) + b({ kAdd }) + dbl(0.5) + b({ kEnd }),
+            99997.5 },
         { "a factor byte outside the table is 0", i16(4) + b({ kAdd, 0x33, kEnd }), 4 },
     };
     for (const Case& c : cases)
@@ -165,10 +169,10 @@ TEST(Assign, SetsIntoCheckBoxes)
         uint16_t size;
         std::vector<uint8_t> expected;
     } cases[] = {
-        { b({ kEnd }), 0, 1, { 0 } },                                      // the empty set
-        { b({ 8, 7, 13, 5, 3, 0, kEnd }), 0, 1, { 3 } },                   // {7, 3}: the smallest member
-        { b({ 8, 9, 13, 8, 1, kEnd }), 1, 2, { 0x01, 0x01 } },             // bit 0 asks for the set's bytes
-        { b({ 8, 0, 13, 8, 2, kEnd }), 0, 1, { 2 } },                      // member 0 adds nothing
+        { b({ kEnd }), 0, 1, { 0 } },                          // the empty set
+        { b({ 8, 7, 13, 5, 3, 0, kEnd }), 0, 1, { 3 } },       // {7, 3}: the smallest member
+        { b({ 8, 9, 13, 8, 1, kEnd }), 1, 2, { 0x01, 0x01 } }, // bit 0 asks for the set's bytes
+        { b({ 8, 0, 13, 8, 2, kEnd }), 0, 1, { 2 } },          // member 0 adds nothing
     };
     for (const Case& c : cases) {
         uint16_t record = program.add(assignment_record(expression(Kind::Set, c.body)));
@@ -187,16 +191,22 @@ TEST(Assign, ListElementsThroughTheListService)
     uint16_t numbers_offset = P::variable(P::module().inline_numbers);
 
     uint16_t text_record = program.add(assignment_record(expression(Kind::Text, b({ 7, 5, 162, 0, kEnd }))));
-    EXPECT_EQ(EXPR_ASSIGN_LIST(tav::make_type_word(7, tav::StorageKind::Header), 400, card + texts_offset, 2, text_record), 1);
+    EXPECT_EQ(
+        EXPR_ASSIGN_LIST(tav::make_type_word(7, tav::StorageKind::Header), 400, card + texts_offset, 2, text_record),
+        1);
     uint16_t number_record_at = program.add(number_record(i32(70000) + b({ kEnd })));
-    EXPECT_EQ(EXPR_ASSIGN_LIST(tav::make_type_word(5, tav::StorageKind::Header), 20, card + numbers_offset, 3, number_record_at), 1);
+    EXPECT_EQ(EXPR_ASSIGN_LIST(
+                  tav::make_type_word(5, tav::StorageKind::Header), 20, card + numbers_offset, 3, number_record_at),
+        1);
 
     uint16_t current = 0, count = 0;
     GET_LIST_INFO(card + texts_offset, &current, &count);
     EXPECT_EQ(count, 2);
-    auto* second = static_cast<char*>(GET_LIST_DATA_PTR(tav::make_type_word(7, tav::StorageKind::Header), 400, card + texts_offset, 2));
+    auto* second = static_cast<char*>(
+        GET_LIST_DATA_PTR(tav::make_type_word(7, tav::StorageKind::Header), 400, card + texts_offset, 2));
     EXPECT_EQ(std::string(second, 5), "Hello");
-    auto* third = static_cast<uint8_t*>(GET_LIST_DATA_PTR(tav::make_type_word(5, tav::StorageKind::Header), 20, card + numbers_offset, 3));
+    auto* third = static_cast<uint8_t*>(
+        GET_LIST_DATA_PTR(tav::make_type_word(5, tav::StorageKind::Header), 20, card + numbers_offset, 3));
     EXPECT_EQ(tav::get_i16(third), static_cast<int16_t>(70000 - 65536));
 }
 
@@ -250,7 +260,8 @@ TEST(Operands, ListElementTextKeepsTabsAndEndsAtACarriageReturn)
     std::memset(out, 0xAA, sizeof out);
     EXPR_ASSIGN(0, 7, sizeof out, out, record);
     const uint8_t expected[] = { 'a', 'b', 9, 0x10, 0x00, 'c', 'd', 0 };
-    EXPECT_EQ(std::vector<uint8_t>(out, out + sizeof expected), std::vector<uint8_t>(expected, expected + sizeof expected));
+    EXPECT_EQ(
+        std::vector<uint8_t>(out, out + sizeof expected), std::vector<uint8_t>(expected, expected + sizeof expected));
 }
 
 // ---- Conditions ----------------------------------------------------------------------------------
@@ -313,9 +324,8 @@ TEST(Conditions, NumbersCompareAsDoublesAndNotANumberIsEqualToAnything)
         const Bytes& right;
         int16_t expected;
     } cases[] = {
-        { nan, 18, five, 1 }, { nan, 21, five, 1 }, { nan, 23, five, 1 },
-        { nan, 19, five, 0 }, { nan, 20, five, 0 }, { nan, 22, five, 0 },
-        { five, 20, six, 1 }, { five, 21, six, 1 }, { five, 19, six, 1 }, { five, 22, six, 0 },
+        { nan, 18, five, 1 }, { nan, 21, five, 1 }, { nan, 23, five, 1 }, { nan, 19, five, 0 }, { nan, 20, five, 0 },
+        { nan, 22, five, 0 }, { five, 20, six, 1 }, { five, 21, six, 1 }, { five, 19, six, 1 }, { five, 22, six, 0 },
         { six, 23, five, 1 }, { five, 18, five, 1 }, { five, 24, five, 0 }, // codes past 23 are false
     };
     for (const Case& c : cases) {
@@ -341,14 +351,10 @@ TEST(Conditions, SetsCompareMembersOneTo128)
         const Bytes& right;
         int16_t expected;
     } cases[] = {
-        { state, Comparison::Equal, set1, 1 },
-        { state, Comparison::Equal, set12, 0 },
-        { member200, Comparison::Equal, empty, 1 },
-        { state, Comparison::Within, set12, 1 },
-        { set12, Comparison::Holds, state, 1 },
-        { set12, Comparison::Within, state, 0 },
-        { set12, Comparison::Meets, set1, 1 },
-        { set12, Comparison::Misses, set3, 1 },
+        { state, Comparison::Equal, set1, 1 }, { state, Comparison::Equal, set12, 0 },
+        { member200, Comparison::Equal, empty, 1 }, { state, Comparison::Within, set12, 1 },
+        { set12, Comparison::Holds, state, 1 }, { set12, Comparison::Within, state, 0 },
+        { set12, Comparison::Meets, set1, 1 }, { set12, Comparison::Misses, set3, 1 },
         { set12, Comparison::Less, set3, 1 }, // codes 20 to 24 always hold for sets
     };
     for (const Case& c : cases)
@@ -432,8 +438,8 @@ TEST(Damage, RecordsOutsideOrBeyondTheCodeReadNothing)
     EXPECT_EQ(tav::get_f64(out), 5);
 
     // Variables beyond the data segment and a missing card read as zero.
-    Bytes outside = number_record(operand(0, 5, 0, 2, 0xFFF0) + b({ kAdd }) + operand(0, 5, kCard, 2, P::kMissingRecord, 0x40)
-                                  + b({ kAdd }) + i16(1) + b({ kEnd }));
+    Bytes outside = number_record(operand(0, 5, 0, 2, 0xFFF0) + b({ kAdd })
+        + operand(0, 5, kCard, 2, P::kMissingRecord, 0x40) + b({ kAdd }) + i16(1) + b({ kEnd }));
     EXPR_ASSIGN(0, 6, 8, out, program.add(outside));
     EXPECT_EQ(tav::get_f64(out), 1);
 
@@ -467,13 +473,13 @@ TEST(Decoding, EveryEvaluationReadsTheVariablesAgain)
     uint8_t* card = program.card();
     ASSERT_NE(card, nullptr);
     uint8_t* count = card + P::variable(P::module().card_int16);
-    Bytes count_ref = operand(0, tav::type_code::k32767, engine::code::kCardResident, 2, P::kCardRecord,
-                              P::variable(P::module().card_int16));
+    Bytes count_ref = operand(
+        0, tav::type_code::k32767, engine::code::kCardResident, 2, P::kCardRecord, P::variable(P::module().card_int16));
     Bytes body = count_ref + b({ kMul }) + i16(7) + b({ kAdd }) + operand(0, tav::type_code::k32767, 0, 2, P::kInt16)
         + b({ kEnd });
     uint16_t record = program.add(assignment_record(expression(Kind::Number, body)));
-    uint16_t test = program.add(condition_record({ { expression(Kind::Number, body), Comparison::Equal,
-                                                      expression(Kind::Number, i16(23) + b({ kEnd })) } }));
+    uint16_t test = program.add(condition_record(
+        { { expression(Kind::Number, body), Comparison::Equal, expression(Kind::Number, i16(23) + b({ kEnd })) } }));
     struct Case {
         int16_t count, int16;
         double expected;
@@ -539,10 +545,12 @@ TEST(Decoding, ALinkVariableCutByTheEndOfTheDataSegment)
     link[1] = 3;
     link[2] = 1;
     Bytes cut = expression(Kind::Link, operand(0, 13, 0, 25, kAt) + b({ kEnd }));
-    EXPECT_EQ(EXPR_TEST(program.add(condition_record({ { cut, Comparison::Equal,
-                                                          expression(Kind::Link, b({ 6, 2, 3, 1, kEnd })) } }))), 1);
-    EXPECT_EQ(EXPR_TEST(program.add(condition_record({ { cut, Comparison::Equal,
-                                                          expression(Kind::Link, b({ 6, 2, 4, 1, kEnd })) } }))), 0);
+    EXPECT_EQ(EXPR_TEST(program.add(
+                  condition_record({ { cut, Comparison::Equal, expression(Kind::Link, b({ 6, 2, 3, 1, kEnd })) } }))),
+        1);
+    EXPECT_EQ(EXPR_TEST(program.add(
+                  condition_record({ { cut, Comparison::Equal, expression(Kind::Link, b({ 6, 2, 4, 1, kEnd })) } }))),
+        0);
 }
 
 } // namespace decoding

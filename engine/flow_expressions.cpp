@@ -13,17 +13,10 @@ int16_t run_assignment(const AssignmentEntry& entry, uint16_t caller_index)
         return 0;
     uint16_t index = 0;
     switch (d.index) {
-    case Destination::Index::Caller:
-        index = caller_index;
-        break;
-    case Destination::Index::Number:
-        index = d.index_number;
-        break;
-    case Destination::Index::Variable:
-        index = index_value(d.index_variable);
-        break;
-    case Destination::Index::None:
-        break;
+    case Destination::Index::Caller: index = caller_index; break;
+    case Destination::Index::Number: index = d.index_number; break;
+    case Destination::Index::Variable: index = index_value(d.index_variable); break;
+    case Destination::Index::None: break;
     }
     ListArgument list = list_argument(d.where, at, available);
     if (available < list_variable_size(list.type_word))

@@ -46,7 +46,7 @@ void* load(const uint8_t* data, size_t size)
         return nullptr;
     std::memcpy(card, data, std::min<size_t>(size, total));
     put_u16(card + design::kFlags,
-            static_cast<uint16_t>(get_u16(card + design::kFlags) & ~(design::kUnknownCard | design::kListCardCopy)));
+        static_cast<uint16_t>(get_u16(card + design::kFlags) & ~(design::kUnknownCard | design::kListCardCopy)));
     if (std::optional<CardDesign> d = CardDesign::of(card)) {
         for (const ObjectRecord& object : d->objects()) {
             std::span<uint8_t> cell = d->list_cell(object);

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> info(sizeof header + colours * 4);
     std::memcpy(info.data(), &header, sizeof header);
     std::memcpy(info.data() + sizeof header, after.data(), std::min(after.size(), colours * 4));
-    std::span<const uint8_t> bits_in = after.size() > colours * 4 ? after.subspan(colours * 4) : std::span<const uint8_t> {};
+    std::span<const uint8_t> bits_in
+        = after.size() > colours * 4 ? after.subspan(colours * 4) : std::span<const uint8_t> {};
 
     std::vector<uint8_t> bits(bits_in.begin(), bits_in.end());
     if (bits.empty())

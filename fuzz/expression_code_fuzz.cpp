@@ -31,7 +31,7 @@ struct Program {
         b.add_push_button("F", "&Go");
         design = b.build();
         resources = { { kernel::RT_RCDATA, 8192, design.data(), static_cast<uint32_t>(design.size()) },
-                      { kernel::RT_STRING, 5, reinterpret_cast<const uint8_t*>("Fuzz text"), 10 } };
+            { kernel::RT_STRING, 5, reinterpret_cast<const uint8_t*>("Fuzz text"), 10 } };
         info = { "EXPRFUZZ", nullptr, 0, resources.data(), resources.size() };
         instance = kernel::register_module(info, "EXPRFUZZ.EXE");
         data = static_cast<uint8_t*>(TAVALLOC(kDataSize));
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         offsets.push_back(static_cast<uint16_t>(static_cast<size_t>(bytes[i] | bytes[i + 1] << 8) % size));
     static const struct {
         uint16_t flags, type, size;
-    } destinations[] = { { 0, 4, 4 }, { 0, 5, 2 }, { 0, 6, 8 }, { 0, 7, 201 }, { 0, 11, 1 }, { 1, 11, 2 }, { 0, 13, 25 }, { 0, 7, 300 } };
+    } destinations[] = { { 0, 4, 4 }, { 0, 5, 2 }, { 0, 6, 8 }, { 0, 7, 201 }, { 0, 11, 1 }, { 1, 11, 2 },
+        { 0, 13, 25 }, { 0, 7, 300 } };
     std::vector<uint8_t> out(256);
     for (uint16_t offset : offsets) {
         for (const auto& d : destinations)

@@ -73,18 +73,10 @@ void list_block(const uint8_t* data, size_t size)
 
     const char value[] = "replaced\t\x01\x02 text\0\0\0";
     switch (operation % 5) {
-    case 0:
-        INSERT_LIST_ITEM(header_word, capacity, block, item);
-        break;
-    case 1:
-        DELETE_LIST_ITEM(header_word, capacity, block, item);
-        break;
-    case 2:
-        REPLACE_LIST_VAR(value, header_word, capacity, block, item);
-        break;
-    case 3:
-        GET_LIST_VARDATA_PTR(header_word, capacity, block, item);
-        break;
+    case 0: INSERT_LIST_ITEM(header_word, capacity, block, item); break;
+    case 1: DELETE_LIST_ITEM(header_word, capacity, block, item); break;
+    case 2: REPLACE_LIST_VAR(value, header_word, capacity, block, item); break;
+    case 3: GET_LIST_VARDATA_PTR(header_word, capacity, block, item); break;
     case 4: {
         // Copied into a detached list of its own, which then is read back.
         auto* cell = static_cast<uint8_t*>(TAVALLOC(list_format::kCellSize));

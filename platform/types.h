@@ -38,10 +38,7 @@ using FarPtr = uint32_t;
 
 constexpr uint16_t selector_of(FarPtr p) { return static_cast<uint16_t>(p >> 16); }
 constexpr uint16_t offset_of(FarPtr p) { return static_cast<uint16_t>(p & 0xFFFFu); }
-constexpr FarPtr make_far(uint16_t selector, uint16_t offset)
-{
-    return (static_cast<FarPtr>(selector) << 16) | offset;
-}
+constexpr FarPtr make_far(uint16_t selector, uint16_t offset) { return (static_cast<FarPtr>(selector) << 16) | offset; }
 
 constexpr uint16_t LOWORD(uint32_t v) { return static_cast<uint16_t>(v & 0xFFFFu); }
 constexpr uint16_t HIWORD(uint32_t v) { return static_cast<uint16_t>(v >> 16); }

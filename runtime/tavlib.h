@@ -66,8 +66,8 @@ void COPY_CARD_TO_CARD(void* target, void* source);
 // A kind byte of 0x10 means a card; any other value a list card whose slot is given by the number.
 // The source card (or the copy in the source slot) is copied into the target card, or a copy of it
 // is put into the target slot of a list card (number 0 leaves a list card alone).
-void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_number, uint8_t source_kind,
-                         void* source, uint16_t source_number);
+void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_number, uint8_t source_kind, void* source,
+    uint16_t source_number);
 // List cards (17 bytes): `first` receives 0 and `count` the highest slot number in use.
 void GET_LISTCARD_INFO(void* list_card, uint16_t* first, uint16_t* count);
 // The card copy in slot `number`, or an unknown card without a card when the slot is empty.
@@ -106,7 +106,7 @@ void SET_LIST_SIZE(void* reference, uint16_t count, uint8_t mode, uint16_t* obta
 // Copies the source list into the target (same element type only), or, for a list-reference target,
 // points it at the source's block, which it then shares without owning.
 void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, void* target, uint16_t source_type,
-                    uint16_t source_capacity, void* source);
+    uint16_t source_capacity, void* source);
 
 // ---- Value and text conversion --------------------------------------------------------------------
 

@@ -25,10 +25,7 @@ struct BindingGroup {
 // zero-terminated text.
 class BindingTableWalker {
 public:
-    explicit BindingTableWalker(std::span<const uint8_t> table)
-        : m_table(table)
-    {
-    }
+    explicit BindingTableWalker(std::span<const uint8_t> table) : m_table(table) { }
 
     // The next group, or nothing at the end of the table: a routine count of 0 ends it wherever it
     // stands, and so does the end of the resource at a group's start. A group cut short by the end of

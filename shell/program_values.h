@@ -14,10 +14,10 @@ namespace shell {
 struct ProgramValues {
     HINSTANCE instance = 0;
     HINSTANCE previous_instance = 0; // non-zero when another copy of the program already runs
-    FarPtr command_line = 0; // kept for the flow, not read by the shell
-    int16_t show_state = 0; // the main flow adjusts it before opening the main window
-    HGLOBAL binding_table = 0; // loaded from start-up to shut-down
-    HGLOBAL expression_code = 0; // loaded and locked from start-up to shut-down
+    FarPtr command_line = 0;         // kept for the flow, not read by the shell
+    int16_t show_state = 0;          // the main flow adjusts it before opening the main window
+    HGLOBAL binding_table = 0;       // loaded from start-up to shut-down
+    HGLOBAL expression_code = 0;     // loaded and locked from start-up to shut-down
     const uint8_t* expression_code_bytes = nullptr;
     HFONT system_font = 0;
     NumberSeparators separators;

@@ -9,10 +9,10 @@
 namespace shell {
 
 enum class BindingOutcome : uint8_t {
-    Bound, // every group before the table's end was loaded and bound
+    Bound,            // every group before the table's end was loaded and bound
     LibraryNotLoaded, // "Can't Load Module" was shown
-    RoutineNotFound, // "Can't Find" was shown
-    TableDamaged, // the table runs past its resource or names a slot outside the data segment
+    RoutineNotFound,  // "Can't Find" was shown
+    TableDamaged,     // the table runs past its resource or names a slot outside the data segment
 };
 
 // The text of the "Can't Find" box: the routine's name, "\n in \n" and the library's file name, in at

@@ -25,10 +25,7 @@ public:
 // The segment's bytes belong to the caller and must outlive the store.
 class DataSegmentSlots final : public RoutineSlots {
 public:
-    explicit DataSegmentSlots(std::span<uint8_t> data)
-        : m_data(data)
-    {
-    }
+    explicit DataSegmentSlots(std::span<uint8_t> data) : m_data(data) { }
 
     bool set_library(uint16_t slot, HINSTANCE library) override;
     bool set_routine(uint16_t slot, FarPtr entry) override;

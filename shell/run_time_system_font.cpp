@@ -4,9 +4,6 @@
 
 namespace shell {
 
-HFONT run_time_system_font()
-{
-    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-}
+HFONT run_time_system_font() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
 } // namespace shell

@@ -40,8 +40,8 @@ struct DeviceEvent {
 
 // What a wait ended with.
 enum class WaitResult : uint8_t {
-    Ready,   // an event may be waiting, or the time ran out
-    Idle,    // nothing will ever come: the headless screen has no more input and nobody to ask
+    Ready, // an event may be waiting, or the time ran out
+    Idle,  // nothing will ever come: the headless screen has no more input and nobody to ask
 };
 
 class Backend {

@@ -19,9 +19,9 @@ TEST(KeyboardLayout, KeysHaveThePcScanCodes)
         uint8_t scan;
         bool extended;
     };
-    const Case cases[] = { { VK_ESCAPE, 1, false }, { '1', 2, false },   { VK_TAB, 15, false },  { 'C', 46, false },
-                           { VK_RETURN, 28, false }, { VK_SHIFT, 42, false }, { VK_SPACE, 57, false },
-                           { VK_F1, 59, false },    { VK_F12, 88, false },  { VK_LEFT, 75, true }, { VK_DELETE, 83, true } };
+    const Case cases[] = { { VK_ESCAPE, 1, false }, { '1', 2, false }, { VK_TAB, 15, false }, { 'C', 46, false },
+        { VK_RETURN, 28, false }, { VK_SHIFT, 42, false }, { VK_SPACE, 57, false }, { VK_F1, 59, false },
+        { VK_F12, 88, false }, { VK_LEFT, 75, true }, { VK_DELETE, 83, true } };
     for (const Case& c : cases) {
         const backend::KeyInfo* k = backend::key_of_vk(c.vk);
         ASSERT_NE(k, nullptr) << int(c.vk);
@@ -79,7 +79,7 @@ TEST(HeadlessScreen, SavesTheScreenAsPng)
     auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
     COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
     EXPECT_EQ(row[10] & 0xFFFFFFu,
-              (uint32_t(GetRValue(desktop)) << 16) | (uint32_t(GetGValue(desktop)) << 8) | GetBValue(desktop));
+        (uint32_t(GetRValue(desktop)) << 16) | (uint32_t(GetGValue(desktop)) << 8) | GetBValue(desktop));
     cairo_surface_destroy(png);
     std::remove(path.c_str());
     MessageBeep(0xFFFF);

@@ -125,8 +125,9 @@ public:
         if (!m_events.empty())
             return WaitResult::Ready;
         SDL_Event e;
-        int got = timeout_ms == kInfinite ? SDL_WaitEvent(&e)
-                                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeout_ms, 0x7FFFFFFF)));
+        int got = timeout_ms == kInfinite
+            ? SDL_WaitEvent(&e)
+            : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeout_ms, 0x7FFFFFFF)));
         if (got)
             translate(e);
         return WaitResult::Ready;
@@ -136,7 +137,8 @@ public:
     {
         m_last_frame = frame;
         cairo_surface_flush(frame);
-        SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
+        SDL_UpdateTexture(
+            m_texture, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
         SDL_RenderClear(m_renderer);
         SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
         SDL_RenderPresent(m_renderer);
@@ -273,8 +275,8 @@ std::unique_ptr<Backend> make_sdl_backend(int width, int height)
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && width > 0 && height > 0)
         scale = std::max(1, std::min(bounds.w / width, bounds.h / height));
-    SDL_Window* window = SDL_CreateWindow("Dravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                                          height * scale, SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow(
+        "Dravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale, height * scale, SDL_WINDOW_SHOWN);
     if (!window) {
         std::fprintf(stderr, "dravik: SDL window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -289,7 +291,8 @@ std::unique_ptr<Backend> make_sdl_backend(int width, int height)
         return nullptr;
     }
     SDL_RenderSetLogicalSize(renderer, width, height);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_Texture* texture
+        = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);

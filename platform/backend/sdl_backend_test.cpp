@@ -35,8 +35,8 @@ TEST(SdlBackend, CaptionColoursShowOnTheXDisplay)
     std::string dir = ::testing::TempDir();
     std::string png = dir + "sdl_screen.png";
     std::string report = dir + "sdl_screen.txt";
-    std::string command = std::string("xvfb-run -a -s '-screen 0 800x600x24' ") + DRAVIK_SCREEN_CHECK + " " + png + " > "
-        + report + " 2>/dev/null";
+    std::string command = std::string("xvfb-run -a -s '-screen 0 800x600x24' ") + DRAVIK_SCREEN_CHECK + " " + png
+        + " > " + report + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::map<std::string, std::pair<int, int>> at;

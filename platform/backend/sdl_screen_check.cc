@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     for (HWND h : { w.main, w.side }) {
         RECT r;
         GetWindowRect(h, &r);
-        std::printf("%s %d %d\n", h == GetActiveWindow() ? "active" : "inactive", r.left + frame + box + 4,
-                    r.top + frame + 4);
+        std::printf(
+            "%s %d %d\n", h == GetActiveWindow() ? "active" : "inactive", r.left + frame + box + 4, r.top + frame + 4);
     }
     std::printf("screen %d %d\n", user::screen_width(), user::screen_height());
     user::shutdown();

@@ -16,8 +16,8 @@ cairo_surface_t* grab_x_display()
     Window root = DefaultRootWindow(display);
     XWindowAttributes attrs;
     XGetWindowAttributes(display, root, &attrs);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attrs.width),
+        static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
     if (!image) {
         XCloseDisplay(display);
         return nullptr;

@@ -24,8 +24,7 @@ uint32_t convert(const DeviceContext& dest, const BlitSource& s, uint32_t p)
         if (dest_mono)
             return (p & kColourBits) == (s.background & kColourBits) ? kWhitePixel : kBlackPixel;
         return p;
-    case SourceColours::Independent:
-        return dest_mono ? mono_pixel_of(p) : p;
+    case SourceColours::Independent: return dest_mono ? mono_pixel_of(p) : p;
     }
     return p;
 }

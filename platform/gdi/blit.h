@@ -10,7 +10,7 @@ namespace gdi {
 // How source pixels become destination pixels.
 enum class SourceColours : uint8_t {
     Colour, // a colour target's pixels (to a monochrome target: the source's background colour is white)
-    Mono, // a monochrome bitmap's pixels (to a colour target: white is the background colour, black the text colour)
+    Mono,   // a monochrome bitmap's pixels (to a colour target: white is the background colour, black the text colour)
     Independent // a device-independent bitmap's colours (to a monochrome target: the nearer of black and white)
 };
 

@@ -15,10 +15,7 @@ namespace {
 int32_t g_screen_width = 640;
 int32_t g_screen_height = 480;
 
-DWORD pack_point(int16_t x, int16_t y)
-{
-    return MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-}
+DWORD pack_point(int16_t x, int16_t y) { return MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
 
 // The point pairs of a context's state (brush origin, origins, current position), read and set as the
 // entry points pass them: packed in a DWORD, x in the low word; 0 for a handle that names no context.
@@ -57,11 +54,7 @@ void set_screen_size(int32_t width, int32_t height)
     g_screen_height = height;
 }
 
-DeviceContext::DeviceContext(DcKind k)
-    : GdiObject(ObjectKind::DeviceContext)
-    , m_kind(k)
-{
-}
+DeviceContext::DeviceContext(DcKind k) : GdiObject(ObjectKind::DeviceContext), m_kind(k) { }
 DeviceContext::~DeviceContext() = default;
 
 cairo_surface_t* DeviceContext::surface() const
@@ -170,10 +163,7 @@ FontObject& DeviceContext::font() const
     return f ? *f : *find_font(stock_object(SYSTEM_FONT));
 }
 
-PaintSource DeviceContext::brush_source() const
-{
-    return brush_source(state.brush);
-}
+PaintSource DeviceContext::brush_source() const { return brush_source(state.brush); }
 
 PaintSource DeviceContext::brush_source(HBRUSH handle) const
 {
@@ -210,10 +200,7 @@ PaintSource DeviceContext::brush_source(HBRUSH handle) const
     return s;
 }
 
-DeviceContext* find_dc(HDC hdc)
-{
-    return find_as<DeviceContext>(hdc, ObjectKind::DeviceContext);
-}
+DeviceContext* find_dc(HDC hdc) { return find_as<DeviceContext>(hdc, ObjectKind::DeviceContext); }
 
 HDC add_dc(std::unique_ptr<DeviceContext> dc)
 {
@@ -287,10 +274,7 @@ HWND window_of_dc(HDC hdc)
     return dc ? dc->window : 0;
 }
 
-int live_handle_count()
-{
-    return live_objects();
-}
+int live_handle_count() { return live_objects(); }
 
 } // namespace gdi
 
@@ -367,61 +351,41 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index)
     int32_t h = printer ? dc->height() : (dc->dc_kind() == DcKind::Surface ? dc->height() : g_screen_height);
     const int32_t dpi = printer ? kPrinterDpi : 96;
     switch (index) {
-    case DRIVERVERSION:
-        return 0x030A;
-    case TECHNOLOGY:
-        return printer ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZSIZE:
-        return static_cast<int16_t>(std::lround(w * 25.4 / dpi));
-    case VERTSIZE:
-        return static_cast<int16_t>(std::lround(h * 25.4 / dpi));
-    case HORZRES:
-        return static_cast<int16_t>(w);
-    case VERTRES:
-        return static_cast<int16_t>(h);
+    case DRIVERVERSION: return 0x030A;
+    case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZSIZE: return static_cast<int16_t>(std::lround(w * 25.4 / dpi));
+    case VERTSIZE: return static_cast<int16_t>(std::lround(h * 25.4 / dpi));
+    case HORZRES: return static_cast<int16_t>(w);
+    case VERTRES: return static_cast<int16_t>(h);
     case BITSPIXEL:
         // A memory context reports the depth of its bitmap; everything else draws in true colour.
         return (dc->is_memory() && dc->mono()) ? 1 : 24;
-    case PLANES:
-        return 1;
+    case PLANES: return 1;
     case NUMBRUSHES:
     case NUMPENS:
     case NUMCOLORS:
         // More colours than a 16-bit count holds, as the system reports for true-colour devices.
         return (dc->is_memory() && dc->mono()) ? 2 : -1;
     case NUMMARKERS:
-    case NUMFONTS:
-        return 0;
-    case PDEVICESIZE:
-        return 0;
-    case CURVECAPS:
-        return 0x00FF;
-    case LINECAPS:
-        return 0x00FE;
-    case POLYGONALCAPS:
-        return 0x00FF;
-    case TEXTCAPS:
-        return 0x7E07;
-    case CLIPCAPS:
-        return 1;
+    case NUMFONTS: return 0;
+    case PDEVICESIZE: return 0;
+    case CURVECAPS: return 0x00FF;
+    case LINECAPS: return 0x00FE;
+    case POLYGONALCAPS: return 0x00FF;
+    case TEXTCAPS: return 0x7E07;
+    case CLIPCAPS: return 1;
     case RASTERCAPS:
         return static_cast<int16_t>(RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT
             | RC_STRETCHBLT | RC_STRETCHDIB);
     case ASPECTX:
-    case ASPECTY:
-        return 36;
-    case ASPECTXY:
-        return 51;
+    case ASPECTY: return 36;
+    case ASPECTXY: return 51;
     case LOGPIXELSX:
-    case LOGPIXELSY:
-        return static_cast<int16_t>(dpi);
+    case LOGPIXELSY: return static_cast<int16_t>(dpi);
     case SIZEPALETTE:
-    case NUMRESERVED:
-        return 0;
-    case COLORRES:
-        return 24;
-    default:
-        return 0;
+    case NUMRESERVED: return 0;
+    case COLORRES: return 24;
+    default: return 0;
     }
 }
 
@@ -530,10 +494,7 @@ DWORD SetWindowOrg(HDC hdc, int16_t x, int16_t y)
 
 DWORD GetWindowOrg(HDC hdc) { return get_point(hdc, &DcState::window_x, &DcState::window_y); }
 
-DWORD GetCurrentPosition(HDC hdc)
-{
-    return get_point(hdc, &DcState::pos_x, &DcState::pos_y);
-}
+DWORD GetCurrentPosition(HDC hdc) { return get_point(hdc, &DcState::pos_x, &DcState::pos_y); }
 
 BOOL DPtoLP(HDC hdc, POINT* points, int16_t count)
 {

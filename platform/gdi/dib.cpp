@@ -34,10 +34,8 @@ std::optional<DibLayout> dib_layout(const BITMAPINFOHEADER& h, UINT usage)
     case 1:
     case 4:
     case 8:
-    case 24:
-        break;
-    default:
-        return std::nullopt;
+    case 24: break;
+    default: return std::nullopt;
     }
     if ((l.compression == BI_RLE8 && l.bits_per_pixel != 8) || (l.compression == BI_RLE4 && l.bits_per_pixel != 4)
         || l.compression > BI_RLE4 || (l.top_down && l.compression != BI_RGB))
@@ -116,15 +114,9 @@ int32_t decode_dib(const DibLayout& l, const std::vector<uint32_t>& colours, con
         uint32_t* out = image.data() + static_cast<size_t>(image_row(l, stored)) * static_cast<size_t>(l.width);
         for (int32_t x = 0; x < l.width; ++x) {
             switch (l.bits_per_pixel) {
-            case 1:
-                out[x] = colour_at(colours, (row[x / 8] >> (7 - x % 8)) & 1);
-                break;
-            case 4:
-                out[x] = colour_at(colours, (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4);
-                break;
-            case 8:
-                out[x] = colour_at(colours, row[x]);
-                break;
+            case 1: out[x] = colour_at(colours, (row[x / 8] >> (7 - x % 8)) & 1); break;
+            case 4: out[x] = colour_at(colours, (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4); break;
+            case 8: out[x] = colour_at(colours, row[x]); break;
             default: {
                 const uint8_t* p = row + 3 * x;
                 out[x] = kOpaque | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
@@ -140,8 +132,7 @@ std::vector<uint32_t> standard_colours(uint16_t bits_per_pixel, HPALETTE palette
 {
     auto px = [](uint8_t r, uint8_t g, uint8_t b) { return pixel_of(RGB(r, g, b)); };
     switch (bits_per_pixel) {
-    case 1:
-        return { kBlackPixel, kWhitePixel };
+    case 1: return { kBlackPixel, kWhitePixel };
     case 4:
         return { px(0, 0, 0), px(0x80, 0, 0), px(0, 0x80, 0), px(0x80, 0x80, 0), px(0, 0, 0x80), px(0x80, 0, 0x80),
             px(0, 0x80, 0x80), px(0x80, 0x80, 0x80), px(0xC0, 0xC0, 0xC0), px(0xFF, 0, 0), px(0, 0xFF, 0),
@@ -170,8 +161,7 @@ std::vector<uint32_t> standard_colours(uint16_t bits_per_pixel, HPALETTE palette
                         = px(static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51));
         return out;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -179,10 +169,7 @@ namespace {
 
 class NearestColour {
 public:
-    explicit NearestColour(const std::vector<uint32_t>& colours)
-        : m_colours(colours)
-    {
-    }
+    explicit NearestColour(const std::vector<uint32_t>& colours) : m_colours(colours) { }
 
     uint8_t operator()(uint32_t pixel)
     {
@@ -249,9 +236,7 @@ std::vector<uint8_t> encode_dib(const DibLayout& l, const std::vector<uint32_t>&
             case 4:
                 row[x / 2] = static_cast<uint8_t>(row[x / 2] | ((nearest(in[x]) & 0x0F) << ((x & 1) ? 0 : 4)));
                 break;
-            case 8:
-                row[x] = nearest(in[x]);
-                break;
+            case 8: row[x] = nearest(in[x]); break;
             default:
                 row[3 * x] = static_cast<uint8_t>(in[x]);
                 row[3 * x + 1] = static_cast<uint8_t>(in[x] >> 8);

@@ -18,9 +18,9 @@ struct DibLayout {
     bool top_down = false;
     uint16_t bits_per_pixel = 0;
     uint32_t compression = BI_RGB;
-    size_t colours = 0; // entries in the colour table
+    size_t colours = 0;     // entries in the colour table
     size_t table_bytes = 0; // 4 per entry (RGB) or 2 (palette indexes)
-    size_t stride = 0; // bytes per uncompressed row (a multiple of 4)
+    size_t stride = 0;      // bytes per uncompressed row (a multiple of 4)
     size_t image_bytes = 0; // uncompressed size of all rows
 };
 

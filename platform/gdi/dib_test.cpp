@@ -87,8 +87,8 @@ TEST(Dib, OneBitDibDrawsWithItsColourTableAndBottomRowFirst)
 {
     TestCanvas canvas(8, 2, RGB(9, 9, 9));
     Info info = header(8, 2, 1);
-    info.colours[0] = { 0, 0, 255, 0 }; // red
-    info.colours[1] = { 255, 0, 0, 0 }; // blue
+    info.colours[0] = { 0, 0, 255, 0 };                       // red
+    info.colours[1] = { 255, 0, 0, 0 };                       // blue
     const uint8_t bits[8] = { 0xF0, 0, 0, 0, 0x0F, 0, 0, 0 }; // bottom row, then top row
     EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 8, 2, 0, 0, 0, 2, bits, info.get(), DIB_RGB_COLORS), 2);
     EXPECT_EQ(canvas.picture(0, 0, 8, 2, RGB(0, 0, 255), 'b'), "....bbbb\nbbbb....\n");

@@ -18,7 +18,7 @@ struct Line {
 struct Layout {
     RealizedFont& font;
     UINT format;
-    int32_t tab; // pixels between tab stops
+    int32_t tab;       // pixels between tab stops
     int32_t max_width; // the rectangle's width (for word breaking)
 
     int32_t width_of(const std::string& s) const

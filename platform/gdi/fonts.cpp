@@ -34,9 +34,9 @@ const char* const kKnownFaces[] = { "System", "MS Sans Serif", "Arial", "Courier
 struct FontState {
     FcConfig* config = nullptr;
     std::string config_path;
-    int run_time_font_added = 0; // AddFontResource count of the run time's font file
+    int run_time_font_added = 0;            // AddFontResource count of the run time's font file
     std::map<std::string, int> added_files; // other font files by host path
-    std::set<std::string> added_families; // families those files brought
+    std::set<std::string> added_families;   // families those files brought
     std::map<std::string, std::weak_ptr<RealizedFont>> realized;
     // The fonts realised last stay alive, because cards create and delete the same fonts on every
     // paint and matching a face is far slower than drawing with it.
@@ -214,10 +214,7 @@ std::string logfont_key(const LOGFONT& lf)
 
 } // namespace
 
-const std::string& font_config_path()
-{
-    return fonts().config_path;
-}
+const std::string& font_config_path() { return fonts().config_path; }
 
 std::shared_ptr<RealizedFont> RealizedFont::get(const LOGFONT& lf)
 {

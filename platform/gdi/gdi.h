@@ -366,7 +366,7 @@ int16_t DrawText(HDC hdc, const char* text, int16_t count, RECT* rect, UINT form
 
 // ---- Lines and shapes ----
 DWORD MoveTo(HDC hdc, int16_t x, int16_t y); // previous position
-BOOL LineTo(HDC hdc, int16_t x, int16_t y); // the end point itself is not drawn
+BOOL LineTo(HDC hdc, int16_t x, int16_t y);  // the end point itself is not drawn
 BOOL Polyline(HDC hdc, const POINT* points, int16_t count);
 BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 BOOL RoundRect(

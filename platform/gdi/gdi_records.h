@@ -16,26 +16,11 @@ constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b)
 {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr uint8_t GetRValue(COLORREF c)
-{
-    return static_cast<uint8_t>(c & 0xFF);
-}
-constexpr uint8_t GetGValue(COLORREF c)
-{
-    return static_cast<uint8_t>((c >> 8) & 0xFF);
-}
-constexpr uint8_t GetBValue(COLORREF c)
-{
-    return static_cast<uint8_t>((c >> 16) & 0xFF);
-}
-constexpr COLORREF PALETTEINDEX(uint16_t i)
-{
-    return 0x01000000u | i;
-}
-constexpr COLORREF PALETTERGB(uint8_t r, uint8_t g, uint8_t b)
-{
-    return 0x02000000u | RGB(r, g, b);
-}
+constexpr uint8_t GetRValue(COLORREF c) { return static_cast<uint8_t>(c & 0xFF); }
+constexpr uint8_t GetGValue(COLORREF c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
+constexpr uint8_t GetBValue(COLORREF c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
+constexpr COLORREF PALETTEINDEX(uint16_t i) { return 0x01000000u | i; }
+constexpr COLORREF PALETTERGB(uint8_t r, uint8_t g, uint8_t b) { return 0x02000000u | RGB(r, g, b); }
 
 #pragma pack(push, 1)
 
@@ -124,7 +109,7 @@ static_assert(offsetof(LOGPEN, lopnColor) == 6);
 struct LOGBRUSH {
     UINT lbStyle;
     COLORREF lbColor; // for BS_DIBPATTERN: DIB_RGB_COLORS or DIB_PAL_COLORS
-    int16_t lbHatch; // hatch style, the pattern bitmap (BS_PATTERN) or the packed DIB block (BS_DIBPATTERN)
+    int16_t lbHatch;  // hatch style, the pattern bitmap (BS_PATTERN) or the packed DIB block (BS_DIBPATTERN)
 };
 static_assert(sizeof(LOGBRUSH) == 8);
 static_assert(offsetof(LOGBRUSH, lbHatch) == 6);
@@ -200,7 +185,7 @@ struct DEVMODE {
     UINT dmDriverExtra;
     DWORD dmFields;
     int16_t dmOrientation; // 1 portrait, 2 landscape
-    int16_t dmPaperSize; // 1 letter, 9 A4
+    int16_t dmPaperSize;   // 1 letter, 9 A4
     int16_t dmPaperLength; // tenths of a millimetre
     int16_t dmPaperWidth;
     int16_t dmScale;

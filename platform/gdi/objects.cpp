@@ -21,7 +21,7 @@ struct Table {
     std::vector<std::unique_ptr<GdiObject>> slots = std::vector<std::unique_ptr<GdiObject>>(kSlots);
     size_t next = 0;
     int live = 0;
-    int pending = 0; // objects marked for deletion and not yet destroyed
+    int pending = 0;          // objects marked for deletion and not yet destroyed
     std::vector<HGDIOBJ> dcs; // the device contexts among the objects, for walks over them
 };
 
@@ -103,15 +103,9 @@ void collect_pending_objects()
     }
 }
 
-int live_objects()
-{
-    return table().live;
-}
+int live_objects() { return table().live; }
 
-const std::vector<HGDIOBJ>& device_contexts()
-{
-    return table().dcs;
-}
+const std::vector<HGDIOBJ>& device_contexts() { return table().dcs; }
 
 BitmapObject::~BitmapObject()
 {
@@ -195,46 +189,32 @@ std::unique_ptr<GdiObject> make_stock(int16_t index)
         return f;
     };
     switch (index) {
-    case WHITE_BRUSH:
-        return solid_brush(RGB(255, 255, 255));
-    case LTGRAY_BRUSH:
-        return solid_brush(RGB(192, 192, 192));
-    case GRAY_BRUSH:
-        return solid_brush(RGB(128, 128, 128));
-    case DKGRAY_BRUSH:
-        return solid_brush(RGB(64, 64, 64));
-    case BLACK_BRUSH:
-        return solid_brush(RGB(0, 0, 0));
+    case WHITE_BRUSH: return solid_brush(RGB(255, 255, 255));
+    case LTGRAY_BRUSH: return solid_brush(RGB(192, 192, 192));
+    case GRAY_BRUSH: return solid_brush(RGB(128, 128, 128));
+    case DKGRAY_BRUSH: return solid_brush(RGB(64, 64, 64));
+    case BLACK_BRUSH: return solid_brush(RGB(0, 0, 0));
     case NULL_BRUSH: {
         auto b = std::make_unique<BrushObject>();
         b->style = BS_NULL;
         return b;
     }
-    case WHITE_PEN:
-        return pen(PS_SOLID, RGB(255, 255, 255));
-    case BLACK_PEN:
-        return pen(PS_SOLID, RGB(0, 0, 0));
-    case NULL_PEN:
-        return pen(PS_NULL, RGB(0, 0, 0));
+    case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
+    case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
+    case NULL_PEN: return pen(PS_NULL, RGB(0, 0, 0));
     // The system's own fonts, as families of the fontconfig file that ships with the program.
-    case OEM_FIXED_FONT:
-        return font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Terminal");
-    case ANSI_FIXED_FONT:
-        return font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Courier");
-    case ANSI_VAR_FONT:
-        return font(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    case OEM_FIXED_FONT: return font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Terminal");
+    case ANSI_FIXED_FONT: return font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Courier");
+    case ANSI_VAR_FONT: return font(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
     case SYSTEM_FONT:
-    case DEVICE_DEFAULT_FONT:
-        return font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System");
-    case SYSTEM_FIXED_FONT:
-        return font(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys");
+    case DEVICE_DEFAULT_FONT: return font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System");
+    case SYSTEM_FIXED_FONT: return font(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys");
     case DEFAULT_PALETTE: {
         auto p = std::make_unique<PaletteObject>();
         p->entries = default_palette_entries();
         return p;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

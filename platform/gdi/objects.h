@@ -20,10 +20,7 @@ namespace gdi {
 enum class ObjectKind : uint8_t { Pen, Brush, Font, Bitmap, Palette, Region, DeviceContext };
 
 struct GdiObject {
-    explicit GdiObject(ObjectKind k)
-        : kind(k)
-    {
-    }
+    explicit GdiObject(ObjectKind k) : kind(k) { }
     virtual ~GdiObject() = default;
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
@@ -34,20 +31,14 @@ struct GdiObject {
 };
 
 struct PenObject final : GdiObject {
-    PenObject()
-        : GdiObject(ObjectKind::Pen)
-    {
-    }
+    PenObject() : GdiObject(ObjectKind::Pen) { }
     UINT style = PS_SOLID;
     int16_t width = 0;
     COLORREF colour = 0;
 };
 
 struct BrushObject final : GdiObject {
-    BrushObject()
-        : GdiObject(ObjectKind::Brush)
-    {
-    }
+    BrushObject() : GdiObject(ObjectKind::Brush) { }
     UINT style = BS_SOLID;
     COLORREF colour = 0;
     int16_t hatch = 0;
@@ -56,51 +47,39 @@ struct BrushObject final : GdiObject {
     // (a hatch: set bits the hatch colour). A colour pattern keeps its own pixels.
     bool mono_pattern = false;
     std::array<uint8_t, 8> mono_rows {}; // top row first, most significant bit leftmost
-    std::array<uint32_t, 64> pixels {}; // top row first
+    std::array<uint32_t, 64> pixels {};  // top row first
 };
 
 class RealizedFont;
 
 struct FontObject final : GdiObject {
-    FontObject()
-        : GdiObject(ObjectKind::Font)
-    {
-    }
+    FontObject() : GdiObject(ObjectKind::Font) { }
     LOGFONT logfont {};
     std::shared_ptr<RealizedFont> realized; // made on first use
-    RealizedFont* font(); // null when no face could be loaded at all
+    RealizedFont* font();                   // null when no face could be loaded at all
 };
 
 struct BitmapObject final : GdiObject {
-    BitmapObject()
-        : GdiObject(ObjectKind::Bitmap)
-    {
-    }
+    BitmapObject() : GdiObject(ObjectKind::Bitmap) { }
     ~BitmapObject() override;
     int32_t width = 1;
     int32_t height = 1;
-    uint8_t bits_per_pixel = 1; // 1 (monochrome) or 24 (the screen's colours)
+    uint8_t bits_per_pixel = 1;         // 1 (monochrome) or 24 (the screen's colours)
     cairo_surface_t* surface = nullptr; // ARGB32, owned
-    HDC selected_in = 0; // the memory context that has it selected, if any
-    int16_t dimension_x = 0; // SetBitmapDimension's values, kept only
+    HDC selected_in = 0;                // the memory context that has it selected, if any
+    int16_t dimension_x = 0;            // SetBitmapDimension's values, kept only
     int16_t dimension_y = 0;
 
     bool mono() const { return bits_per_pixel == 1; }
 };
 
 struct PaletteObject final : GdiObject {
-    PaletteObject()
-        : GdiObject(ObjectKind::Palette)
-    {
-    }
+    PaletteObject() : GdiObject(ObjectKind::Palette) { }
     std::vector<PALETTEENTRY> entries;
 };
 
 struct RegionObject final : GdiObject {
-    RegionObject()
-        : GdiObject(ObjectKind::Region)
-    {
-    }
+    RegionObject() : GdiObject(ObjectKind::Region) { }
     Region region;
 };
 
@@ -117,35 +96,18 @@ const std::vector<HGDIOBJ>& device_contexts();
 // Marks an object that is still selected somewhere; collect_pending_objects destroys it later.
 void mark_for_deletion(HGDIOBJ handle);
 
-template<typename T> T* find_as(HGDIOBJ handle, ObjectKind kind)
+template<typename T>
+T* find_as(HGDIOBJ handle, ObjectKind kind)
 {
     GdiObject* o = find_object(handle);
     return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
 }
-inline PenObject* find_pen(HGDIOBJ h)
-{
-    return find_as<PenObject>(h, ObjectKind::Pen);
-}
-inline BrushObject* find_brush(HGDIOBJ h)
-{
-    return find_as<BrushObject>(h, ObjectKind::Brush);
-}
-inline FontObject* find_font(HGDIOBJ h)
-{
-    return find_as<FontObject>(h, ObjectKind::Font);
-}
-inline BitmapObject* find_bitmap(HGDIOBJ h)
-{
-    return find_as<BitmapObject>(h, ObjectKind::Bitmap);
-}
-inline PaletteObject* find_palette(HGDIOBJ h)
-{
-    return find_as<PaletteObject>(h, ObjectKind::Palette);
-}
-inline RegionObject* find_region(HGDIOBJ h)
-{
-    return find_as<RegionObject>(h, ObjectKind::Region);
-}
+inline PenObject* find_pen(HGDIOBJ h) { return find_as<PenObject>(h, ObjectKind::Pen); }
+inline BrushObject* find_brush(HGDIOBJ h) { return find_as<BrushObject>(h, ObjectKind::Brush); }
+inline FontObject* find_font(HGDIOBJ h) { return find_as<FontObject>(h, ObjectKind::Font); }
+inline BitmapObject* find_bitmap(HGDIOBJ h) { return find_as<BitmapObject>(h, ObjectKind::Bitmap); }
+inline PaletteObject* find_palette(HGDIOBJ h) { return find_as<PaletteObject>(h, ObjectKind::Palette); }
+inline RegionObject* find_region(HGDIOBJ h) { return find_as<RegionObject>(h, ObjectKind::Region); }
 
 // The most pixels one bitmap may hold (64 MB of surface), far beyond any card or page.
 constexpr int64_t kMaxBitmapPixels = 16 * 1024 * 1024;

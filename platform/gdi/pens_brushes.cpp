@@ -10,27 +10,18 @@ using namespace gdi;
 
 namespace {
 
-HBRUSH add_brush(std::unique_ptr<BrushObject> b)
-{
-    return add_object(std::move(b));
-}
+HBRUSH add_brush(std::unique_ptr<BrushObject> b) { return add_object(std::move(b)); }
 
 // The hatch patterns, top row first, most significant bit leftmost.
 std::array<uint8_t, 8> hatch_rows(int16_t hatch)
 {
     switch (hatch) {
-    case HS_HORIZONTAL:
-        return { 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00 };
-    case HS_VERTICAL:
-        return { 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08 };
-    case HS_FDIAGONAL:
-        return { 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01 };
-    case HS_BDIAGONAL:
-        return { 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80 };
-    case HS_CROSS:
-        return { 0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08 };
-    default:
-        return { 0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81 };
+    case HS_HORIZONTAL: return { 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00 };
+    case HS_VERTICAL: return { 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08 };
+    case HS_FDIAGONAL: return { 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01 };
+    case HS_BDIAGONAL: return { 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80 };
+    case HS_CROSS: return { 0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08 };
+    default: return { 0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81 };
     }
 }
 
@@ -138,20 +129,15 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
     if (!lb)
         return 0;
     switch (lb->lbStyle) {
-    case BS_SOLID:
-        return CreateSolidBrush(lb->lbColor);
+    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
     case BS_NULL: {
         auto b = std::make_unique<BrushObject>();
         b->style = BS_NULL;
         return add_brush(std::move(b));
     }
-    case BS_HATCHED:
-        return CreateHatchBrush(lb->lbHatch, lb->lbColor);
-    case BS_PATTERN:
-        return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
-    case BS_DIBPATTERN:
-        return CreateDIBPatternBrush(static_cast<HGLOBAL>(lb->lbHatch), static_cast<UINT>(lb->lbColor));
-    default:
-        return 0;
+    case BS_HATCHED: return CreateHatchBrush(lb->lbHatch, lb->lbColor);
+    case BS_PATTERN: return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
+    case BS_DIBPATTERN: return CreateDIBPatternBrush(static_cast<HGLOBAL>(lb->lbHatch), static_cast<UINT>(lb->lbColor));
+    default: return 0;
     }
 }

@@ -18,7 +18,7 @@ struct PixelTarget {
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0; // in pixels
-    bool mono = false; // a monochrome bitmap: only black and white pixels
+    bool mono = false;  // a monochrome bitmap: only black and white pixels
 
     uint32_t* row(int32_t y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
     IntRect bounds() const { return { 0, 0, width, height }; }

@@ -46,10 +46,7 @@ bool is_file_name(const char* output)
 
 } // namespace
 
-void set_screen_surface(cairo_surface_t* surface)
-{
-    g_screen = surface;
-}
+void set_screen_surface(cairo_surface_t* surface) { g_screen = surface; }
 
 PrintJob::~PrintJob()
 {
@@ -246,10 +243,8 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
         case ENDDOC:
         case GETPHYSPAGESIZE:
         case GETPRINTINGOFFSET:
-        case PASSTHROUGH:
-            return 1;
-        default:
-            return 0;
+        case PASSTHROUGH: return 1;
+        default: return 0;
         }
     }
     case STARTDOC: {
@@ -259,14 +254,10 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
                 static_cast<const char*>(in), strnlen(static_cast<const char*>(in), static_cast<size_t>(in_size)));
         return start_document(*dc, name);
     }
-    case NEWFRAME:
-        return end_page(*dc);
-    case ENDDOC:
-        return end_document(*dc, true);
-    case ABORTDOC:
-        return end_document(*dc, false);
-    case SETABORTPROC:
-        return 1;
+    case NEWFRAME: return end_page(*dc);
+    case ENDDOC: return end_document(*dc, true);
+    case ABORTDOC: return end_document(*dc, false);
+    case SETABORTPROC: return 1;
     case GETPHYSPAGESIZE:
     case GETPRINTINGOFFSET:
         if (out) {
@@ -295,7 +286,6 @@ int16_t Escape(HDC hdc, int16_t escape, int16_t in_size, const void* in, void* o
         }
         return static_cast<int16_t>(count);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -18,9 +18,9 @@ constexpr int16_t kPrinterDpi = 300;
 struct PrintJob {
     ~PrintJob();
 
-    std::string output; // the PDF file
+    std::string output;      // the PDF file
     std::string device_name; // as the printer was named
-    int32_t page_width = 0; // printer pixels
+    int32_t page_width = 0;  // printer pixels
     int32_t page_height = 0;
     cairo_surface_t* pdf = nullptr;
     cairo_t* cr = nullptr; // present while a document is open

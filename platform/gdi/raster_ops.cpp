@@ -72,10 +72,8 @@ void rop3_row(uint8_t index, const uint32_t* pat, const uint32_t* src, uint32_t*
         for (int i = 0; i < n; ++i)
             dst[i] = kWhitePixel;
         return;
-    case kRopNop:
-        return;
-    default:
-        break;
+    case kRopNop: return;
+    default: break;
     }
     for (int i = 0; i < n; ++i)
         dst[i] = rop3_apply(index, pat ? pat[i] : 0, src ? src[i] : 0, dst[i]);

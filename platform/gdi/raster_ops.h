@@ -19,27 +19,15 @@ constexpr uint8_t kRopBlackness = 0x00;
 constexpr uint8_t kRopWhiteness = 0xFF;
 constexpr uint8_t kRopNop = 0xAA;
 
-constexpr uint8_t rop3_index(uint32_t code)
-{
-    return static_cast<uint8_t>((code >> 16) & 0xFF);
-}
+constexpr uint8_t rop3_index(uint32_t code) { return static_cast<uint8_t>((code >> 16) & 0xFF); }
 
 // The ternary index of a binary operation R2_BLACK (1) .. R2_WHITE (16). Codes outside that range
 // give the copy operation.
 uint8_t rop3_of_rop2(int16_t rop2);
 
-constexpr bool rop_uses_source(uint8_t index)
-{
-    return ((index >> 2) & 0x33) != (index & 0x33);
-}
-constexpr bool rop_uses_pattern(uint8_t index)
-{
-    return ((index >> 4) & 0x0F) != (index & 0x0F);
-}
-constexpr bool rop_uses_dest(uint8_t index)
-{
-    return ((index >> 1) & 0x55) != (index & 0x55);
-}
+constexpr bool rop_uses_source(uint8_t index) { return ((index >> 2) & 0x33) != (index & 0x33); }
+constexpr bool rop_uses_pattern(uint8_t index) { return ((index >> 4) & 0x0F) != (index & 0x0F); }
+constexpr bool rop_uses_dest(uint8_t index) { return ((index >> 1) & 0x55) != (index & 0x55); }
 
 // One pixel: the result's colour bits, opaque.
 uint32_t rop3_apply(uint8_t index, uint32_t pattern, uint32_t source, uint32_t dest);

@@ -39,22 +39,12 @@ int16_t CombineRgn(HRGN dest, HRGN a, HRGN b, int16_t mode)
         return ERROR;
     Region result = ra->region;
     switch (mode) {
-    case RGN_AND:
-        result.intersect(rb->region);
-        break;
-    case RGN_OR:
-        result.unite(rb->region);
-        break;
-    case RGN_XOR:
-        result.exclusive_or(rb->region);
-        break;
-    case RGN_DIFF:
-        result.subtract(rb->region);
-        break;
-    case RGN_COPY:
-        break;
-    default:
-        return ERROR;
+    case RGN_AND: result.intersect(rb->region); break;
+    case RGN_OR: result.unite(rb->region); break;
+    case RGN_XOR: result.exclusive_or(rb->region); break;
+    case RGN_DIFF: result.subtract(rb->region); break;
+    case RGN_COPY: break;
+    default: return ERROR;
     }
     d->region = std::move(result);
     return d->region.complexity();

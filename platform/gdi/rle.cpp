@@ -5,10 +5,7 @@ namespace {
 
 class Cursor {
 public:
-    explicit Cursor(RleImage& image)
-        : m_image(image)
-    {
-    }
+    explicit Cursor(RleImage& image) : m_image(image) { }
 
     void put(uint8_t value)
     {
@@ -58,11 +55,8 @@ bool rle_decode(std::span<const uint8_t> in, int bits_per_pixel, RleImage& image
             continue;
         }
         switch (value) {
-        case 0:
-            cursor.end_line();
-            break;
-        case 1:
-            return true;
+        case 0: cursor.end_line(); break;
+        case 1: return true;
         case 2:
             if (i + 1 >= in.size())
                 return false;

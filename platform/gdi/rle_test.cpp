@@ -94,10 +94,10 @@ TEST(Rle, HandMadeStreamWithEveryEscape)
     bool ended = false;
     gdi::RleImage image = decode(stream, 8, 6, 4, &ended);
     EXPECT_TRUE(ended);
-    const uint8_t E = 0xEE; // untouched
+    const uint8_t E = 0xEE;                                // untouched
     const Bytes want { 0x11, 0x11, 0x11, 0x21, 0x22, 0x23, //
-        E, E, E, E, E, E, //
-        E, E, 0x33, 0x33, E, E, //
+        E, E, E, E, E, E,                                  //
+        E, E, 0x33, 0x33, E, E,                            //
         0x41, 0x42, 0x43, 0x44, E, E };
     EXPECT_EQ(image.indices, want);
     EXPECT_EQ(image.written[6], 0) << "pixels skipped by a delta are not written";

@@ -7,10 +7,7 @@
 
 using namespace gdi;
 
-HGDIOBJ GetStockObject(int16_t index)
-{
-    return stock_object(index);
-}
+HGDIOBJ GetStockObject(int16_t index) { return stock_object(index); }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
 {
@@ -20,15 +17,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
         return 0;
     HGDIOBJ previous = 0;
     switch (o->kind) {
-    case ObjectKind::Pen:
-        previous = std::exchange(dc->state.pen, object);
-        break;
-    case ObjectKind::Brush:
-        previous = std::exchange(dc->state.brush, object);
-        break;
-    case ObjectKind::Font:
-        previous = std::exchange(dc->state.font, object);
-        break;
+    case ObjectKind::Pen: previous = std::exchange(dc->state.pen, object); break;
+    case ObjectKind::Brush: previous = std::exchange(dc->state.brush, object); break;
+    case ObjectKind::Font: previous = std::exchange(dc->state.font, object); break;
     case ObjectKind::Bitmap: {
         // A bitmap is selected into one memory context at a time; the stock bitmap into any number.
         auto* bm = static_cast<BitmapObject*>(o);
@@ -44,8 +35,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     case ObjectKind::Region:
         // Selecting a region sets the clipping to a copy of it and reports the region's kind.
         return static_cast<HGDIOBJ>(SelectClipRgn(hdc, object));
-    default:
-        return 0;
+    default: return 0;
     }
     collect_pending_objects();
     return previous;
@@ -88,8 +78,7 @@ int16_t GetObject(HGDIOBJ object, int16_t size, void* out)
         LOGBRUSH lb { b->style, b->colour, b->hatch };
         return copy(&lb, sizeof lb);
     }
-    case ObjectKind::Font:
-        return copy(&static_cast<FontObject*>(o)->logfont, sizeof(LOGFONT));
+    case ObjectKind::Font: return copy(&static_cast<FontObject*>(o)->logfont, sizeof(LOGFONT));
     case ObjectKind::Bitmap: {
         auto* bm = static_cast<BitmapObject*>(o);
         BITMAP info {};
@@ -106,8 +95,7 @@ int16_t GetObject(HGDIOBJ object, int16_t size, void* out)
         auto count = static_cast<uint16_t>(static_cast<PaletteObject*>(o)->entries.size());
         return copy(&count, sizeof count);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -117,20 +105,13 @@ int16_t GetObjectType(HGDIOBJ object)
     if (!o)
         return 0;
     switch (o->kind) {
-    case ObjectKind::Pen:
-        return OBJ_PEN;
-    case ObjectKind::Brush:
-        return OBJ_BRUSH;
-    case ObjectKind::Font:
-        return OBJ_FONT;
-    case ObjectKind::Bitmap:
-        return OBJ_BITMAP;
-    case ObjectKind::Palette:
-        return OBJ_PAL;
-    case ObjectKind::Region:
-        return OBJ_REGION;
-    case ObjectKind::DeviceContext:
-        return static_cast<DeviceContext*>(o)->is_memory() ? OBJ_MEMDC : OBJ_DC;
+    case ObjectKind::Pen: return OBJ_PEN;
+    case ObjectKind::Brush: return OBJ_BRUSH;
+    case ObjectKind::Font: return OBJ_FONT;
+    case ObjectKind::Bitmap: return OBJ_BITMAP;
+    case ObjectKind::Palette: return OBJ_PAL;
+    case ObjectKind::Region: return OBJ_REGION;
+    case ObjectKind::DeviceContext: return static_cast<DeviceContext*>(o)->is_memory() ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
 }
@@ -141,23 +122,14 @@ HGDIOBJ GetCurrentObject(HDC hdc, int16_t type)
     if (!dc)
         return 0;
     switch (type) {
-    case OBJ_PEN:
-        return dc->state.pen;
-    case OBJ_BRUSH:
-        return dc->state.brush;
-    case OBJ_FONT:
-        return dc->state.font;
-    case OBJ_BITMAP:
-        return dc->state.bitmap;
-    case OBJ_PAL:
-        return dc->state.palette;
-    default:
-        return 0;
+    case OBJ_PEN: return dc->state.pen;
+    case OBJ_BRUSH: return dc->state.brush;
+    case OBJ_FONT: return dc->state.font;
+    case OBJ_BITMAP: return dc->state.bitmap;
+    case OBJ_PAL: return dc->state.palette;
+    default: return 0;
     }
 }
 
 // Brush origins are applied when a brush is used, so there is nothing to reset.
-BOOL UnrealizeObject(HGDIOBJ object)
-{
-    return find_object(object) ? 1 : 0;
-}
+BOOL UnrealizeObject(HGDIOBJ object) { return find_object(object) ? 1 : 0; }

@@ -165,16 +165,11 @@ const std::vector<int32_t>& style_lengths(LineStyle style)
     static const std::vector<int32_t> dash { 18, 6 }, dot { 3, 3 }, dash_dot { 9, 6, 3, 6 },
         dash_dot_dot { 9, 3, 3, 3, 3, 3 }, solid { 1 };
     switch (style) {
-    case LineStyle::Dash:
-        return dash;
-    case LineStyle::Dot:
-        return dot;
-    case LineStyle::DashDot:
-        return dash_dot;
-    case LineStyle::DashDotDot:
-        return dash_dot_dot;
-    default:
-        return solid;
+    case LineStyle::Dash: return dash;
+    case LineStyle::Dot: return dot;
+    case LineStyle::DashDot: return dash_dot;
+    case LineStyle::DashDotDot: return dash_dot_dot;
+    default: return solid;
     }
 }
 

@@ -18,16 +18,11 @@ namespace {
 LineStyle line_style(UINT pen_style)
 {
     switch (pen_style) {
-    case PS_DASH:
-        return LineStyle::Dash;
-    case PS_DOT:
-        return LineStyle::Dot;
-    case PS_DASHDOT:
-        return LineStyle::DashDot;
-    case PS_DASHDOTDOT:
-        return LineStyle::DashDotDot;
-    default:
-        return LineStyle::Solid;
+    case PS_DASH: return LineStyle::Dash;
+    case PS_DOT: return LineStyle::Dot;
+    case PS_DASHDOT: return LineStyle::DashDot;
+    case PS_DASHDOTDOT: return LineStyle::DashDotDot;
+    default: return LineStyle::Solid;
     }
 }
 

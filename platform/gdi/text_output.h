@@ -15,10 +15,10 @@ struct TextPiece {
     int32_t top = 0;
     const char* text = nullptr;
     size_t count = 0;
-    const int16_t* dx = nullptr; // advances to use instead of the font's (ExtTextOut), or null
+    const int16_t* dx = nullptr;  // advances to use instead of the font's (ExtTextOut), or null
     bool fill_background = false; // paint the cells with the background colour first
-    std::optional<IntRect> clip; // further clipping (surface coordinates)
-    int32_t underline_from = -1; // a prefix underline: pixels [from, to) on the underline row
+    std::optional<IntRect> clip;  // further clipping (surface coordinates)
+    int32_t underline_from = -1;  // a prefix underline: pixels [from, to) on the underline row
     int32_t underline_to = -1;
 };
 

@@ -25,9 +25,7 @@ LOGFONT logfont(int16_t height, int16_t weight, const char* face)
 // Selects a font into a canvas for the life of the object.
 class WithFont {
 public:
-    WithFont(HDC dc, const LOGFONT& lf)
-        : m_dc(dc)
-        , m_font(CreateFontIndirect(&lf))
+    WithFont(HDC dc, const LOGFONT& lf) : m_dc(dc), m_font(CreateFontIndirect(&lf))
     {
         m_old = SelectObject(dc, m_font);
     }

@@ -34,8 +34,7 @@ bool vector_set_source(cairo_t* cr, const PaintSource& s)
 {
     auto channel = [](uint32_t p, int shift) { return ((p >> shift) & 0xFF) / 255.0; };
     switch (s.kind) {
-    case PaintSource::Kind::None:
-        return false;
+    case PaintSource::Kind::None: return false;
     case PaintSource::Kind::Solid:
         cairo_set_source_rgb(cr, channel(s.solid, 16), channel(s.solid, 8), channel(s.solid, 0));
         return true;
@@ -68,8 +67,7 @@ bool vector_set_source(cairo_t* cr, const PaintSource& s)
 bool vector_set_rop(cairo_t* cr, uint8_t rop)
 {
     switch (rop) {
-    case kRopNop:
-        return false;
+    case kRopNop: return false;
     case kRopBlackness:
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -95,9 +93,7 @@ bool vector_set_rop(cairo_t* cr, uint8_t rop)
     case 0xFA: // pen OR destination
         cairo_set_operator(cr, CAIRO_OPERATOR_LIGHTEN);
         return true;
-    default:
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        return true;
+    default: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); return true;
     }
 }
 
@@ -114,20 +110,11 @@ bool vector_set_pen(DeviceContext& dc, cairo_t* cr)
     if (pen.width <= 1) {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         switch (pen.style) {
-        case PS_DASH:
-            cairo_set_dash(cr, dash, 2, 0);
-            break;
-        case PS_DOT:
-            cairo_set_dash(cr, dot, 2, 0);
-            break;
-        case PS_DASHDOT:
-            cairo_set_dash(cr, dash_dot, 4, 0);
-            break;
-        case PS_DASHDOTDOT:
-            cairo_set_dash(cr, dash_dot_dot, 6, 0);
-            break;
-        default:
-            break;
+        case PS_DASH: cairo_set_dash(cr, dash, 2, 0); break;
+        case PS_DOT: cairo_set_dash(cr, dot, 2, 0); break;
+        case PS_DASHDOT: cairo_set_dash(cr, dash_dot, 4, 0); break;
+        case PS_DASHDOTDOT: cairo_set_dash(cr, dash_dot_dot, 6, 0); break;
+        default: break;
         }
     }
     return vector_set_source(cr, PaintSource::solid_colour(dc.pixel(pen.colour)));

@@ -10,10 +10,7 @@ namespace kernel {
 
 namespace {
 
-uint64_t end_of(const LockedRange& range)
-{
-    return uint64_t(range.offset) + range.length;
-}
+uint64_t end_of(const LockedRange& range) { return uint64_t(range.offset) + range.length; }
 
 } // namespace
 

@@ -103,16 +103,13 @@ uint64_t ManualClock::milliseconds()
     return now;
 }
 
-LocalTime ManualClock::local_time()
-{
-    return local_time_of(m_local_ms);
-}
+LocalTime ManualClock::local_time() { return local_time_of(m_local_ms); }
 
-void ManualClock::set_local_time(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
-                                 uint8_t second, uint16_t millisecond)
+void ManualClock::set_local_time(
+    uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second, uint16_t millisecond)
 {
-    m_local_ms = days_from_civil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL +
-                 second * 1000LL + millisecond;
+    m_local_ms = days_from_civil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL + second * 1000LL
+        + millisecond;
 }
 
 void ManualClock::advance(uint64_t ms)
@@ -156,12 +153,6 @@ DosTime dos_get_time()
 
 } // namespace kernel
 
-DWORD GetTickCount()
-{
-    return static_cast<DWORD>(kernel::clock().milliseconds() & 0xFFFFFFFFu);
-}
+DWORD GetTickCount() { return static_cast<DWORD>(kernel::clock().milliseconds() & 0xFFFFFFFFu); }
 
-DWORD GetCurrentTime()
-{
-    return GetTickCount();
-}
+DWORD GetCurrentTime() { return GetTickCount(); }

@@ -41,7 +41,7 @@ public:
     void set_milliseconds(uint64_t ms) { m_milliseconds = ms; }
     // Sets the local date and time; the weekday is worked out from the date.
     void set_local_time(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
-                        uint16_t millisecond = 0);
+        uint16_t millisecond = 0);
     // Moves both the tick count and the local time on.
     void advance(uint64_t ms);
     void set_step_per_read(uint32_t ms) { m_step = ms; }
@@ -61,10 +61,7 @@ Clock* set_clock(Clock* clock);
 // Installs a clock for the life of a scope.
 class ScopedClock {
 public:
-    explicit ScopedClock(Clock& clock)
-        : m_previous(set_clock(&clock))
-    {
-    }
+    explicit ScopedClock(Clock& clock) : m_previous(set_clock(&clock)) { }
     ~ScopedClock() { set_clock(m_previous); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;

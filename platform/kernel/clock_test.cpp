@@ -44,8 +44,11 @@ TEST(Clock, BiosTicksSinceMidnight)
         uint16_t ms;
         uint32_t ticks;
     } cases[] = {
-        { 0, 0, 0, 0, 0 },        { 0, 0, 1, 0, 18 },         { 1, 0, 0, 0, 65543 },
-        { 12, 0, 0, 0, 786520 },  { 23, 59, 59, 990, 1573039 },
+        { 0, 0, 0, 0, 0 },
+        { 0, 0, 1, 0, 18 },
+        { 1, 0, 0, 0, 65543 },
+        { 12, 0, 0, 0, 786520 },
+        { 23, 59, 59, 990, 1573039 },
     };
     for (const Case& c : cases) {
         manual.set_local_time(1994, 12, 24, c.hour, c.minute, c.second, c.ms);
@@ -61,7 +64,10 @@ TEST(Clock, DosDateAndTime)
         uint16_t year;
         uint8_t month, day, weekday;
     } dates[] = {
-        { 1994, 12, 24, 6 }, { 2000, 2, 29, 2 }, { 1980, 1, 1, 2 }, { 1900, 3, 1, 4 },
+        { 1994, 12, 24, 6 },
+        { 2000, 2, 29, 2 },
+        { 1980, 1, 1, 2 },
+        { 1900, 3, 1, 4 },
     };
     for (const Case& c : dates) {
         manual.set_local_time(c.year, c.month, c.day, 13, 45, 7, 891);

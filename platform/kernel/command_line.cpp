@@ -41,9 +41,6 @@ void set_command_tail_from_arguments(int argc, const char* const* argv)
     set_command_tail(tail);
 }
 
-const char* command_tail()
-{
-    return tail_buffer();
-}
+const char* command_tail() { return tail_buffer(); }
 
 } // namespace kernel

@@ -32,15 +32,14 @@ DosDateTime dos_date_time_of(int64_t host_seconds)
         return pack_dos_date_time(CalendarTime {});
     if (local.tm_year + 1900 > 2107)
         return pack_dos_date_time(CalendarTime { 2107, 12, 31, 23, 59, 58 });
-    return pack_dos_date_time(CalendarTime { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                             local.tm_min, local.tm_sec });
+    return pack_dos_date_time(CalendarTime {
+        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec });
 }
 
 int64_t host_seconds_of(DosDateTime packed)
 {
     CalendarTime when = unpack_dos_date_time(packed);
-    if (when.month < 1 || when.month > 12 || when.day < 1 || when.hour > 23 || when.minute > 59
-        || when.second > 59)
+    if (when.month < 1 || when.month > 12 || when.day < 1 || when.hour > 23 || when.minute > 59 || when.second > 59)
         return -1;
     struct tm local = {};
     local.tm_year = when.year - 1900;

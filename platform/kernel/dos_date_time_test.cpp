@@ -15,7 +15,7 @@ TEST(DosDateTime, PacksAndUnpacksTheDirectoryEntryFields)
     } cases[] = {
         { { 1980, 1, 1, 0, 0, 0 }, 0x0021, 0x0000 },
         { { 1995, 6, 17, 13, 45, 30 }, static_cast<uint16_t>((15 << 9) | (6 << 5) | 17),
-          static_cast<uint16_t>((13 << 11) | (45 << 5) | 15) },
+            static_cast<uint16_t>((13 << 11) | (45 << 5) | 15) },
         { { 2107, 12, 31, 23, 59, 58 }, 0xFF9F, 0xBF7D },
     };
     for (const auto& c : cases) {

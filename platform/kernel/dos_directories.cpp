@@ -81,8 +81,8 @@ DosResult<void> dos_rename(const char* from, const char* to)
             return dos_fail(DosError::AccessDenied);
         target.components.back() = parsed->components.back();
         std::vector<std::string> parent(target.components.begin(), target.components.end() - 1);
-        target.host_path = join_host_path(join_host_path(drive_root(target.drive), parent),
-                                          { target.components.back() });
+        target.host_path
+            = join_host_path(join_host_path(drive_root(target.drive), parent), { target.components.back() });
         if (target.host_path == source->host_path)
             return {};
     }

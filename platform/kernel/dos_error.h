@@ -43,14 +43,8 @@ constexpr uint16_t code_of(DosError e) { return static_cast<uint16_t>(e); }
 template<typename T>
 class [[nodiscard]] DosResult {
 public:
-    DosResult(T value)
-        : m_value(std::move(value))
-    {
-    }
-    DosResult(DosError error)
-        : m_error(error)
-    {
-    }
+    DosResult(T value) : m_value(std::move(value)) { }
+    DosResult(DosError error) : m_error(error) { }
 
     bool ok() const { return m_error == DosError::None; }
     explicit operator bool() const { return ok(); }
@@ -72,10 +66,7 @@ template<>
 class [[nodiscard]] DosResult<void> {
 public:
     DosResult() = default;
-    DosResult(DosError error)
-        : m_error(error)
-    {
-    }
+    DosResult(DosError error) : m_error(error) { }
 
     bool ok() const { return m_error == DosError::None; }
     explicit operator bool() const { return ok(); }

@@ -28,10 +28,7 @@ HFILE _lcreat(const char* path, int16_t attribute)
     return file ? *file : HFILE_ERROR;
 }
 
-HFILE _lclose(HFILE file)
-{
-    return dos_close(file) ? 0 : HFILE_ERROR;
-}
+HFILE _lclose(HFILE file) { return dos_close(file) ? 0 : HFILE_ERROR; }
 
 UINT _lread(HFILE file, void* buffer, UINT count)
 {
@@ -82,8 +79,9 @@ HFILE OpenFile(const char* path, OFSTRUCT* record, UINT style)
         dos_fail(DosError::InvalidParameter);
         return HFILE_ERROR;
     }
-    std::string name = (style & OF_REOPEN) ? std::string(record->szPathName, strnlen(record->szPathName, OFS_MAXPATHNAME))
-                                           : std::string(path ? path : "");
+    std::string name = (style & OF_REOPEN)
+        ? std::string(record->szPathName, strnlen(record->szPathName, OFS_MAXPATHNAME))
+        : std::string(path ? path : "");
     record->cBytes = static_cast<BYTE>(sizeof(OFSTRUCT));
     record->fFixedDisk = 1;
     record->nErrCode = 0;

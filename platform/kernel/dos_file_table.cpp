@@ -15,25 +15,13 @@ namespace {
 
 std::array<std::unique_ptr<FileTableEntry>, kMaxFileHandle + 1> g_files;
 
-bool reads(DosAccess access)
-{
-    return access != DosAccess::Write;
-}
+bool reads(DosAccess access) { return access != DosAccess::Write; }
 
-bool writes(DosAccess access)
-{
-    return access != DosAccess::Read;
-}
+bool writes(DosAccess access) { return access != DosAccess::Read; }
 
-bool denies_read(DosShare share)
-{
-    return share == DosShare::DenyAll || share == DosShare::DenyRead;
-}
+bool denies_read(DosShare share) { return share == DosShare::DenyAll || share == DosShare::DenyRead; }
 
-bool denies_write(DosShare share)
-{
-    return share == DosShare::DenyAll || share == DosShare::DenyWrite;
-}
+bool denies_write(DosShare share) { return share == DosShare::DenyAll || share == DosShare::DenyWrite; }
 
 HFILE free_handle()
 {
@@ -82,12 +70,9 @@ HFILE install(int fd, DosOpenMode mode, const HostStat& status, std::string host
 HostAccess host_access_of(DosAccess access)
 {
     switch (access) {
-    case DosAccess::Read:
-        return HostAccess::Read;
-    case DosAccess::Write:
-        return HostAccess::Write;
-    case DosAccess::ReadWrite:
-        break;
+    case DosAccess::Read: return HostAccess::Read;
+    case DosAccess::Write: return HostAccess::Write;
+    case DosAccess::ReadWrite: break;
     }
     return HostAccess::ReadWrite;
 }
@@ -189,7 +174,7 @@ DosResult<HFILE> dos_create(const char* path, uint8_t attributes, CreateMode cre
     // An existing file is emptied only after the sharing checks passed, so that a file another handle
     // denies writing to keeps its contents.
     auto opened = fs.open(resolved->host_path, HostAccess::ReadWrite,
-                          create == CreateMode::New ? HostCreate::CreateNew : HostCreate::OpenOrCreate, 0666);
+        create == CreateMode::New ? HostCreate::CreateNew : HostCreate::OpenOrCreate, 0666);
     if (!opened.ok())
         return dos_fail(dos_error_of_errno(opened.error, DosError::PathNotFound));
     int fd = opened.value;

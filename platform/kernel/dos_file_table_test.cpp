@@ -18,10 +18,7 @@ class DosFileTable : public DosTestDrive { };
 
 namespace {
 
-DosOpenMode mode(DosAccess access, DosShare share)
-{
-    return DosOpenMode { access, share };
-}
+DosOpenMode mode(DosAccess access, DosShare share) { return DosOpenMode { access, share }; }
 
 } // namespace
 
@@ -60,8 +57,7 @@ TEST_F(DosFileTable, OpenRefusalsCarryTheirDosCodes)
         DosOpenMode mode;
         DosError error;
     } cases[] = {
-        { "C:\\missing.txt", read, DosError::FileNotFound },
-        { "C:\\nodir\\inner.txt", read, DosError::PathNotFound },
+        { "C:\\missing.txt", read, DosError::FileNotFound }, { "C:\\nodir\\inner.txt", read, DosError::PathNotFound },
         { "C:\\sub", read, DosError::AccessDenied },
         { "C:\\plain.txt", write, DosError::AccessDenied }, // read-only, even for a privileged user
     };
@@ -196,7 +192,7 @@ TEST_F(DosFileTable, FileDateAndTimeRoundTripThroughTheHandle)
     ASSERT_TRUE(dos_set_file_date_time(*file, when).ok());
     EXPECT_EQ(*dos_get_file_date_time(*file), when);
     EXPECT_EQ(dos_set_file_date_time(*file, pack_dos_date_time({ 1996, 2, 31, 0, 0, 0 })).error(),
-              DosError::InvalidParameter);
+        DosError::InvalidParameter);
 }
 
 TEST_F(DosFileTable, CreatedAttributesAndReadOnlyFiles)

@@ -11,10 +11,7 @@ namespace kernel {
 
 namespace {
 
-bool is_separator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The host name in a directory that a DOS component names, or empty when none does.
 std::string find_in_directory(const std::string& directory, const std::string& component)

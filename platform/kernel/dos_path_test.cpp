@@ -35,14 +35,14 @@ TEST_F(DosPaths, FormsOfPathResolveAgainstDrivesAndCurrentDirectories)
         std::string host;
         bool exists;
     } cases[] = {
-        { "data\\games.usa", host("tmp/data/GAMES.usa"), true },     // relative to C:'s current directory
-        { "data/GAMES.USA", host("tmp/data/GAMES.usa"), true },      // forward slashes separate too
+        { "data\\games.usa", host("tmp/data/GAMES.usa"), true }, // relative to C:'s current directory
+        { "data/GAMES.USA", host("tmp/data/GAMES.usa"), true },  // forward slashes separate too
         { "./data/../data//games.usa", host("tmp/data/GAMES.usa"), true },
-        { "\\top.txt", host("top.txt"), true },                       // from the root of the current drive
-        { "C:..\\TOP.TXT", host("top.txt"), true },                   // drive-relative
-        { "\\..\\..\\..\\top.txt", host("top.txt"), true },           // never above the drive's root
+        { "\\top.txt", host("top.txt"), true },                        // from the root of the current drive
+        { "C:..\\TOP.TXT", host("top.txt"), true },                    // drive-relative
+        { "\\..\\..\\..\\top.txt", host("top.txt"), true },            // never above the drive's root
         { "C:\\LOTTOR~1.TEX", host("Lotto Results 1995.text"), true }, // a short alias
-        { "D:new.crd", m_base + "/d/Bets/new.crd", false },           // D:'s own current directory
+        { "D:new.crd", m_base + "/d/Bets/new.crd", false },            // D:'s own current directory
         { "C:\\tmp\\Data\\New.Crd", host("tmp/data/New.Crd"), false }, // a new name keeps its case
         { "C:\\", m_base + "/c", true },
     };

@@ -10,10 +10,21 @@ TEST(DosShortNames, WhichHostNamesFitEightDotThree)
         const char* name;
         bool fits;
     } cases[] = {
-        { "GAMES.USA", true }, { "games.usa", true }, { "A", true }, { "12345678.123", true },
-        { "$PRE~1.(X)", true }, { "123456789", false }, { "A.1234", false }, { "A.B.C", false },
-        { ".profile", false }, { "name.", false }, { "two words", false }, { "plus+.txt", false },
-        { "caf\xC3\xA9.txt", false }, { "", false }, { ".", false },
+        { "GAMES.USA", true },
+        { "games.usa", true },
+        { "A", true },
+        { "12345678.123", true },
+        { "$PRE~1.(X)", true },
+        { "123456789", false },
+        { "A.1234", false },
+        { "A.B.C", false },
+        { ".profile", false },
+        { "name.", false },
+        { "two words", false },
+        { "plus+.txt", false },
+        { "caf\xC3\xA9.txt", false },
+        { "", false },
+        { ".", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(fits_short_name(c.name), c.fits) << c.name;
@@ -22,7 +33,7 @@ TEST(DosShortNames, WhichHostNamesFitEightDotThree)
 TEST(DosShortNames, LongNamesGetUniqueAliasesInHostOrder)
 {
     auto names = short_names_of({ "Lotto Results 1995.text", "lotto results 1996.text", "LOTTOR~1.TEX", ".bashrc",
-                                  "a+b.tar.gz", "...", "notes.txt" });
+        "a+b.tar.gz", "...", "notes.txt" });
     std::map<std::string, std::string> alias;
     for (const auto& entry : names)
         alias[entry.host_name] = entry.short_name;
@@ -54,12 +65,24 @@ TEST(DosShortNames, WildcardsMatchFieldByField)
         const char* name;
         bool matches;
     } cases[] = {
-        { "*.*", "GAMES.USA", true },   { "*.*", "README", true },     { "*.*", ".", true },
-        { "*", "README", true },        { "*", "GAMES.USA", false },   { "*.", "README", true },
-        { "*.USA", "games.usa", true }, { "*.USA", "GAMES.US", false }, { "GAME?.*", "GAME.DAT", true },
-        { "GAME?.*", "GAMES.USA", true }, { "GAME?.*", "GAMES1.USA", false }, { "G*S.USA", "GXYZ.USA", true },
-        { "???.CRD", "AB.CRD", true },  { "???.CRD", "ABCD.CRD", false }, { "LOTTO.CRD", "lotto.crd", true },
-        { "LOTTO.CRD", "LOTTO.CRX", false }, { "*.C?", "X.C", true },   { "*.*", "..", true },
+        { "*.*", "GAMES.USA", true },
+        { "*.*", "README", true },
+        { "*.*", ".", true },
+        { "*", "README", true },
+        { "*", "GAMES.USA", false },
+        { "*.", "README", true },
+        { "*.USA", "games.usa", true },
+        { "*.USA", "GAMES.US", false },
+        { "GAME?.*", "GAME.DAT", true },
+        { "GAME?.*", "GAMES.USA", true },
+        { "GAME?.*", "GAMES1.USA", false },
+        { "G*S.USA", "GXYZ.USA", true },
+        { "???.CRD", "AB.CRD", true },
+        { "???.CRD", "ABCD.CRD", false },
+        { "LOTTO.CRD", "lotto.crd", true },
+        { "LOTTO.CRD", "LOTTO.CRX", false },
+        { "*.C?", "X.C", true },
+        { "*.*", "..", true },
         { "*.TXT", ".", false },
     };
     for (const auto& c : cases)

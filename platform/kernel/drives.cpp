@@ -194,9 +194,6 @@ DosResult<DiskSpace> drive_space(int drive)
     return space.value;
 }
 
-void reset_drives()
-{
-    g_drives = DriveTable {};
-}
+void reset_drives() { g_drives = DriveTable {}; }
 
 } // namespace kernel

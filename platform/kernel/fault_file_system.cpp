@@ -6,17 +6,11 @@
 
 namespace kernel {
 
-FaultFileSystem::FaultFileSystem(FileSystem* inner)
-    : m_inner(inner)
-{
-}
+FaultFileSystem::FaultFileSystem(FileSystem* inner) : m_inner(inner) { }
 
 // The wrapper always sits on a real file system; when none was named it is the host's (never the
 // installed one, which is usually the wrapper itself).
-FileSystem& FaultFileSystem::file_system_below()
-{
-    return host_file_system();
-}
+FileSystem& FaultFileSystem::file_system_below() { return host_file_system(); }
 
 void FaultFileSystem::set_plan(const FaultPlan& plan)
 {
@@ -25,8 +19,8 @@ void FaultFileSystem::set_plan(const FaultPlan& plan)
     m_reads = m_writes = m_locks = m_opens = m_syncs = 0;
 }
 
-HostResult<int> FaultFileSystem::open(const std::string& path, HostAccess access, HostCreate create,
-                                      uint32_t permissions)
+HostResult<int> FaultFileSystem::open(
+    const std::string& path, HostAccess access, HostCreate create, uint32_t permissions)
 {
     ++m_opens;
     if (m_plan.opens && m_plan.opens->fires_at(m_opens))
@@ -34,10 +28,7 @@ HostResult<int> FaultFileSystem::open(const std::string& path, HostAccess access
     return inner().open(path, access, create, permissions);
 }
 
-int FaultFileSystem::close(int fd)
-{
-    return inner().close(fd);
-}
+int FaultFileSystem::close(int fd) { return inner().close(fd); }
 
 HostResult<size_t> FaultFileSystem::read(int fd, void* buffer, size_t n)
 {
@@ -54,9 +45,8 @@ HostResult<size_t> FaultFileSystem::write(int fd, const void* buffer, size_t n)
         return HostResult<size_t>::failure(m_plan.writes->error);
     size_t allowed = n;
     if (m_plan.disk_full_after_bytes) {
-        uint64_t room = *m_plan.disk_full_after_bytes > m_bytes_written
-            ? *m_plan.disk_full_after_bytes - m_bytes_written
-            : 0;
+        uint64_t room
+            = *m_plan.disk_full_after_bytes > m_bytes_written ? *m_plan.disk_full_after_bytes - m_bytes_written : 0;
         if (room == 0 && n > 0)
             return HostResult<size_t>::failure(ENOSPC);
         allowed = static_cast<size_t>(std::min<uint64_t>(n, room));
@@ -80,65 +70,38 @@ int FaultFileSystem::sync(int fd)
     return inner().sync(fd);
 }
 
-int FaultFileSystem::truncate(int fd, uint64_t length)
-{
-    return inner().truncate(fd, length);
-}
+int FaultFileSystem::truncate(int fd, uint64_t length) { return inner().truncate(fd, length); }
 
-HostResult<HostStat> FaultFileSystem::stat(const std::string& path)
-{
-    return inner().stat(path);
-}
+HostResult<HostStat> FaultFileSystem::stat(const std::string& path) { return inner().stat(path); }
 
-HostResult<HostStat> FaultFileSystem::stat_fd(int fd)
-{
-    return inner().stat_fd(fd);
-}
+HostResult<HostStat> FaultFileSystem::stat_fd(int fd) { return inner().stat_fd(fd); }
 
 int FaultFileSystem::set_permissions(const std::string& path, uint32_t mode)
 {
     return inner().set_permissions(path, mode);
 }
 
-int FaultFileSystem::set_modified_time(int fd, int64_t seconds)
-{
-    return inner().set_modified_time(fd, seconds);
-}
+int FaultFileSystem::set_modified_time(int fd, int64_t seconds) { return inner().set_modified_time(fd, seconds); }
 
 HostResult<std::vector<std::string>> FaultFileSystem::list_directory(const std::string& path)
 {
     return inner().list_directory(path);
 }
 
-int FaultFileSystem::remove_file(const std::string& path)
-{
-    return inner().remove_file(path);
-}
+int FaultFileSystem::remove_file(const std::string& path) { return inner().remove_file(path); }
 
 int FaultFileSystem::rename(const std::string& from, const std::string& to, RenameMode mode)
 {
     return inner().rename(from, to, mode);
 }
 
-int FaultFileSystem::make_directory(const std::string& path)
-{
-    return inner().make_directory(path);
-}
+int FaultFileSystem::make_directory(const std::string& path) { return inner().make_directory(path); }
 
-int FaultFileSystem::remove_directory(const std::string& path)
-{
-    return inner().remove_directory(path);
-}
+int FaultFileSystem::remove_directory(const std::string& path) { return inner().remove_directory(path); }
 
-HostResult<DiskSpace> FaultFileSystem::disk_space(const std::string& path)
-{
-    return inner().disk_space(path);
-}
+HostResult<DiskSpace> FaultFileSystem::disk_space(const std::string& path) { return inner().disk_space(path); }
 
-HostResult<std::string> FaultFileSystem::working_directory()
-{
-    return inner().working_directory();
-}
+HostResult<std::string> FaultFileSystem::working_directory() { return inner().working_directory(); }
 
 HostResult<uint8_t> FaultFileSystem::read_attribute_tag(const std::string& path)
 {
@@ -163,9 +126,6 @@ int FaultFileSystem::unlock_range(int fd, uint64_t start, uint64_t length)
     return inner().unlock_range(fd, start, length);
 }
 
-int FaultFileSystem::claim_share(int fd, const ShareClaim& claim)
-{
-    return inner().claim_share(fd, claim);
-}
+int FaultFileSystem::claim_share(int fd, const ShareClaim& claim) { return inner().claim_share(fd, claim); }
 
 } // namespace kernel

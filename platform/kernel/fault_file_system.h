@@ -46,8 +46,7 @@ public:
     uint32_t lock_calls() const { return m_locks; }
     uint32_t open_calls() const { return m_opens; }
 
-    HostResult<int> open(const std::string& path, HostAccess access, HostCreate create,
-                         uint32_t permissions) override;
+    HostResult<int> open(const std::string& path, HostAccess access, HostCreate create, uint32_t permissions) override;
     int close(int fd) override;
     HostResult<size_t> read(int fd, void* buffer, size_t n) override;
     HostResult<size_t> write(int fd, const void* buffer, size_t n) override;

@@ -10,10 +10,7 @@ FileSystem* g_installed = nullptr;
 
 } // namespace
 
-FileSystem& file_system()
-{
-    return g_installed ? *g_installed : host_file_system();
-}
+FileSystem& file_system() { return g_installed ? *g_installed : host_file_system(); }
 
 FileSystem* set_file_system(FileSystem* fs)
 {

@@ -57,8 +57,7 @@ public:
     virtual ~FileSystem() = default;
 
     // Opens a host file. The descriptor is close-on-exec, so started programs inherit none of ours.
-    virtual HostResult<int> open(const std::string& path, HostAccess access, HostCreate create,
-                                 uint32_t permissions)
+    virtual HostResult<int> open(const std::string& path, HostAccess access, HostCreate create, uint32_t permissions)
         = 0;
     virtual int close(int fd) = 0;
     // One read or write of at most n bytes; the count may be short (end of file, full disk).
@@ -110,10 +109,7 @@ FileSystem* set_file_system(FileSystem* fs);
 // Installs a file system for the life of a scope and restores the previous one after it.
 class ScopedFileSystem {
 public:
-    explicit ScopedFileSystem(FileSystem& fs)
-        : m_previous(set_file_system(&fs))
-    {
-    }
+    explicit ScopedFileSystem(FileSystem& fs) : m_previous(set_file_system(&fs)) { }
     ~ScopedFileSystem() { set_file_system(m_previous); }
     ScopedFileSystem(const ScopedFileSystem&) = delete;
     ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;

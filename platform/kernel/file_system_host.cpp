@@ -60,33 +60,20 @@ bool marker_held_by_other(int fd, int marker)
 
 } // namespace
 
-HostResult<int> HostFileSystem::open(const std::string& path, HostAccess access, HostCreate create,
-                                     uint32_t permissions)
+HostResult<int> HostFileSystem::open(
+    const std::string& path, HostAccess access, HostCreate create, uint32_t permissions)
 {
     int flags = O_CLOEXEC;
     switch (access) {
-    case HostAccess::Read:
-        flags |= O_RDONLY;
-        break;
-    case HostAccess::Write:
-        flags |= O_WRONLY;
-        break;
-    case HostAccess::ReadWrite:
-        flags |= O_RDWR;
-        break;
+    case HostAccess::Read: flags |= O_RDONLY; break;
+    case HostAccess::Write: flags |= O_WRONLY; break;
+    case HostAccess::ReadWrite: flags |= O_RDWR; break;
     }
     switch (create) {
-    case HostCreate::OpenExisting:
-        break;
-    case HostCreate::OpenOrCreate:
-        flags |= O_CREAT;
-        break;
-    case HostCreate::CreateOrTruncate:
-        flags |= O_CREAT | O_TRUNC;
-        break;
-    case HostCreate::CreateNew:
-        flags |= O_CREAT | O_EXCL;
-        break;
+    case HostCreate::OpenExisting: break;
+    case HostCreate::OpenOrCreate: flags |= O_CREAT; break;
+    case HostCreate::CreateOrTruncate: flags |= O_CREAT | O_TRUNC; break;
+    case HostCreate::CreateNew: flags |= O_CREAT | O_EXCL; break;
     }
     int fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
     if (fd < 0)
@@ -94,10 +81,7 @@ HostResult<int> HostFileSystem::open(const std::string& path, HostAccess access,
     return { fd, 0 };
 }
 
-int HostFileSystem::close(int fd)
-{
-    return ::close(fd) == 0 ? 0 : errno;
-}
+int HostFileSystem::close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 HostResult<size_t> HostFileSystem::read(int fd, void* buffer, size_t n)
 {
@@ -129,10 +113,7 @@ HostResult<int64_t> HostFileSystem::seek(int fd, int64_t offset, int whence)
     return { static_cast<int64_t>(at), 0 };
 }
 
-int HostFileSystem::sync(int fd)
-{
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
+int HostFileSystem::sync(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 int HostFileSystem::truncate(int fd, uint64_t length)
 {
@@ -189,10 +170,7 @@ HostResult<std::vector<std::string>> HostFileSystem::list_directory(const std::s
     return { std::move(names), 0 };
 }
 
-int HostFileSystem::remove_file(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
+int HostFileSystem::remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 int HostFileSystem::rename(const std::string& from, const std::string& to, RenameMode mode)
 {
@@ -210,15 +188,9 @@ int HostFileSystem::rename(const std::string& from, const std::string& to, Renam
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int HostFileSystem::make_directory(const std::string& path)
-{
-    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
-}
+int HostFileSystem::make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
-int HostFileSystem::remove_directory(const std::string& path)
-{
-    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
-}
+int HostFileSystem::remove_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
 
 HostResult<DiskSpace> HostFileSystem::disk_space(const std::string& path)
 {

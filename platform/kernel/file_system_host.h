@@ -19,8 +19,7 @@ namespace kernel {
 
 class HostFileSystem final : public FileSystem {
 public:
-    HostResult<int> open(const std::string& path, HostAccess access, HostCreate create,
-                         uint32_t permissions) override;
+    HostResult<int> open(const std::string& path, HostAccess access, HostCreate create, uint32_t permissions) override;
     int close(int fd) override;
     HostResult<size_t> read(int fd, void* buffer, size_t n) override;
     HostResult<size_t> write(int fd, const void* buffer, size_t n) override;

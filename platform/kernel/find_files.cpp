@@ -12,10 +12,7 @@ namespace kernel {
 
 namespace {
 
-bool has_wildcards(const std::string& pattern)
-{
-    return pattern.find_first_of("*?") != std::string::npos;
-}
+bool has_wildcards(const std::string& pattern) { return pattern.find_first_of("*?") != std::string::npos; }
 
 bool wanted(uint8_t attributes, uint8_t mask)
 {
@@ -23,8 +20,8 @@ bool wanted(uint8_t attributes, uint8_t mask)
     return (attributes & only_when_asked & ~mask) == 0;
 }
 
-FoundFile found_file(const std::string& short_name, const std::string& host_name, uint8_t attributes,
-                     const HostStat& status)
+FoundFile found_file(
+    const std::string& short_name, const std::string& host_name, uint8_t attributes, const HostStat& status)
 {
     FoundFile out;
     out.attributes = attributes;

@@ -26,7 +26,7 @@ namespace kernel {
 struct FoundFile {
     uint8_t attributes = 0;
     DosDateTime when;
-    uint32_t size = 0; // 4 GB - 1 for larger files
+    uint32_t size = 0;  // 4 GB - 1 for larger files
     char name[13] = {}; // the short name, zero-terminated, as DOS gives it
     std::string host_name;
 };

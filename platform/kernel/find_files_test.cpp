@@ -52,7 +52,7 @@ TEST_F(FindFiles, PatternsAndTheAttributeMaskChooseTheEntries)
         { "C:\\games\\*.*", 0, V { "GAMES.USA", "LOTTOR~1.TEX", "README", "euro.dat" } },
         { "C:\\games\\*.*", kDosDirectory, V { ".", "..", "GAMES.USA", "LOTTOR~1.TEX", "README", "euro.dat", "sub" } },
         { "C:\\games\\*.*", kDosHidden | kDosSystem,
-          V { "SECRET~1", "GAMES.USA", "LOTTOR~1.TEX", "README", "euro.dat", "sys.bin" } },
+            V { "SECRET~1", "GAMES.USA", "LOTTOR~1.TEX", "README", "euro.dat", "sys.bin" } },
         { "C:\\games\\*", 0, V { "README" } },
         { "C:/GAMES/*.usa", 0, V { "GAMES.USA" } },
         { "C:\\games\\?????.*", 0, V { "GAMES.USA", "euro.dat" } },

@@ -195,7 +195,7 @@ DWORD GlobalCompact(DWORD)
     if (uint64_t lim = h.current_limit(); lim != 0) {
         largest = lim > h.in_use ? lim - h.in_use : 0;
     } else {
-        struct sysinfo si {};
+        struct sysinfo si { };
         largest = sysinfo(&si) == 0 ? static_cast<uint64_t>(si.freeram) * si.mem_unit : kernel::kLargestBlock;
     }
     if (largest > kernel::kLargestBlock)

@@ -77,8 +77,8 @@ ModuleTable& table()
 // without an extension is a ".DLL", as the system assumed.
 struct LibraryName {
     std::string directory; // the DOS directory as given ("C:\\DRAVIK\\"), empty for none
-    std::string file; // upper case, with extension
-    std::string stem; // upper case, the module name the file is expected to hold
+    std::string file;      // upper case, with extension
+    std::string stem;      // upper case, the module name the file is expected to hold
     std::string extension; // upper case, without the dot
 };
 
@@ -150,8 +150,8 @@ const ModuleInfo* own_module_info(void* library)
     Dl_info where {};
     link_map* symbol_map = nullptr;
     link_map* library_map = nullptr;
-    if (::dladdr1(symbol, &where, reinterpret_cast<void**>(&symbol_map), RTLD_DL_LINKMAP) == 0 ||
-        ::dlinfo(library, RTLD_DI_LINKMAP, &library_map) != 0 || symbol_map != library_map)
+    if (::dladdr1(symbol, &where, reinterpret_cast<void**>(&symbol_map), RTLD_DL_LINKMAP) == 0
+        || ::dlinfo(library, RTLD_DI_LINKMAP, &library_map) != 0 || symbol_map != library_map)
         return nullptr;
     auto publish = reinterpret_cast<const ModuleInfo* (*)()>(symbol);
     return publish();
@@ -218,10 +218,7 @@ HINSTANCE register_module(const ModuleInfo& info, const char* dos_file_name)
     return handle;
 }
 
-void set_program_directory(const std::string& host_directory)
-{
-    table().program_directory = host_directory;
-}
+void set_program_directory(const std::string& host_directory) { table().program_directory = host_directory; }
 
 std::string program_directory()
 {

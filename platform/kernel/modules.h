@@ -87,8 +87,8 @@ int16_t GetModuleFileName(HINSTANCE instance, char* out, int16_t size);
 int16_t GetModuleUsage(HINSTANCE instance);
 
 // Publishes a deliverable's ModuleInfo under the one symbol the loader looks for.
-#define DRAVIK_MODULE(info_expr)                                                                           \
-    extern "C" __attribute__((visibility("default"))) const ::kernel::ModuleInfo* dravik_module_info()  \
-    {                                                                                                      \
-        return &(info_expr);                                                                               \
+#define DRAVIK_MODULE(info_expr)                                                                                       \
+    extern "C" __attribute__((visibility("default"))) const ::kernel::ModuleInfo* dravik_module_info()                 \
+    {                                                                                                                  \
+        return &(info_expr);                                                                                           \
     }

@@ -32,11 +32,11 @@ std::vector<std::string> module_table_faults(const ModuleInfo& info)
     for (size_t i = 0; i < info.resource_count; ++i) {
         const ResourceEntry& entry = info.resources[i];
         if (!resources.emplace(entry.type, entry.id).second)
-            faults.push_back(module + ": two resources of type " + std::to_string(entry.type) + " number " +
-                             std::to_string(entry.id));
+            faults.push_back(module + ": two resources of type " + std::to_string(entry.type) + " number "
+                + std::to_string(entry.id));
         if (!entry.data && entry.size > 0)
-            faults.push_back(module + ": resource of type " + std::to_string(entry.type) + " number " +
-                             std::to_string(entry.id) + " has a size but no data");
+            faults.push_back(module + ": resource of type " + std::to_string(entry.type) + " number "
+                + std::to_string(entry.id) + " has a size but no data");
     }
     return faults;
 }

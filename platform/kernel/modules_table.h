@@ -9,9 +9,9 @@ namespace kernel {
 
 struct Module {
     HINSTANCE handle = 0;
-    std::string name;      // module name, upper case ("BASLIB")
-    std::string file_name; // DOS file name without directory, upper case ("BASLIB.DLL")
-    std::string host_path; // the host file the module came from
+    std::string name;        // module name, upper case ("BASLIB")
+    std::string file_name;   // DOS file name without directory, upper case ("BASLIB.DLL")
+    std::string host_path;   // the host file the module came from
     void* library = nullptr; // the host's handle of a loaded library; null for a linked module
     const ModuleInfo* info = nullptr;
     uint16_t usage = 0;

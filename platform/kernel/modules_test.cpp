@@ -112,9 +112,9 @@ TEST_F(Modules, LoadFailuresGiveTheSystemsErrorCodes)
         const char* name;
         HINSTANCE expected;
     } cases[] = {
-        { "NOSUCH.DLL", 2 },  // no such file
-        { "", 2 },            // no name at all
-        { "C:\\DIR\\", 2 },   // a directory, no file
+        { "NOSUCH.DLL", 2 },   // no such file
+        { "", 2 },             // no name at all
+        { "C:\\DIR\\", 2 },    // a directory, no file
         { "NOTABLE.DLL", 11 }, // a library without a module table of its own
     };
     for (const Case& c : cases)
@@ -179,7 +179,7 @@ TEST_F(Modules, FileNameIsADosPathUnderTheNameTheLibraryWasLoadedBy)
     FreeLibrary(baslib);
 }
 
-void program_routine() {}
+void program_routine() { }
 
 const kernel::ExportEntry kProgramExports[] = {
     { "MAINWNDPROC", &program_routine },
@@ -225,9 +225,9 @@ TEST(ModuleTableFaults, ExportNamesMustDifferWithoutRegardToCase)
     };
     const kernel::ModuleInfo info { "EXTLIB", clash, std::size(clash), resources, std::size(resources) };
     std::vector<std::string> faults = kernel::module_table_faults(info);
-    EXPECT_THAT(faults, ::testing::ElementsAre("EXTLIB: exports COPY_A_FILE and Copy_A_File share a name",
-                                               "EXTLIB: export 3 has no name or no procedure",
-                                               "EXTLIB: two resources of type 10 number 9"));
+    EXPECT_THAT(faults,
+        ::testing::ElementsAre("EXTLIB: exports COPY_A_FILE and Copy_A_File share a name",
+            "EXTLIB: export 3 has no name or no procedure", "EXTLIB: two resources of type 10 number 9"));
 
     EXPECT_THAT(kernel::module_table_faults(kProgram), IsEmpty());
 }

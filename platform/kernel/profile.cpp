@@ -82,7 +82,7 @@ bool save_profile_file(const std::string& path, const ProfileFile& file)
     if (fd < 0)
         return false;
     // Keep the permissions the user gave the file; a new profile is private to the user.
-    struct stat old {};
+    struct stat old { };
     ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600);
     bool ok = write_all(fd, file.serialize()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -172,8 +172,8 @@ int16_t copy_key_list(const std::vector<std::string>& keys, char* out, int16_t s
     return static_cast<int16_t>(at);
 }
 
-int16_t get_string(const ProfileFile& file, const char* section, const char* key, const char* def, char* out,
-                   int16_t size)
+int16_t get_string(
+    const ProfileFile& file, const char* section, const char* key, const char* def, char* out, int16_t size)
 {
     if (!section)
         return copy_out(def ? def : "", out, size);
@@ -222,10 +222,7 @@ std::string profile_string(const char* section, const char* key, const char* def
     return value ? *value : std::string(def ? def : "");
 }
 
-void reload_profile()
-{
-    user_profile().loaded = false;
-}
+void reload_profile() { user_profile().loaded = false; }
 
 } // namespace kernel
 
@@ -251,8 +248,8 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
     return 1;
 }
 
-int16_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, int16_t size,
-                                const char* file)
+int16_t GetPrivateProfileString(
+    const char* section, const char* key, const char* def, char* out, int16_t size, const char* file)
 {
     if (!file || !*file)
         return kernel::copy_out(def ? def : "", out, size);

@@ -19,8 +19,8 @@ UINT GetProfileInt(const char* section, const char* key, int16_t def);
 BOOL WriteProfileString(const char* section, const char* key, const char* value);
 
 // The same services on another settings file, named by a DOS path.
-int16_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, int16_t size,
-                                const char* file);
+int16_t GetPrivateProfileString(
+    const char* section, const char* key, const char* def, char* out, int16_t size, const char* file);
 UINT GetPrivateProfileInt(const char* section, const char* key, int16_t def, const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 

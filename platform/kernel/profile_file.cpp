@@ -139,7 +139,7 @@ bool ProfileFile::remove_key(std::string_view section, std::string_view key)
         return false;
     key = trim(key);
     auto it = std::find_if(found->lines.begin(), found->lines.end(),
-                           [&](const Line& line) { return !line.key.empty() && ascii::equal_ignoring_case(line.key, key); });
+        [&](const Line& line) { return !line.key.empty() && ascii::equal_ignoring_case(line.key, key); });
     if (it == found->lines.end())
         return false;
     found->lines.erase(it);

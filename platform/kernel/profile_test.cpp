@@ -27,18 +27,16 @@ std::string read_text(const fs::path& path)
     return text.str();
 }
 
-void write_text(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Each test gets its own directory and profile file, named through DRAVIK_WIN_INI.
 class Profile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("dravik-profile-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path()
+            / ("dravik-profile-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_ini = m_dir / "win.ini";
@@ -64,13 +62,14 @@ protected:
 
 TEST_F(Profile, ReadsSectionsAndKeysWithoutRegardToCase)
 {
-    write_text(m_ini, "; the user's settings\r\n"
-                      "[intl]\r\n"
-                      "sThousand=.\r\n"
-                      "  sDecimal =  , \r\n"
-                      "; sCurrency=EUR\r\n"
-                      "[Windows]\n"
-                      "DragScrollDelay=75\n");
+    write_text(m_ini,
+        "; the user's settings\r\n"
+        "[intl]\r\n"
+        "sThousand=.\r\n"
+        "  sDecimal =  , \r\n"
+        "; sCurrency=EUR\r\n"
+        "[Windows]\n"
+        "DragScrollDelay=75\n");
     kernel::reload_profile();
     EXPECT_EQ(get("intl", "sThousand"), ".");
     EXPECT_EQ(get("INTL", "STHOUSAND"), ".");
@@ -98,8 +97,13 @@ TEST_F(Profile, NumbersAreTheLeadingDigits)
         const char* key;
         UINT expected;
     } cases[] = {
-        { "plain", 42 }, { "trailing", 17 }, { "blank", 9 }, { "word", 9 }, { "minus", 9 },
-        { "big", 1 },    { "missing", 9 },
+        { "plain", 42 },
+        { "trailing", 17 },
+        { "blank", 9 },
+        { "word", 9 },
+        { "minus", 9 },
+        { "big", 1 },
+        { "missing", 9 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetProfileInt("n", c.key, 9), c.expected) << c.key;
@@ -141,8 +145,9 @@ TEST_F(Profile, WritesGoThroughToTheFileAndKeepTheRest)
     ASSERT_TRUE(WriteProfileString("INTL", "SDECIMAL", ","));
     ASSERT_TRUE(WriteProfileString("intl", "sThousand", "'"));
     ASSERT_TRUE(WriteProfileString("new", "k", "v"));
-    EXPECT_EQ(read_text(m_ini), "; keep me\r\n[intl]\r\nsDecimal=,\r\nsThousand='\r\n\r\n[other]\r\na=1\r\n"
-                                "\r\n[new]\r\nk=v\r\n")
+    EXPECT_EQ(read_text(m_ini),
+        "; keep me\r\n[intl]\r\nsDecimal=,\r\nsThousand='\r\n\r\n[other]\r\na=1\r\n"
+        "\r\n[new]\r\nk=v\r\n")
         << "the stored names keep their case; new keys join their section, new sections go last";
 
     // Another reader of the file (the next run) sees the same values.
@@ -180,7 +185,7 @@ TEST_F(Profile, WriteReplacesTheFileWholeThroughATemporaryFile)
     EXPECT_STREQ(old, "[s]\nk=old\n");
     EXPECT_EQ(read_text(m_ini), "[s]\r\nk=new\r\n");
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(m_ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the user's permissions are kept";
     int files = 0;

@@ -77,7 +77,7 @@ TEST_F(Resources, MissingResourcesGiveZero)
         uint16_t id;
         uint16_t type;
     } cases[] = {
-        { m_module, 9, kernel::RT_BITMAP }, // number exists, type does not
+        { m_module, 9, kernel::RT_BITMAP },  // number exists, type does not
         { m_module, 10, kernel::RT_RCDATA }, // type exists, number does not
         { m_module, 1, kernel::RT_RCDATA },  // a string's number is not a data resource
         { 0, 9, kernel::RT_RCDATA },

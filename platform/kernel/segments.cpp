@@ -231,7 +231,8 @@ FarPtr far_of(const void* address)
     if (!s || s->kind != SegmentKind::Data)
         return 0;
     auto delta = static_cast<uint32_t>(static_cast<const uint8_t*>(address) - static_cast<const uint8_t*>(s->base));
-    return make_far(static_cast<uint16_t>(s->first + delta / kSegmentSpan), static_cast<uint16_t>(delta % kSegmentSpan));
+    return make_far(
+        static_cast<uint16_t>(s->first + delta / kSegmentSpan), static_cast<uint16_t>(delta % kSegmentSpan));
 }
 
 void* near_of(FarPtr far)

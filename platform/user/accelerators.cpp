@@ -30,7 +30,8 @@ HACCEL store(const uint8_t* bytes, size_t size)
 {
     std::vector<Accel> entries;
     for (size_t at = 0; at + 5 <= size; at += 5) {
-        Accel a { bytes[at], static_cast<WORD>(bytes[at + 1] | (bytes[at + 2] << 8)), static_cast<WORD>(bytes[at + 3] | (bytes[at + 4] << 8)) };
+        Accel a { bytes[at], static_cast<WORD>(bytes[at + 1] | (bytes[at + 2] << 8)),
+            static_cast<WORD>(bytes[at + 3] | (bytes[at + 4] << 8)) };
         entries.push_back(a);
         if (a.flags & FLASTENTRY)
             break;
@@ -48,7 +49,7 @@ bool down(uint8_t vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 bool matches(const Accel& a, const MSG& msg)
 {
     BYTE mods = static_cast<BYTE>((down(VK_SHIFT) ? FSHIFT : 0) | (down(VK_CONTROL) ? FCONTROL : 0)
-                                  | ((static_cast<uint32_t>(msg.lParam) & KF_ALTDOWN) ? FALT : 0));
+        | ((static_cast<uint32_t>(msg.lParam) & KF_ALTDOWN) ? FALT : 0));
     if (a.flags & FVIRTKEY) {
         if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
             return false;

@@ -40,8 +40,8 @@ void send_draw_item(HWND hwnd, HDC hdc, UINT action)
     dis.CtlID = control_id(hwnd);
     dis.itemID = 0;
     dis.itemAction = action;
-    dis.itemState = (b.pushed ? ODS_SELECTED : 0) | (b.focus ? ODS_FOCUS : 0)
-        | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+    dis.itemState
+        = (b.pushed ? ODS_SELECTED : 0) | (b.focus ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
     dis.hwndItem = hwnd;
     dis.hDC = hdc;
     GetClientRect(hwnd, &dis.rcItem);
@@ -85,7 +85,7 @@ void paint_push(HWND hwnd, HDC hdc, const ButtonState& b, DWORD kind)
     int outline = kind == BS_DEFPUSHBUTTON ? 2 : 1;
     rounded_outline(hdc, r, outline);
     RECT face { static_cast<int16_t>(r.left + outline), static_cast<int16_t>(r.top + outline),
-                static_cast<int16_t>(r.right - outline), static_cast<int16_t>(r.bottom - outline) };
+        static_cast<int16_t>(r.right - outline), static_cast<int16_t>(r.bottom - outline) };
     draw_face(hdc, face, b.pushed);
     RECT text = face;
     if (b.pushed) {
@@ -121,7 +121,7 @@ void paint_check_or_radio(HWND hwnd, HDC hdc, const ButtonState& b, DWORD kind, 
     int box_y = (r.top + r.bottom - kBox) / 2;
     int box_x = left_text ? r.right - kBox : r.left;
     RECT box { static_cast<int16_t>(box_x), static_cast<int16_t>(box_y), static_cast<int16_t>(box_x + kBox),
-               static_cast<int16_t>(box_y + kBox) };
+        static_cast<int16_t>(box_y + kBox) };
     COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
     COLORREF inside = b.pushed ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW);
     if (is_radio(kind)) {
@@ -134,7 +134,7 @@ void paint_check_or_radio(HWND hwnd, HDC hdc, const ButtonState& b, DWORD kind, 
             HBRUSH dot = CreateSolidBrush(black);
             SelectObject(hdc, dot);
             Ellipse(hdc, static_cast<int16_t>(box.left + 3), static_cast<int16_t>(box.top + 3),
-                    static_cast<int16_t>(box.right - 4), static_cast<int16_t>(box.bottom - 4));
+                static_cast<int16_t>(box.right - 4), static_cast<int16_t>(box.bottom - 4));
             SelectObject(hdc, fill);
             DeleteObject(dot);
         }
@@ -298,9 +298,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return font_result;
     DWORD kind = kind_of(hwnd);
     switch (message) {
-    case WM_NCDESTROY:
-        buttons().forget(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: buttons().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
         // A group box lies over the buttons it groups and only draws its outline, so it must not hide
         // them from the screen.

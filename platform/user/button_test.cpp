@@ -11,7 +11,7 @@ protected:
     HWND button(HWND p, UINT id, DWORD kind, int16_t x = 20, int16_t y = 20)
     {
         return CreateWindow("BUTTON", "Push", WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, x, y, 80, 24, p,
-                            static_cast<HMENU>(id), 0, nullptr);
+            static_cast<HMENU>(id), 0, nullptr);
     }
     size_t clicks(HWND p, uint16_t id)
     {

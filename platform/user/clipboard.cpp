@@ -26,7 +26,7 @@ struct Clipboard {
     HWND owner = 0;
     HWND open_window = 0;
     bool open = false;
-    bool changed = false; // emptied or filled since it was opened
+    bool changed = false;                // emptied or filled since it was opened
     std::vector<std::string> registered; // format 0xC000 + index
     std::string desktop_text;            // the desktop text last taken in, to notice changes
 };
@@ -239,7 +239,8 @@ UINT RegisterClipboardFormat(const char* name)
 int16_t GetClipboardFormatName(UINT format, char* out, int16_t size)
 {
     Clipboard& c = board();
-    if (!out || size <= 0 || format < kFirstRegistered || static_cast<size_t>(format - kFirstRegistered) >= c.registered.size())
+    if (!out || size <= 0 || format < kFirstRegistered
+        || static_cast<size_t>(format - kFirstRegistered) >= c.registered.size())
         return 0;
     const std::string& name = c.registered[format - kFirstRegistered];
     size_t n = std::min(name.size(), static_cast<size_t>(size - 1));

@@ -26,7 +26,7 @@ constexpr UINT CF_GDIOBJFIRST = 0x0300;
 constexpr UINT CF_GDIOBJLAST = 0x03FF;
 
 // Clipboard messages.
-constexpr UINT WM_RENDERFORMAT = 0x0305;     // wParam: the format the owner is asked to put now
+constexpr UINT WM_RENDERFORMAT = 0x0305; // wParam: the format the owner is asked to put now
 constexpr UINT WM_RENDERALLFORMATS = 0x0306;
 constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
 constexpr UINT WM_DRAWCLIPBOARD = 0x0308;

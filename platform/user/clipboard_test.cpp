@@ -92,7 +92,7 @@ TEST_F(ClipboardTest, EditControlCopiesCutsAndPastesThroughTheClipboard)
 {
     HWND p = top_level();
     HWND e = CreateWindow("EDIT", "Pick 6 game", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 20, p,
-                          static_cast<HMENU>(1), 0, nullptr);
+        static_cast<HMENU>(1), 0, nullptr);
     SendMessage(e, EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 6)));
     SendMessage(e, WM_CUT, 0, 0);
     EXPECT_EQ(clipboard_text(), "Pick 6");
@@ -103,7 +103,8 @@ TEST_F(ClipboardTest, EditControlCopiesCutsAndPastesThroughTheClipboard)
     SendMessage(e, WM_PASTE, 0, 0);
     GetWindowText(e, text, sizeof text);
     EXPECT_STREQ(text, " gamePick 6");
-    HWND secret = CreateWindow("EDIT", "hidden", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 40, 200, 20, p, 0, 0, nullptr);
+    HWND secret
+        = CreateWindow("EDIT", "hidden", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 40, 200, 20, p, 0, 0, nullptr);
     SendMessage(secret, EM_SETSEL, 0, static_cast<LPARAM>(MAKELONG(0, 0xFFFF)));
     SendMessage(secret, WM_COPY, 0, 0);
     EXPECT_EQ(clipboard_text(), "Pick 6") << "a password field never gives its text away";

@@ -55,7 +55,8 @@ std::string item_text(HWND hwnd, int index)
         return {};
     user::MessageBlock block(static_cast<size_t>(len) + 5);
     SendMessage(c.list, LB_GETTEXT, static_cast<WPARAM>(index), block.far());
-    return std::string(static_cast<const char*>(block.data()), strnlen(static_cast<const char*>(block.data()), static_cast<size_t>(len)));
+    return std::string(static_cast<const char*>(block.data()),
+        strnlen(static_cast<const char*>(block.data()), static_cast<size_t>(len)));
 }
 
 int current(HWND hwnd) { return static_cast<int>(SendMessage(combos().of(hwnd).list, LB_GETCURSEL, 0, 0)); }
@@ -81,8 +82,8 @@ void place_list(HWND hwnd)
     RECT r;
     GetWindowRect(hwnd, &r);
     int height = std::max(c.dropped_height - (r.bottom - r.top), field_height(hwnd) * 2);
-    SetWindowPos(c.list, HWND_TOP, r.left, r.bottom, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(height),
-                 SWP_NOACTIVATE);
+    SetWindowPos(c.list, HWND_TOP, r.left, r.bottom, static_cast<int16_t>(r.right - r.left),
+        static_cast<int16_t>(height), SWP_NOACTIVATE);
 }
 
 void drop(HWND hwnd, bool open)
@@ -180,7 +181,7 @@ void paint(HWND hwnd, HDC hdc)
             FillRect(hdc, &field, bg);
         frame_colour(hdc, field, GetSysColor(COLOR_WINDOWFRAME));
         RECT inner { static_cast<int16_t>(field.left + 2), static_cast<int16_t>(field.top + 2),
-                     static_cast<int16_t>(field.right - 2), static_cast<int16_t>(field.bottom - 2) };
+            static_cast<int16_t>(field.right - 2), static_cast<int16_t>(field.bottom - 2) };
         int i = current(hwnd);
         HGDIOBJ old = SelectObject(hdc, control_font(hwnd));
         if (window_style(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
@@ -193,7 +194,8 @@ void paint(HWND hwnd, HDC hdc)
             dis.hwndItem = hwnd;
             dis.hDC = hdc;
             dis.rcItem = inner;
-            dis.itemData = i >= 0 ? static_cast<DWORD>(SendMessage(c.list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) : 0;
+            dis.itemData
+                = i >= 0 ? static_cast<DWORD>(SendMessage(c.list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) : 0;
             send_with_record(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, &dis, sizeof dis);
         } else {
             if (c.focus) {
@@ -212,7 +214,7 @@ void paint(HWND hwnd, HDC hdc)
     }
     frame_colour(hdc, button, GetSysColor(COLOR_WINDOWFRAME));
     RECT face { static_cast<int16_t>(button.left + 1), static_cast<int16_t>(button.top + 1),
-                static_cast<int16_t>(button.right - 1), static_cast<int16_t>(button.bottom - 1) };
+        static_cast<int16_t>(button.right - 1), static_cast<int16_t>(button.bottom - 1) };
     draw_face(hdc, face, false, 2);
     // The drop-down mark: an arrow above a short bar.
     RECT arrow = face;
@@ -269,8 +271,8 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             // The box takes the height of one field; the list drops below it.
             RECT w;
             GetWindowRect(hwnd, &w);
-            SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left), static_cast<int16_t>(field_height(hwnd)),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left),
+                static_cast<int16_t>(field_height(hwnd)), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return font_result;
     }
@@ -294,7 +296,7 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (style & CBS_NOINTEGRALHEIGHT)
             list_style |= LBS_NOINTEGRALHEIGHT;
         c.list = CreateWindow("ComboLBox", "", list_style, 0, 0, static_cast<int16_t>(width), 40, hwnd, 0,
-                              GetWindowInstance(hwnd), nullptr);
+            GetWindowInstance(hwnd), nullptr);
         if (!c.list)
             return -1;
         attach_combo_list(c.list, hwnd);
@@ -310,18 +312,19 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (has_edit(hwnd)) {
             DWORD edit_style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
-            c.edit = CreateWindow(kComboEditClass, "", edit_style, 0, 0, static_cast<int16_t>(width - button_width() - 2),
-                                  static_cast<int16_t>(height), hwnd, static_cast<HMENU>(kEditId), GetWindowInstance(hwnd), nullptr);
+            c.edit
+                = CreateWindow(kComboEditClass, "", edit_style, 0, 0, static_cast<int16_t>(width - button_width() - 2),
+                    static_cast<int16_t>(height), hwnd, static_cast<HMENU>(kEditId), GetWindowInstance(hwnd), nullptr);
         }
         SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SIZE: {
         ComboState& c = combos().of(hwnd);
         if (c.edit)
             MoveWindow(c.edit, 0, 0, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)) - button_width() - 2),
-                       static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))), 1);
+                static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))), 1);
         return 0;
     }
     case WM_DESTROY: {
@@ -331,9 +334,7 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         c.list = 0;
         return 0;
     }
-    case WM_NCDESTROY:
-        combos().forget(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: combos().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     // The box has no frame of its own: WS_VSCROLL and the border belong to its drop-down list.
     case WM_NCCALCSIZE: return 0;
     case WM_NCPAINT: return 0;
@@ -399,7 +400,8 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             char prefix[2] = { static_cast<char>(wParam), 0 };
             user::MessageBlock block(2);
             std::memcpy(block.data(), prefix, 2);
-            int i = static_cast<int>(SendMessage(c.list, LB_FINDSTRING, static_cast<WPARAM>(current(hwnd)), block.far()));
+            int i
+                = static_cast<int>(SendMessage(c.list, LB_FINDSTRING, static_cast<WPARAM>(current(hwnd)), block.far()));
             if (i >= 0 && i != current(hwnd)) {
                 SendMessage(c.list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 show_choice(hwnd);

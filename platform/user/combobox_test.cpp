@@ -9,8 +9,8 @@ class ComboBoxTest : public ControlsTest {
 protected:
     HWND make_combo(HWND p, DWORD kind)
     {
-        HWND c = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | kind, 10, 10, 150, 120, p,
-                              static_cast<HMENU>(40), 0, nullptr);
+        HWND c = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | kind, 10, 10, 150, 120,
+            p, static_cast<HMENU>(40), 0, nullptr);
         for (const char* t : { "Lotto 6/49", "Pick 3", "Pick 4", "Super 7" }) {
             user::MessageBlock block(std::strlen(t) + 1);
             std::memcpy(block.data(), t, std::strlen(t) + 1);

@@ -229,8 +229,8 @@ inline DWORD window_style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(h
 // Sends a message whose long parameter points to a record, with the record in a registered segment for
 // the time of the call.
 // When `back` is given, the record as the receiver left it is copied there.
-inline LRESULT send_with_record(HWND hwnd, UINT message, WPARAM wParam, const void* record, size_t size,
-                                void* back = nullptr)
+inline LRESULT send_with_record(
+    HWND hwnd, UINT message, WPARAM wParam, const void* record, size_t size, void* back = nullptr)
 {
     user::MessageBlock block(size);
     std::memcpy(block.data(), record, size);

@@ -20,7 +20,7 @@ enum class ScrollPart : uint8_t { None, LineUp, PageUp, Thumb, PageDown, LineDow
 // Draws a bar into the rectangle r of a device context; `pressed` shows an arrow box held down and
 // `thumb_pos` (when not null) puts the thumb where the mouse drags it.
 void draw_scroll_bar(HDC hdc, const RECT& r, bool vertical, const ScrollData& data, ScrollPart pressed,
-                     const int16_t* thumb_pos = nullptr);
+    const int16_t* thumb_pos = nullptr);
 
 // A window's own horizontal or vertical bar (WS_HSCROLL, WS_VSCROLL), kept per window.
 ScrollData& window_bar(HWND hwnd, int16_t bar);

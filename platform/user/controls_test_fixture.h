@@ -5,11 +5,11 @@
 
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/segments.h"
-#include "platform/user/window_internal.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/user_test_fixture.h"
+#include "platform/user/window_internal.h"
 
 #include <cstring>
 #include <functional>
@@ -48,7 +48,8 @@ inline BOOL recording_dialog_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         // Only the buttons' clicks are kept; the edit fields' notifications are not looked at here.
         if (HIWORD(static_cast<uint32_t>(lParam)) != BN_CLICKED)
             return 1;
-        dialog_commands().push_back({ wParam, HIWORD(static_cast<uint32_t>(lParam)), LOWORD(static_cast<uint32_t>(lParam)) });
+        dialog_commands().push_back(
+            { wParam, HIWORD(static_cast<uint32_t>(lParam)), LOWORD(static_cast<uint32_t>(lParam)) });
         if (wParam == static_cast<WPARAM>(IDOK) || wParam == static_cast<WPARAM>(IDCANCEL))
             EndDialog(hwnd, static_cast<int16_t>(wParam));
         return 1;
@@ -140,7 +141,8 @@ protected:
         std::vector<Command> out;
         for (const user_test::Logged& l : user_test::message_log())
             if (l.hwnd == parent && l.message == WM_COMMAND)
-                out.push_back({ l.wParam, HIWORD(static_cast<uint32_t>(l.lParam)), LOWORD(static_cast<uint32_t>(l.lParam)) });
+                out.push_back(
+                    { l.wParam, HIWORD(static_cast<uint32_t>(l.lParam)), LOWORD(static_cast<uint32_t>(l.lParam)) });
         return out;
     }
 

@@ -13,8 +13,8 @@ namespace {
 constexpr HCURSOR kCursorBase = 0xF000;
 constexpr HICON kIconBase = 0xF100;
 
-constexpr uint16_t kCursorIds[] = { IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZE,
-                                    IDC_ICON, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS };
+constexpr uint16_t kCursorIds[] = { IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZE, IDC_ICON,
+    IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS };
 constexpr uint16_t kIconIds[] = { IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK };
 
 uint16_t id_of(const char* name)
@@ -185,7 +185,7 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon)
         HBRUSH b = CreateSolidBrush(fill);
         HGDIOBJ old = SelectObject(hdc, b);
         Ellipse(hdc, static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 2), static_cast<int16_t>(x + size - 2),
-                static_cast<int16_t>(y + size - 2));
+            static_cast<int16_t>(y + size - 2));
         SelectObject(hdc, old);
         DeleteObject(b);
     };
@@ -218,7 +218,7 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon)
         FillRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         FrameRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         RECT band { static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(x + size - 1),
-                    static_cast<int16_t>(y + 7) };
+            static_cast<int16_t>(y + 7) };
         FillRect(hdc, &band, sys_colour_brush(COLOR_ACTIVECAPTION));
         break;
     }

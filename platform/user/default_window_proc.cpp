@@ -57,7 +57,7 @@ LRESULT system_command(HWND hwnd, WPARAM command, LPARAM lParam)
         if (hit == 0)
             break;
         POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                   static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
         track_window(hwnd, hit, pt.x, pt.y);
         break;
     }
@@ -83,7 +83,8 @@ bool is_scroll_bar_message(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: return wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL);
+    case WM_NCLBUTTONDBLCLK:
+        return wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL);
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_TIMER:
@@ -118,15 +119,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* r = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
         if (!r)
             return 0;
-        gdi::IntRect c = client_from_window(w->style, w->ex_style, menu_bar_height(hwnd) > 0,
-                                            gdi::IntRect { r->left, r->top, r->right, r->bottom });
+        gdi::IntRect c = client_from_window(
+            w->style, w->ex_style, menu_bar_height(hwnd) > 0, gdi::IntRect { r->left, r->top, r->right, r->bottom });
         *r = { static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), static_cast<int16_t>(c.right),
-               static_cast<int16_t>(c.bottom) };
+            static_cast<int16_t>(c.bottom) };
         return 0;
     }
     case WM_NCHITTEST:
         return default_hit_test(*w, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                                static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
+            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
     case WM_NCPAINT: paint_frame(*w); return 0;
     case WM_NCACTIVATE:
         w->caption_active = wParam != 0;
@@ -182,9 +183,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         uint16_t shape = IDC_ARROW;
         switch (hit) {
-        case HTCLIENT:
-            SetCursor(w->cls->cursor);
-            return 1;
+        case HTCLIENT: SetCursor(w->cls->cursor); return 1;
         case HTLEFT:
         case HTRIGHT: shape = IDC_SIZEWE; break;
         case HTTOP:
@@ -268,13 +267,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         gdi::IntRect c = w->client;
         if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
-            WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                : (w->style & WS_MAXIMIZE)         ? SIZE_MAXIMIZED
+                                                   : SIZE_RESTORED;
             SendMessage(hwnd, WM_SIZE, kind,
-                        static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.right - c.left), static_cast<uint16_t>(c.bottom - c.top))));
+                static_cast<LPARAM>(
+                    MAKELONG(static_cast<uint16_t>(c.right - c.left), static_cast<uint16_t>(c.bottom - c.top))));
         }
         if (!(pos->flags & SWP_NOMOVE) || (pos->flags & SWP_FRAMECHANGED))
             SendMessage(hwnd, WM_MOVE, 0,
-                        static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.top))));
+                static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.top))));
         return 0;
     }
     case WM_CANCELMODE:

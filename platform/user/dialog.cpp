@@ -25,7 +25,8 @@ LRESULT default_dialog_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_ERASEBKGND: {
         HDC hdc = static_cast<HDC>(wParam);
-        auto brush = static_cast<HBRUSH>(SendMessage(hwnd, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(hwnd, CTLCOLOR_DLG))));
+        auto brush = static_cast<HBRUSH>(
+            SendMessage(hwnd, WM_CTLCOLOR, hdc, static_cast<LPARAM>(MAKELONG(hwnd, CTLCOLOR_DLG))));
         RECT r;
         GetClientRect(hwnd, &r);
         if (brush)
@@ -137,8 +138,9 @@ void update_default_button(HWND dialog, HWND focus)
     for (HWND h = GetWindow(dialog, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
         if (!push_button(h))
             continue;
-        bool is_default = focus_is_push ? h == focus
-                                        : (d && d->has_default && static_cast<uint16_t>(GetDlgCtrlID(h)) == d->default_id);
+        bool is_default = focus_is_push
+            ? h == focus
+            : (d && d->has_default && static_cast<uint16_t>(GetDlgCtrlID(h)) == d->default_id);
         DWORD kind = controls::window_style(h) & BS_TYPEMASK;
         DWORD wanted = is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         if (kind != wanted)
@@ -192,7 +194,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGP
     y = static_cast<int16_t>(y + r.top);
     const char* cls = t.class_name.empty() ? kDialogClassName : t.class_name.c_str();
     HWND dlg = CreateWindowEx(ex_style, cls, t.caption.c_str(), style, x, y, static_cast<int16_t>(r.right - r.left),
-                              static_cast<int16_t>(r.bottom - r.top), owner, 0, instance, nullptr);
+        static_cast<int16_t>(r.bottom - r.top), owner, 0, instance, nullptr);
     if (!dlg) {
         if (own_font)
             DeleteObject(font);
@@ -207,7 +209,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGP
     int16_t fix_h = static_cast<int16_t>(py(t.cy) - client.bottom);
     if (fix_w || fix_h)
         SetWindowPos(dlg, 0, 0, 0, static_cast<int16_t>(outer.right - outer.left + fix_w),
-                     static_cast<int16_t>(outer.bottom - outer.top + fix_h), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            static_cast<int16_t>(outer.bottom - outer.top + fix_h), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DialogState& d = dialogs().of(dlg);
     d.modal = modal;
     d.font = font;
@@ -221,7 +223,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGP
         if (item.text_ordinal)
             text = "#" + std::to_string(*item.text_ordinal);
         HWND h = CreateWindowEx(0, item.class_name.c_str(), text.c_str(), item.style | WS_CHILD, px(item.x), py(item.y),
-                                px(item.cx), py(item.cy), dlg, static_cast<HMENU>(item.id), instance, nullptr);
+            px(item.cx), py(item.cy), dlg, static_cast<HMENU>(item.id), instance, nullptr);
         if (!h) {
             DestroyWindow(dlg);
             return 0;
@@ -349,7 +351,8 @@ int16_t DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL template_block, HWND 
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(template_block));
     if (!bytes)
         return -1;
-    std::optional<DialogTemplate> t = parse_dialog_template(std::span<const uint8_t>(bytes, GlobalSize(template_block)));
+    std::optional<DialogTemplate> t
+        = parse_dialog_template(std::span<const uint8_t>(bytes, GlobalSize(template_block)));
     GlobalUnlock(template_block);
     if (!t)
         return -1;

@@ -59,8 +59,7 @@ int16_t DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL template_block, HWND 
 // Modeless dialogs: the dialog's window, or 0. The program's loop passes messages to IsDialogMessage.
 HWND CreateDialog(HINSTANCE instance, UINT template_id, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE instance, UINT template_id, HWND owner, DLGPROC proc, LPARAM param);
-HWND CreateDialogIndirectParam(HINSTANCE instance, const void* template_bytes, HWND owner, DLGPROC proc,
-                               LPARAM param);
+HWND CreateDialogIndirectParam(HINSTANCE instance, const void* template_bytes, HWND owner, DLGPROC proc, LPARAM param);
 // Ends a modal dialog with a result; the dialog's loop returns it once the current message is done.
 void EndDialog(HWND dialog, int16_t result);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

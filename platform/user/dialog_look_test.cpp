@@ -34,7 +34,7 @@ BEGIN
 END
 )";
 
-class DialogLookTest : public ControlsTest {};
+class DialogLookTest : public ControlsTest { };
 
 TEST_F(DialogLookTest, ShowcaseOfEveryControlKind)
 {
@@ -46,8 +46,8 @@ TEST_F(DialogLookTest, ShowcaseOfEveryControlKind)
             SendDlgItemMessage(dlg, 13, CB_ADDSTRING, 0, b.far());
         }
         SendDlgItemMessage(dlg, 13, CB_SETCURSEL, 0, 0);
-        for (const char* t : { "12.03.1994", "19.03.1994", "26.03.1994", "02.04.1994", "09.04.1994", "16.04.1994",
-                               "23.04.1994" }) {
+        for (const char* t :
+            { "12.03.1994", "19.03.1994", "26.03.1994", "02.04.1994", "09.04.1994", "16.04.1994", "23.04.1994" }) {
             user::MessageBlock b(std::strlen(t) + 1);
             std::memcpy(b.data(), t, std::strlen(t) + 1);
             SendDlgItemMessage(dlg, 19, LB_ADDSTRING, 0, b.far());

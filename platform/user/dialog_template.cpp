@@ -14,10 +14,7 @@ constexpr const char* kStandardClasses[] = { "BUTTON", "EDIT", "STATIC", "LISTBO
 
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> bytes)
-        : m_bytes(bytes)
-    {
-    }
+    explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) { }
     bool ok() const { return m_ok; }
     size_t at() const { return m_at; }
     uint8_t u8()
@@ -58,7 +55,8 @@ public:
             m_ok = false;
             return;
         }
-        out.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at + n));
+        out.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at),
+            m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at + n));
         m_at += n;
     }
 

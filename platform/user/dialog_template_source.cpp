@@ -15,38 +15,95 @@ namespace {
 const std::map<std::string, DWORD>& style_names()
 {
     static const std::map<std::string, DWORD> names = {
-        { "WS_OVERLAPPED", WS_OVERLAPPED }, { "WS_POPUP", WS_POPUP }, { "WS_CHILD", WS_CHILD },
-        { "WS_VISIBLE", WS_VISIBLE }, { "WS_DISABLED", WS_DISABLED }, { "WS_CLIPSIBLINGS", WS_CLIPSIBLINGS },
-        { "WS_CLIPCHILDREN", WS_CLIPCHILDREN }, { "WS_CAPTION", WS_CAPTION }, { "WS_BORDER", WS_BORDER },
-        { "WS_DLGFRAME", WS_DLGFRAME }, { "WS_VSCROLL", WS_VSCROLL }, { "WS_HSCROLL", WS_HSCROLL },
-        { "WS_SYSMENU", WS_SYSMENU }, { "WS_THICKFRAME", WS_THICKFRAME }, { "WS_GROUP", WS_GROUP },
-        { "WS_TABSTOP", WS_TABSTOP }, { "WS_MINIMIZEBOX", WS_MINIMIZEBOX }, { "WS_MAXIMIZEBOX", WS_MAXIMIZEBOX },
-        { "DS_ABSALIGN", DS_ABSALIGN }, { "DS_SYSMODAL", DS_SYSMODAL }, { "DS_LOCALEDIT", DS_LOCALEDIT },
-        { "DS_SETFONT", DS_SETFONT }, { "DS_MODALFRAME", DS_MODALFRAME }, { "DS_NOIDLEMSG", DS_NOIDLEMSG },
-        { "BS_PUSHBUTTON", BS_PUSHBUTTON }, { "BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON }, { "BS_CHECKBOX", BS_CHECKBOX },
-        { "BS_AUTOCHECKBOX", BS_AUTOCHECKBOX }, { "BS_RADIOBUTTON", BS_RADIOBUTTON }, { "BS_3STATE", BS_3STATE },
-        { "BS_AUTO3STATE", BS_AUTO3STATE }, { "BS_GROUPBOX", BS_GROUPBOX }, { "BS_USERBUTTON", BS_USERBUTTON },
-        { "BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON }, { "BS_OWNERDRAW", BS_OWNERDRAW }, { "BS_LEFTTEXT", BS_LEFTTEXT },
-        { "SS_LEFT", SS_LEFT }, { "SS_CENTER", SS_CENTER }, { "SS_RIGHT", SS_RIGHT }, { "SS_ICON", SS_ICON },
-        { "SS_BLACKRECT", SS_BLACKRECT }, { "SS_GRAYRECT", SS_GRAYRECT }, { "SS_WHITERECT", SS_WHITERECT },
-        { "SS_BLACKFRAME", SS_BLACKFRAME }, { "SS_GRAYFRAME", SS_GRAYFRAME }, { "SS_WHITEFRAME", SS_WHITEFRAME },
-        { "SS_SIMPLE", SS_SIMPLE }, { "SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP }, { "SS_NOPREFIX", SS_NOPREFIX },
-        { "ES_LEFT", ES_LEFT }, { "ES_CENTER", ES_CENTER }, { "ES_RIGHT", ES_RIGHT }, { "ES_MULTILINE", ES_MULTILINE },
-        { "ES_UPPERCASE", ES_UPPERCASE }, { "ES_LOWERCASE", ES_LOWERCASE }, { "ES_PASSWORD", ES_PASSWORD },
-        { "ES_AUTOVSCROLL", ES_AUTOVSCROLL }, { "ES_AUTOHSCROLL", ES_AUTOHSCROLL }, { "ES_NOHIDESEL", ES_NOHIDESEL },
-        { "ES_OEMCONVERT", ES_OEMCONVERT }, { "ES_READONLY", ES_READONLY }, { "ES_WANTRETURN", ES_WANTRETURN },
-        { "LBS_NOTIFY", LBS_NOTIFY }, { "LBS_SORT", LBS_SORT }, { "LBS_NOREDRAW", LBS_NOREDRAW },
-        { "LBS_MULTIPLESEL", LBS_MULTIPLESEL }, { "LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED },
-        { "LBS_OWNERDRAWVARIABLE", LBS_OWNERDRAWVARIABLE }, { "LBS_HASSTRINGS", LBS_HASSTRINGS },
-        { "LBS_USETABSTOPS", LBS_USETABSTOPS }, { "LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT },
-        { "LBS_MULTICOLUMN", LBS_MULTICOLUMN }, { "LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT },
-        { "LBS_EXTENDEDSEL", LBS_EXTENDEDSEL }, { "LBS_DISABLENOSCROLL", LBS_DISABLENOSCROLL },
-        { "LBS_STANDARD", LBS_STANDARD }, { "CBS_SIMPLE", CBS_SIMPLE }, { "CBS_DROPDOWN", CBS_DROPDOWN },
-        { "CBS_DROPDOWNLIST", CBS_DROPDOWNLIST }, { "CBS_OWNERDRAWFIXED", CBS_OWNERDRAWFIXED },
-        { "CBS_OWNERDRAWVARIABLE", CBS_OWNERDRAWVARIABLE }, { "CBS_AUTOHSCROLL", CBS_AUTOHSCROLL },
-        { "CBS_OEMCONVERT", CBS_OEMCONVERT }, { "CBS_SORT", CBS_SORT }, { "CBS_HASSTRINGS", CBS_HASSTRINGS },
-        { "CBS_NOINTEGRALHEIGHT", CBS_NOINTEGRALHEIGHT }, { "CBS_DISABLENOSCROLL", CBS_DISABLENOSCROLL },
-        { "SBS_HORZ", SBS_HORZ }, { "SBS_VERT", SBS_VERT },
+        { "WS_OVERLAPPED", WS_OVERLAPPED },
+        { "WS_POPUP", WS_POPUP },
+        { "WS_CHILD", WS_CHILD },
+        { "WS_VISIBLE", WS_VISIBLE },
+        { "WS_DISABLED", WS_DISABLED },
+        { "WS_CLIPSIBLINGS", WS_CLIPSIBLINGS },
+        { "WS_CLIPCHILDREN", WS_CLIPCHILDREN },
+        { "WS_CAPTION", WS_CAPTION },
+        { "WS_BORDER", WS_BORDER },
+        { "WS_DLGFRAME", WS_DLGFRAME },
+        { "WS_VSCROLL", WS_VSCROLL },
+        { "WS_HSCROLL", WS_HSCROLL },
+        { "WS_SYSMENU", WS_SYSMENU },
+        { "WS_THICKFRAME", WS_THICKFRAME },
+        { "WS_GROUP", WS_GROUP },
+        { "WS_TABSTOP", WS_TABSTOP },
+        { "WS_MINIMIZEBOX", WS_MINIMIZEBOX },
+        { "WS_MAXIMIZEBOX", WS_MAXIMIZEBOX },
+        { "DS_ABSALIGN", DS_ABSALIGN },
+        { "DS_SYSMODAL", DS_SYSMODAL },
+        { "DS_LOCALEDIT", DS_LOCALEDIT },
+        { "DS_SETFONT", DS_SETFONT },
+        { "DS_MODALFRAME", DS_MODALFRAME },
+        { "DS_NOIDLEMSG", DS_NOIDLEMSG },
+        { "BS_PUSHBUTTON", BS_PUSHBUTTON },
+        { "BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON },
+        { "BS_CHECKBOX", BS_CHECKBOX },
+        { "BS_AUTOCHECKBOX", BS_AUTOCHECKBOX },
+        { "BS_RADIOBUTTON", BS_RADIOBUTTON },
+        { "BS_3STATE", BS_3STATE },
+        { "BS_AUTO3STATE", BS_AUTO3STATE },
+        { "BS_GROUPBOX", BS_GROUPBOX },
+        { "BS_USERBUTTON", BS_USERBUTTON },
+        { "BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON },
+        { "BS_OWNERDRAW", BS_OWNERDRAW },
+        { "BS_LEFTTEXT", BS_LEFTTEXT },
+        { "SS_LEFT", SS_LEFT },
+        { "SS_CENTER", SS_CENTER },
+        { "SS_RIGHT", SS_RIGHT },
+        { "SS_ICON", SS_ICON },
+        { "SS_BLACKRECT", SS_BLACKRECT },
+        { "SS_GRAYRECT", SS_GRAYRECT },
+        { "SS_WHITERECT", SS_WHITERECT },
+        { "SS_BLACKFRAME", SS_BLACKFRAME },
+        { "SS_GRAYFRAME", SS_GRAYFRAME },
+        { "SS_WHITEFRAME", SS_WHITEFRAME },
+        { "SS_SIMPLE", SS_SIMPLE },
+        { "SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP },
+        { "SS_NOPREFIX", SS_NOPREFIX },
+        { "ES_LEFT", ES_LEFT },
+        { "ES_CENTER", ES_CENTER },
+        { "ES_RIGHT", ES_RIGHT },
+        { "ES_MULTILINE", ES_MULTILINE },
+        { "ES_UPPERCASE", ES_UPPERCASE },
+        { "ES_LOWERCASE", ES_LOWERCASE },
+        { "ES_PASSWORD", ES_PASSWORD },
+        { "ES_AUTOVSCROLL", ES_AUTOVSCROLL },
+        { "ES_AUTOHSCROLL", ES_AUTOHSCROLL },
+        { "ES_NOHIDESEL", ES_NOHIDESEL },
+        { "ES_OEMCONVERT", ES_OEMCONVERT },
+        { "ES_READONLY", ES_READONLY },
+        { "ES_WANTRETURN", ES_WANTRETURN },
+        { "LBS_NOTIFY", LBS_NOTIFY },
+        { "LBS_SORT", LBS_SORT },
+        { "LBS_NOREDRAW", LBS_NOREDRAW },
+        { "LBS_MULTIPLESEL", LBS_MULTIPLESEL },
+        { "LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED },
+        { "LBS_OWNERDRAWVARIABLE", LBS_OWNERDRAWVARIABLE },
+        { "LBS_HASSTRINGS", LBS_HASSTRINGS },
+        { "LBS_USETABSTOPS", LBS_USETABSTOPS },
+        { "LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT },
+        { "LBS_MULTICOLUMN", LBS_MULTICOLUMN },
+        { "LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT },
+        { "LBS_EXTENDEDSEL", LBS_EXTENDEDSEL },
+        { "LBS_DISABLENOSCROLL", LBS_DISABLENOSCROLL },
+        { "LBS_STANDARD", LBS_STANDARD },
+        { "CBS_SIMPLE", CBS_SIMPLE },
+        { "CBS_DROPDOWN", CBS_DROPDOWN },
+        { "CBS_DROPDOWNLIST", CBS_DROPDOWNLIST },
+        { "CBS_OWNERDRAWFIXED", CBS_OWNERDRAWFIXED },
+        { "CBS_OWNERDRAWVARIABLE", CBS_OWNERDRAWVARIABLE },
+        { "CBS_AUTOHSCROLL", CBS_AUTOHSCROLL },
+        { "CBS_OEMCONVERT", CBS_OEMCONVERT },
+        { "CBS_SORT", CBS_SORT },
+        { "CBS_HASSTRINGS", CBS_HASSTRINGS },
+        { "CBS_NOINTEGRALHEIGHT", CBS_NOINTEGRALHEIGHT },
+        { "CBS_DISABLENOSCROLL", CBS_DISABLENOSCROLL },
+        { "SBS_HORZ", SBS_HORZ },
+        { "SBS_VERT", SBS_VERT },
     };
     return names;
 }
@@ -61,10 +118,7 @@ struct Token {
 
 class Lexer {
 public:
-    explicit Lexer(const std::string& line)
-        : m_line(line)
-    {
-    }
+    explicit Lexer(const std::string& line) : m_line(line) { }
     Token next()
     {
         while (m_at < m_line.size() && std::isspace(static_cast<unsigned char>(m_line[m_at])))
@@ -119,8 +173,8 @@ public:
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             size_t start = m_at;
-            while (m_at < m_line.size()
-                   && (std::isalnum(static_cast<unsigned char>(m_line[m_at])) || m_line[m_at] == '_'))
+            while (
+                m_at < m_line.size() && (std::isalnum(static_cast<unsigned char>(m_line[m_at])) || m_line[m_at] == '_'))
                 ++m_at;
             return { TokenKind::Word, m_line.substr(start, m_at - start), 0 };
         }
@@ -161,11 +215,7 @@ constexpr ItemKind kItemKinds[] = {
 
 class Parser {
 public:
-    explicit Parser(const std::string& line)
-        : m_lexer(line)
-    {
-        advance();
-    }
+    explicit Parser(const std::string& line) : m_lexer(line) { advance(); }
 
     const Token& peek() const { return m_token; }
     bool at_end() const { return m_token.kind == TokenKind::End; }

@@ -109,7 +109,8 @@ TEST(DialogTemplate, SourceErrorsNameTheirLine)
 
 TEST(DialogTemplate, NotRemovesADefaultStyle)
 {
-    DialogSourceResult r = compile_dialog_source("DIALOG 5 0, 0, 10, 10\nBEGIN\nPUSHBUTTON \"A\", 1, 0, 0, 9, 9, NOT WS_TABSTOP\nEND\n");
+    DialogSourceResult r
+        = compile_dialog_source("DIALOG 5 0, 0, 10, 10\nBEGIN\nPUSHBUTTON \"A\", 1, 0, 0, 9, 9, NOT WS_TABSTOP\nEND\n");
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.dialogs[0].dialog.items[0].style & WS_TABSTOP, 0u);
 }

@@ -29,7 +29,7 @@ std::string form()
     return s;
 }
 
-class DialogTest : public ControlsTest {};
+class DialogTest : public ControlsTest { };
 
 TEST_F(DialogTest, TabAndShiftTabFollowTheTabStopsInOrder)
 {
@@ -131,7 +131,7 @@ TEST_F(DialogTest, ItemTextsNumbersAndButtons)
         BOOL translated;
         UINT value;
     } cases[] = { { " 17 ", 0, 1, 17 }, { "65535", 0, 1, 65535 }, { "65536", 0, 0, 0 }, { "-1", 0, 0, 0 },
-                  { "32768", 1, 0, 0 }, { "12a", 1, 0, 0 }, { "", 0, 0, 0 } };
+        { "32768", 1, 0, 0 }, { "12a", 1, 0, 0 }, { "", 0, 0, 0 } };
     for (const Case& c : cases) {
         SetDlgItemText(dlg, 101, c.text);
         EXPECT_EQ(GetDlgItemInt(dlg, 101, &ok, c.is_signed), c.value) << c.text;
@@ -167,11 +167,14 @@ TEST_F(DialogTest, TheMessageFilterHookSeesTheModalLoopsMessages)
 {
     static std::vector<int16_t> codes;
     codes.clear();
-    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, [](int16_t code, WPARAM, MSG* msg) -> LRESULT {
-        if (msg->message == WM_KEYDOWN)
-            codes.push_back(code);
-        return 0;
-    }, 0, 0);
+    HHOOK hook = SetWindowsHookEx(
+        WH_MSGFILTER,
+        [](int16_t code, WPARAM, MSG* msg) -> LRESULT {
+            if (msg->message == WM_KEYDOWN)
+                codes.push_back(code);
+            return 0;
+        },
+        0, 0);
     screen().key(VK_ESCAPE);
     EXPECT_EQ(run_dialog(form()), IDCANCEL);
     UnhookWindowsHookEx(hook);
@@ -183,10 +186,13 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerUntilItEnds)
     static HWND owner = 0;
     static BOOL enabled_during = 1;
     owner = top_level();
-    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, [](int16_t, WPARAM, MSG*) -> LRESULT {
-        enabled_during = IsWindowEnabled(owner);
-        return 0;
-    }, 0, 0);
+    HHOOK hook = SetWindowsHookEx(
+        WH_MSGFILTER,
+        [](int16_t, WPARAM, MSG*) -> LRESULT {
+            enabled_during = IsWindowEnabled(owner);
+            return 0;
+        },
+        0, 0);
     screen().key(VK_ESCAPE);
     EXPECT_EQ(run_dialog(form(), owner), IDCANCEL);
     UnhookWindowsHookEx(hook);

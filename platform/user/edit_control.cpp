@@ -28,7 +28,7 @@ struct EditState {
     size_t anchor = 0; // the fixed end of the selection
     size_t caret = 0;  // the moving end
     size_t limit = kDefaultLimit;
-    int scroll_x = 0;  // pixels scrolled off to the left (single line)
+    int scroll_x = 0; // pixels scrolled off to the left (single line)
     int first_line = 0;
     bool modified = false;
     bool focus = false;
@@ -112,7 +112,8 @@ void layout(HWND hwnd, EditState& s)
                 }
                 if (fit >= content_end)
                     break;
-                size_t cut = last_space != std::string::npos && last_space > start ? last_space + 1 : std::max(fit, start + 1);
+                size_t cut
+                    = last_space != std::string::npos && last_space > start ? last_space + 1 : std::max(fit, start + 1);
                 s.lines.push_back({ start, cut - start });
                 start = cut;
             }
@@ -168,7 +169,8 @@ void place_caret(HWND hwnd, EditState& s)
     SelectObject(hdc, old);
     ReleaseDC(hwnd, hdc);
     int line = static_cast<int>(line_of(s, s.caret));
-    SetCaretPos(static_cast<int16_t>(fr.left + x - s.scroll_x), static_cast<int16_t>(fr.top + (line - s.first_line) * s.line_height));
+    SetCaretPos(static_cast<int16_t>(fr.left + x - s.scroll_x),
+        static_cast<int16_t>(fr.top + (line - s.first_line) * s.line_height));
 }
 
 // Scrolls so that the caret shows: sideways by a quarter of the width for a single line, by lines
@@ -225,11 +227,12 @@ void paint(HWND hwnd, HDC hdc)
         if (show_selection && from < to) {
             int x0 = x + text_width(hdc, shown(hwnd, s, l.start, from - l.start));
             std::string part = shown(hwnd, s, from, to - from);
-            RECT hr { static_cast<int16_t>(x0), static_cast<int16_t>(y), static_cast<int16_t>(x0 + text_width(hdc, part)),
-                      static_cast<int16_t>(y + s.line_height) };
+            RECT hr { static_cast<int16_t>(x0), static_cast<int16_t>(y),
+                static_cast<int16_t>(x0 + text_width(hdc, part)), static_cast<int16_t>(y + s.line_height) };
             fill_colour(hdc, hr, COLOR_HIGHLIGHT);
             SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            TextOut(hdc, static_cast<int16_t>(x0), static_cast<int16_t>(y), part.c_str(), static_cast<int16_t>(part.size()));
+            TextOut(hdc, static_cast<int16_t>(x0), static_cast<int16_t>(y), part.c_str(),
+                static_cast<int16_t>(part.size()));
         }
     }
     SelectObject(hdc, old);
@@ -435,9 +438,9 @@ void char_typed(HWND hwnd, WPARAM ch)
 {
     EditState& s = edits().of(hwnd);
     switch (ch) {
-    case 3: copy_selection(hwnd); return;       // Ctrl+C
-    case 22: paste(hwnd); return;               // Ctrl+V
-    case 24:                                    // Ctrl+X
+    case 3: copy_selection(hwnd); return; // Ctrl+C
+    case 22: paste(hwnd); return;         // Ctrl+V
+    case 24:                              // Ctrl+X
         if (!read_only(hwnd)) {
             copy_selection(hwnd);
             replace_selection(hwnd, "", true);
@@ -501,9 +504,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         update_bar(hwnd, s);
         return 0;
     }
-    case WM_NCDESTROY:
-        edits().forget(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: edits().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SIZE: {
         EditState& s = edits().of(hwnd);
         layout(hwnd, s);
@@ -571,7 +572,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (GetFocus() != hwnd)
             SetFocus(hwnd);
         size_t pos = pos_from_point(hwnd, s, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                                    static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
+            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
         if (message == WM_LBUTTONDBLCLK) {
             // A double-click selects the word under the mouse.
             size_t a = pos, b = pos;
@@ -593,7 +594,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!s.tracking)
             return 0;
         size_t pos = pos_from_point(hwnd, s, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                                    static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
+            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
         if (pos != s.caret)
             set_selection(hwnd, s.anchor, pos);
         return 0;

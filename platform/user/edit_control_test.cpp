@@ -10,7 +10,7 @@ protected:
     HWND edit(HWND p, DWORD style, const char* text = "")
     {
         return CreateWindow("EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, 120, 22, p,
-                            static_cast<HMENU>(50), 0, nullptr);
+            static_cast<HMENU>(50), 0, nullptr);
     }
     std::string text_of(HWND e)
     {
@@ -72,7 +72,8 @@ TEST_F(EditControlTest, PasswordFieldShowsMarksButKeepsTheText)
 {
     HWND p = top_level();
     HWND plain = edit(p, ES_AUTOHSCROLL, "MMMM");
-    HWND secret = CreateWindow("EDIT", "MMMM", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_PASSWORD, 10, 40, 120, 22, p, 0, 0, nullptr);
+    HWND secret = CreateWindow(
+        "EDIT", "MMMM", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_PASSWORD, 10, 40, 120, 22, p, 0, 0, nullptr);
     user::pump_messages();
     EXPECT_EQ(text_of(secret), "MMMM");
     // The same text covers more of the plain field than the marks do of the password field.
@@ -103,8 +104,9 @@ TEST_F(EditControlTest, MultiLineReadOnlyTextWrapsAndScrollsButRefusesTyping)
     std::string text;
     for (int i = 1; i <= 20; ++i)
         text += "Line " + std::to_string(i) + "\r\n";
-    HWND e = CreateWindow("EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
-                          10, 10, 150, 80, p, static_cast<HMENU>(50), 0, nullptr);
+    HWND e = CreateWindow("EDIT", text.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 10, 10, 150, 80, p,
+        static_cast<HMENU>(50), 0, nullptr);
     EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 21);
     EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), 8);
     EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 8, 0), 6);
@@ -117,7 +119,8 @@ TEST_F(EditControlTest, MultiLineReadOnlyTextWrapsAndScrollsButRefusesTyping)
     EXPECT_EQ(text_of(e).substr(0, 6), "Line 1");
     EXPECT_EQ(GetWindowTextLength(e), static_cast<int16_t>(text.size()));
     EXPECT_EQ(GetScrollPos(e, SB_VERT), 2);
-    HWND wrapped = CreateWindow("EDIT", "one two three four five six seven", WS_CHILD | ES_MULTILINE, 10, 100, 60, 80, p, 0, 0, nullptr);
+    HWND wrapped = CreateWindow(
+        "EDIT", "one two three four five six seven", WS_CHILD | ES_MULTILINE, 10, 100, 60, 80, p, 0, 0, nullptr);
     EXPECT_GT(SendMessage(wrapped, EM_GETLINECOUNT, 0, 0), 1) << "long lines wrap at spaces";
 }
 

@@ -18,7 +18,7 @@ void activate(HWND hwnd, WPARAM how)
     if (old && find_window(old)) {
         send(old, WM_NCACTIVATE, 0, 0);
         send(old, WM_ACTIVATE, WA_INACTIVE,
-             static_cast<LPARAM>(MAKELONG(hwnd, static_cast<uint16_t>(IsIconic(old) ? 1 : 0))));
+            static_cast<LPARAM>(MAKELONG(hwnd, static_cast<uint16_t>(IsIconic(old) ? 1 : 0))));
     }
     if (s.active != old)
         return; // the window that was losing the activation changed it meanwhile

@@ -188,10 +188,8 @@ TEST_F(InputTest, MouseActivationAnswersDecideActivationAndWhetherTheClickIsEate
         bool activated;
         bool delivered;
     };
-    const Case cases[] = { { MA_ACTIVATE, true, true },
-                           { MA_ACTIVATEANDEAT, true, false },
-                           { MA_NOACTIVATE, false, true },
-                           { MA_NOACTIVATEANDEAT, false, false } };
+    const Case cases[] = { { MA_ACTIVATE, true, true }, { MA_ACTIVATEANDEAT, true, false },
+        { MA_NOACTIVATE, false, true }, { MA_NOACTIVATEANDEAT, false, false } };
     for (const Case& k : cases) {
         HWND back = top_level("back", 10, 10, 200, 150);
         HWND front = top_level("front", 300, 10, 200, 150);

@@ -27,7 +27,7 @@ struct ListState {
     bool focus = false;
     bool tracking = false;
     bool redraw = true;
-    HWND combo = 0; // the combo box whose drop-down list this is
+    HWND combo = 0;            // the combo box whose drop-down list this is
     bool wants_bar = false;    // created with WS_VSCROLL
     bool changing_bar = false; // showing or hiding the bar now
 };
@@ -134,7 +134,8 @@ void draw_item(HWND hwnd, HDC hdc, ListState& s, int index, UINT action)
     SetBkMode(hdc, TRANSPARENT);
     const std::string& text = s.items[static_cast<size_t>(index)].text;
     if (style & LBS_USETABSTOPS)
-        TabbedTextOut(hdc, static_cast<int16_t>(r.left + 2), r.top, text.c_str(), static_cast<int16_t>(text.size()), 0, nullptr, 0);
+        TabbedTextOut(hdc, static_cast<int16_t>(r.left + 2), r.top, text.c_str(), static_cast<int16_t>(text.size()), 0,
+            nullptr, 0);
     else
         TextOut(hdc, static_cast<int16_t>(r.left + 2), r.top, text.c_str(), static_cast<int16_t>(text.size()));
     SetTextColor(hdc, old_colour);
@@ -234,8 +235,8 @@ int find_text(const ListState& s, int start, const std::string& what, bool exact
     for (int k = 0; k < n; ++k) {
         int i = (from + k) % n;
         const std::string& t = s.items[static_cast<size_t>(i)].text;
-        bool match = exact ? strcasecmp(t.c_str(), what.c_str()) == 0
-                           : strncasecmp(t.c_str(), what.c_str(), what.size()) == 0;
+        bool match
+            = exact ? strcasecmp(t.c_str(), what.c_str()) == 0 : strncasecmp(t.c_str(), what.c_str(), what.size()) == 0;
         if (match)
             return i;
     }
@@ -264,7 +265,7 @@ LRESULT add_item(HWND hwnd, int index, LPARAM lParam)
         if ((style & LBS_SORT) && keeps_strings(style)) {
             index = 0;
             while (index < static_cast<int>(s.items.size())
-                   && strcasecmp(s.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
+                && strcasecmp(s.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
                 ++index;
         }
     } else if (index > static_cast<int>(s.items.size())) {
@@ -333,8 +334,8 @@ void fit_whole_rows(HWND hwnd)
     if (extra && (c.bottom - c.top) > s.item_height) {
         RECT w;
         GetWindowRect(hwnd, &w);
-        SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left), static_cast<int16_t>(w.bottom - w.top - extra),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left),
+            static_cast<int16_t>(w.bottom - w.top - extra), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -368,7 +369,7 @@ bool combo_mouse(HWND hwnd, ListState& s, UINT message, LPARAM lParam)
             if (pt.x >= w.left && pt.x < w.right && pt.y >= w.top && pt.y < w.bottom && (style_of(hwnd) & WS_VSCROLL)) {
                 ReleaseCapture();
                 window_bar_mouse(hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTVSCROLL),
-                                 static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(pt.x), static_cast<uint16_t>(pt.y))));
+                    static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(pt.x), static_cast<uint16_t>(pt.y))));
                 return true;
             }
         }
@@ -432,9 +433,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         update_bar(hwnd);
         return 0;
     }
-    case WM_NCDESTROY:
-        lists().forget(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: lists().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SIZE: update_bar(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
@@ -462,9 +461,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             refresh(hwnd);
         return 0;
     case WM_VSCROLL: scroll(hwnd, wParam, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)))); return 0;
-    case WM_KEYDOWN:
-        key_down(hwnd, wParam);
-        return 0;
+    case WM_KEYDOWN: key_down(hwnd, wParam); return 0;
     case WM_CHAR: {
         // A letter selects the next item that starts with it.
         ListState& s = lists().of(hwnd);
@@ -555,7 +552,8 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 UINT CtlType, CtlID, itemID;
                 HWND hwndItem;
                 DWORD itemData;
-            } del { ODT_LISTBOX, control_id(hwnd), static_cast<UINT>(index), hwnd, s.items[static_cast<size_t>(index)].data };
+            } del { ODT_LISTBOX, control_id(hwnd), static_cast<UINT>(index), hwnd,
+                s.items[static_cast<size_t>(index)].data };
             send_with_record(GetParent(hwnd), WM_DELETEITEM, del.CtlID, &del, sizeof del);
         }
         s.items.erase(s.items.begin() + index);

@@ -9,8 +9,8 @@ class ListBoxTest : public ControlsTest {
 protected:
     HWND make_list(HWND p, DWORD extra = 0)
     {
-        HWND l = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | extra, 10, 10,
-                              150, 100, p, static_cast<HMENU>(30), 0, nullptr);
+        HWND l = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | extra, 10,
+            10, 150, 100, p, static_cast<HMENU>(30), 0, nullptr);
         for (const char* t : { "alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa" })
             add(l, t);
         return l;
@@ -125,9 +125,10 @@ TEST_F(ListBoxTest, TheBarShowsOnlyWhenNeededUnlessKeptVisible)
 {
     HWND p = top_level();
     auto bar_shown = [](HWND l) { return (GetWindowLong(l, GWL_STYLE) & WS_VSCROLL) != 0; };
-    HWND plain = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 10, 10, 150, 100, p, 0, 0, nullptr);
-    HWND kept = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL, 170, 10,
-                             150, 100, p, 0, 0, nullptr);
+    HWND plain = CreateWindow(
+        "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 10, 10, 150, 100, p, 0, 0, nullptr);
+    HWND kept = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL, 170,
+        10, 150, 100, p, 0, 0, nullptr);
     add(plain, "one");
     add(kept, "one");
     EXPECT_FALSE(bar_shown(plain));
@@ -160,7 +161,7 @@ TEST_F(ListBoxTest, OwnerDrawnRowsAskTheParentForTheirHeightAndDrawing)
         return false;
     };
     HWND l = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 10, 10, 150,
-                          100, p, static_cast<HMENU>(3), 0, nullptr);
+        100, p, static_cast<HMENU>(3), 0, nullptr);
     EXPECT_EQ(SendMessage(l, LB_GETITEMHEIGHT, 0, 0), 21);
     SendMessage(l, LB_ADDSTRING, 0, 0x12345678);
     SendMessage(l, LB_ADDSTRING, 0, 0x22);

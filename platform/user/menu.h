@@ -51,8 +51,8 @@ BOOL DestroyMenu(HMENU menu); // with its drop-downs
 BOOL AppendMenu(HMENU menu, UINT flags, UINT new_item, const char* text);
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT new_item, const char* text);
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT new_item, const char* text);
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);  // destroys a drop-down it removes
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);  // keeps a drop-down it removes
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);    // destroys a drop-down it removes
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);    // keeps a drop-down it removes
 int16_t CheckMenuItem(HMENU menu, UINT item, UINT flags);  // the previous check state, or -1
 int16_t EnableMenuItem(HMENU menu, UINT item, UINT flags); // the previous state, or -1
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);      // 0xFFFF for no such item

@@ -14,9 +14,9 @@ using user::access_key;
 
 struct MenuItem {
     UINT flags = 0;
-    UINT id = 0;       // the command identifier
-    HMENU popup = 0;   // with MF_POPUP
-    std::string text;  // "&" marks the access key; a tab starts the right-aligned part
+    UINT id = 0;      // the command identifier
+    HMENU popup = 0;  // with MF_POPUP
+    std::string text; // "&" marks the access key; a tab starts the right-aligned part
 };
 
 struct Menu {

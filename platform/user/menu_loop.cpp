@@ -12,7 +12,7 @@ using namespace menus;
 namespace {
 
 constexpr const char* kPopupClass = "#32768";
-constexpr int kCheckRoom = 16;  // the column for check marks
+constexpr int kCheckRoom = 16; // the column for check marks
 constexpr int kRightRoom = 12;
 constexpr int kSeparatorHeight = 8;
 
@@ -141,8 +141,8 @@ void paint_popup(HWND hwnd, HDC hdc)
         if (hilite)
             controls::fill_colour(hdc, row, COLOR_HIGHLIGHT);
         COLORREF colour = !enabled(i) && (i.flags & MF_GRAYED) ? GetSysColor(COLOR_GRAYTEXT)
-            : hilite                                             ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                                                 : GetSysColor(COLOR_MENUTEXT);
+            : hilite                                           ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                                               : GetSysColor(COLOR_MENUTEXT);
         if (i.flags & MF_CHECKED) {
             // A check mark: two strokes in the left column.
             int cx = 4, cy = y + h / 2;
@@ -157,8 +157,9 @@ void paint_popup(HWND hwnd, HDC hdc)
         if (!right.empty())
             draw_label(hdc, r.right - kRightRoom - text_width(hdc, right), y + 1, right, colour);
         if (i.flags & MF_POPUP)
-            controls::draw_arrow(hdc, { static_cast<int16_t>(r.right - kRightRoom), row.top, static_cast<int16_t>(r.right - 2), row.bottom },
-                                 controls::Arrow::Right, colour);
+            controls::draw_arrow(hdc,
+                { static_cast<int16_t>(r.right - kRightRoom), row.top, static_cast<int16_t>(r.right - 2), row.bottom },
+                controls::Arrow::Right, colour);
         y += h;
     }
     SelectObject(hdc, old);
@@ -267,7 +268,8 @@ void redraw_level(Loop& loop, Level& level)
     } else if (!loop.bar_is_system) {
         Menu* m = find_menu(level.menu);
         for (size_t i = 0; m && i < m->items.size(); ++i)
-            m->items[i].flags = (m->items[i].flags & ~MF_HILITE) | (static_cast<int>(i) == level.selected ? MF_HILITE : 0);
+            m->items[i].flags
+                = (m->items[i].flags & ~MF_HILITE) | (static_cast<int>(i) == level.selected ? MF_HILITE : 0);
         DrawMenuBar(loop.owner);
     }
 }
@@ -284,7 +286,7 @@ void select(Loop& loop, size_t depth, int index)
         const MenuItem& i = m->items[static_cast<size_t>(index)];
         UINT flags = (i.flags & 0xFF) | (is_system_menu(level.menu) ? MF_SYSMENU : 0);
         SendMessage(loop.owner, WM_MENUSELECT, (i.flags & MF_POPUP) ? i.popup : i.id,
-                    static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(flags), level.menu)));
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(flags), level.menu)));
     }
 }
 
@@ -320,12 +322,13 @@ void open_popup(Loop& loop, HMENU menu, int16_t x, int16_t y, int index_in_paren
 {
     register_popup_class();
     SendMessage(loop.owner, WM_INITMENUPOPUP, menu,
-                static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(index_in_parent), is_system_menu(menu) ? 1 : 0)));
+        static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(index_in_parent), is_system_menu(menu) ? 1 : 0)));
     SIZE size = popup_size(menu);
     int16_t w = static_cast<int16_t>(size.cx + 2), h = static_cast<int16_t>(size.cy + 2);
     x = static_cast<int16_t>(std::clamp<int>(x, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - w)));
     y = static_cast<int16_t>(std::clamp<int>(y, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - h)));
-    HWND window = CreateWindowEx(WS_EX_TOPMOST, kPopupClass, "", WS_POPUP | WS_BORDER, x, y, w, h, loop.owner, 0, 0, nullptr);
+    HWND window
+        = CreateWindowEx(WS_EX_TOPMOST, kPopupClass, "", WS_POPUP | WS_BORDER, x, y, w, h, loop.owner, 0, 0, nullptr);
     popups().of(window).menu = menu;
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     UpdateWindow(window);
@@ -349,7 +352,8 @@ void open_selected(Loop& loop, size_t depth, bool select_first)
         if (loop.bar_is_system) {
             RECT wr;
             GetWindowRect(loop.owner, &wr);
-            open_popup(loop, level.menu, wr.left, static_cast<int16_t>(wr.top + GetSystemMetrics(SM_CYCAPTION)), 0, select_first);
+            open_popup(loop, level.menu, wr.left, static_cast<int16_t>(wr.top + GetSystemMetrics(SM_CYCAPTION)), 0,
+                select_first);
             return;
         }
         RECT bar = bar_on_screen(loop.owner);
@@ -360,7 +364,7 @@ void open_selected(Loop& loop, size_t depth, bool select_first)
         RECT wr;
         GetWindowRect(level.window, &wr);
         open_popup(loop, item.popup, wr.right, static_cast<int16_t>(wr.top + item_top(level.menu, level.selected)),
-                   level.selected, select_first);
+            level.selected, select_first);
     }
 }
 
@@ -628,7 +632,8 @@ void finish(Loop& loop, bool popup_only)
 {
     SendMessage(loop.owner, WM_EXITMENULOOP, popup_only ? 1 : 0, 0);
     if (loop.chosen)
-        PostMessage(loop.owner, loop.chosen_system ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(loop.chosen_id), 0);
+        PostMessage(
+            loop.owner, loop.chosen_system ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(loop.chosen_id), 0);
 }
 
 } // namespace
@@ -764,7 +769,8 @@ bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return true;
     case WM_NCLBUTTONDOWN:
         if (wParam == static_cast<WPARAM>(HTMENU)) {
-            POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))), static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+            POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
+                static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
             HMENU bar = GetMenu(hwnd);
             std::vector<RECT> items = bar_layout(hwnd, bar, bar_on_screen(hwnd));
             for (size_t k = 0; k < items.size(); ++k)

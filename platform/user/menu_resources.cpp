@@ -30,6 +30,9 @@ HGLOBAL resource_copy(HINSTANCE instance, UINT id, uint16_t type)
 }
 
 HGLOBAL menu_resource(HINSTANCE instance, UINT id) { return resource_copy(instance, id, kernel::RT_MENU); }
-HGLOBAL accelerator_resource(HINSTANCE instance, UINT id) { return resource_copy(instance, id, kernel::RT_ACCELERATOR); }
+HGLOBAL accelerator_resource(HINSTANCE instance, UINT id)
+{
+    return resource_copy(instance, id, kernel::RT_ACCELERATOR);
+}
 
 } // namespace menus

@@ -85,13 +85,25 @@ TEST_F(MenuTest, TemplatesBuildNestedMenus)
 {
     // Version and header size, then "&File" (popup: "&Open" 101, separator, "E&xit" 103, end), "&Help" 900 (end).
     std::vector<uint8_t> t = { 0, 0, 0, 0 };
-    auto word = [&](uint16_t w) { t.push_back(static_cast<uint8_t>(w)); t.push_back(static_cast<uint8_t>(w >> 8)); };
+    auto word = [&](uint16_t w) {
+        t.push_back(static_cast<uint8_t>(w));
+        t.push_back(static_cast<uint8_t>(w >> 8));
+    };
     auto text = [&](const char* s) { t.insert(t.end(), s, s + std::strlen(s) + 1); };
-    word(MF_POPUP); text("&File");
-    word(0); word(101); text("&Open");
-    word(0); word(0); text("");
-    word(MF_END); word(103); text("E&xit");
-    word(MF_END); word(900); text("&Help");
+    word(MF_POPUP);
+    text("&File");
+    word(0);
+    word(101);
+    text("&Open");
+    word(0);
+    word(0);
+    text("");
+    word(MF_END);
+    word(103);
+    text("E&xit");
+    word(MF_END);
+    word(900);
+    text("&Help");
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(t.size()));
     std::memcpy(GlobalLock(block), t.data(), t.size());
     HMENU menu = LoadMenuIndirect(GlobalLock(block));
@@ -157,7 +169,8 @@ TEST_F(MenuTest, MenuBarTakesRoomInTheFrameAndIsDrawnThere)
     int16_t mid = static_cast<int16_t>(origin.y - bar_height / 2);
     LPARAM on_bar = static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(origin.x + 200), static_cast<uint16_t>(mid)));
     EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, on_bar), HTMENU);
-    LPARAM in_client = static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(origin.x + 200), static_cast<uint16_t>(origin.y + 1)));
+    LPARAM in_client
+        = static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(origin.x + 200), static_cast<uint16_t>(origin.y + 1)));
     EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, in_client), HTCLIENT);
     // Its bottom line is drawn in the frame colour across the window.
     EXPECT_EQ(user::screen_pixel(origin.x + 300, origin.y - 1), 0x000000u);
@@ -259,9 +272,9 @@ TEST_F(MenuTest, AltLetterWithoutAMenuBarBeepsAndOpensNothing)
 TEST_F(MenuTest, AcceleratorsGiveCommandsButNotGreyedOnes)
 {
     HWND w = menu_window(make_bar());
-    const uint8_t entries[] = { FVIRTKEY | FCONTROL, 'O', 0, 101, 0,      // Ctrl+O: Open
-                                FVIRTKEY, VK_F2, 0, 102, 0,               // F2: Save (greyed)
-                                FVIRTKEY | FLASTENTRY, VK_F5, 0, 77, 0 }; // F5: a command without an item
+    const uint8_t entries[] = { FVIRTKEY | FCONTROL, 'O', 0, 101, 0, // Ctrl+O: Open
+        FVIRTKEY, VK_F2, 0, 102, 0,                                  // F2: Save (greyed)
+        FVIRTKEY | FLASTENTRY, VK_F5, 0, 77, 0 };                    // F5: a command without an item
     HACCEL table = CreateAcceleratorTable(entries, sizeof entries);
     ASSERT_NE(table, 0);
     std::vector<int16_t> taken;

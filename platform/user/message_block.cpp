@@ -30,8 +30,7 @@ Scratch& scratch()
 
 } // namespace
 
-MessageBlock::MessageBlock(size_t size)
-    : m_size((size + 7) & ~size_t(7))
+MessageBlock::MessageBlock(size_t size) : m_size((size + 7) & ~size_t(7))
 {
     Scratch& s = scratch();
     if (s.selector && s.top + m_size <= kScratchSize) {

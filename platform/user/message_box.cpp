@@ -49,7 +49,7 @@ BOOL message_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         GetWindowRect(hwnd, &r);
         int w = r.right - r.left, h = r.bottom - r.top;
         SetWindowPos(hwnd, 0, static_cast<int16_t>((GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-                     static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         SetProp(hwnd, "MsgBoxOnly", static_cast<HANDLE>(LOWORD(static_cast<uint32_t>(lParam))));
         SetProp(hwnd, "MsgBoxCancel", static_cast<HANDLE>(HIWORD(static_cast<uint32_t>(lParam))));
         return 1;
@@ -92,7 +92,8 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     t.font = "MS Sans Serif";
     HDC screen = GetDC(0);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    HFONT font = CreateFont(static_cast<int16_t>(-(8 * dpi + 36) / 72), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, t.font.c_str());
+    HFONT font
+        = CreateFont(static_cast<int16_t>(-(8 * dpi + 36) / 72), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, t.font.c_str());
     int16_t bx = 0, by = 0;
     font_base_units(font, bx, by);
     HGDIOBJ old = SelectObject(screen, font);
@@ -163,7 +164,7 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     // The box sounds as its icon does; a box without an icon gives the standard beep.
     MessageBeep(type & MB_ICONMASK);
     HWND dlg = create_dialog(GetWindowInstance(owner), t, owner, message_box_proc,
-                             static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(only), has_cancel ? 1 : 0)), true);
+        static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(only), has_cancel ? 1 : 0)), true);
     if (!dlg)
         return 0;
     if (HWND def = GetDlgItem(dlg, buttons[default_index].id)) {

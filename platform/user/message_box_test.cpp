@@ -64,7 +64,8 @@ TEST_F(MessageBoxTest, KeysAnswerByButtonSet)
     };
     for (const Case& c : cases) {
         screen().key(c.key);
-        EXPECT_EQ(MessageBox(0, "Question?", "Keys", c.type | MB_ICONQUESTION), c.expected) << c.type << " " << int(c.key);
+        EXPECT_EQ(MessageBox(0, "Question?", "Keys", c.type | MB_ICONQUESTION), c.expected)
+            << c.type << " " << int(c.key);
     }
 }
 

@@ -22,8 +22,8 @@ HWND hit_search(const std::vector<HWND>& level, int x, int y, int16_t& hit)
             hit = HTERROR;
             return h;
         }
-        int16_t code = static_cast<int16_t>(
-            send(h, WM_NCHITTEST, 0, static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y)))));
+        int16_t code = static_cast<int16_t>(send(
+            h, WM_NCHITTEST, 0, static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y)))));
         if (code == HTTRANSPARENT)
             continue;
         w = find_window(h);
@@ -99,7 +99,7 @@ void notify_parent_of_click(HWND hwnd, UINT message, int x, int y)
         POINT pt { static_cast<int16_t>(x), static_cast<int16_t>(y) };
         ScreenToClient(p->handle, &pt);
         send(p->handle, WM_PARENTNOTIFY, static_cast<WPARAM>(message),
-             static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(pt.x), static_cast<uint16_t>(pt.y))));
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(pt.x), static_cast<uint16_t>(pt.y))));
         w = find_window(w->parent);
     }
 }
@@ -149,7 +149,7 @@ void mouse_event(const backend::DeviceEvent& e)
         if (hit == HTERROR || !ancestors_enabled(target))
             return;
         send(target, WM_SETCURSOR, target,
-             static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(hit), static_cast<uint16_t>(base))));
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(hit), static_cast<uint16_t>(base))));
         if (!find_window(target))
             return;
     }
@@ -159,7 +159,7 @@ void mouse_event(const backend::DeviceEvent& e)
         if (!s.capture) {
             HWND top = top_level_of(target);
             LRESULT answer = send(target, WM_MOUSEACTIVATE, top,
-                                  static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(hit), static_cast<uint16_t>(base))));
+                static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(hit), static_cast<uint16_t>(base))));
             if ((answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT || answer == 0) && top != s.active
                 && find_window(top))
                 activate(top, WA_CLICKACTIVE);
@@ -197,11 +197,11 @@ void mouse_event(const backend::DeviceEvent& e)
         POINT pt { static_cast<int16_t>(x), static_cast<int16_t>(y) };
         ScreenToClient(target, &pt);
         push_input(target, message, mouse_keys(),
-                   static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(pt.x), static_cast<uint16_t>(pt.y))));
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(pt.x), static_cast<uint16_t>(pt.y))));
     } else {
         // The non-client messages are the client ones less 0x160, with the hit code and the screen point.
         push_input(target, message - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), static_cast<WPARAM>(hit),
-                   static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y))));
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(x), static_cast<uint16_t>(y))));
     }
 }
 

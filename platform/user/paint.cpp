@@ -37,9 +37,9 @@ void apply_dc_area(const WindowDc& dc)
     std::vector<RECT> rects;
     for (const gdi::IntRect& r : visible.rects())
         rects.push_back({ static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-                          static_cast<int16_t>(r.bottom) });
+            static_cast<int16_t>(r.bottom) });
     gdi::set_window_dc_area(dc.hdc, static_cast<int16_t>(origin_x), static_cast<int16_t>(origin_y), rects.data(),
-                            static_cast<int16_t>(rects.size()));
+        static_cast<int16_t>(rects.size()));
 }
 
 HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& paint_region)
@@ -312,7 +312,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase)
     gdi::IntRect b = w->update.empty() ? gdi::IntRect {} : w->update.bounds();
     if (rect)
         *rect = { static_cast<int16_t>(b.left), static_cast<int16_t>(b.top), static_cast<int16_t>(b.right),
-                  static_cast<int16_t>(b.bottom) };
+            static_cast<int16_t>(b.bottom) };
     return w->update.empty() ? 0 : 1;
 }
 
@@ -383,7 +383,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     HDC hdc = make_dc(hwnd, false, true, area);
     ps->hdc = hdc;
     ps->rcPaint = { static_cast<int16_t>(bounds.left), static_cast<int16_t>(bounds.top),
-                    static_cast<int16_t>(bounds.right), static_cast<int16_t>(bounds.bottom) };
+        static_cast<int16_t>(bounds.right), static_cast<int16_t>(bounds.bottom) };
     ps->fErase = 0;
     if (erase && hdc)
         ps->fErase = send(hwnd, WM_ERASEBKGND, hdc, 0) ? 0 : 1;
@@ -445,13 +445,14 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
             if (!c)
                 continue;
             SetWindowPos(h, 0, static_cast<int16_t>(c->rect.left - w->client.left + dx),
-                         static_cast<int16_t>(c->rect.top - w->client.top + dy), 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                static_cast<int16_t>(c->rect.top - w->client.top + dy), 0, 0,
+                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     // The contents are painted again rather than copied: the result on the screen is the same.
-    RECT area = scroll ? *scroll : RECT { 0, 0, static_cast<int16_t>(w->client.right - w->client.left),
-                                          static_cast<int16_t>(w->client.bottom - w->client.top) };
+    RECT area = scroll ? *scroll
+                       : RECT { 0, 0, static_cast<int16_t>(w->client.right - w->client.left),
+                             static_cast<int16_t>(w->client.bottom - w->client.top) };
     if (clip) {
         area.left = std::max(area.left, clip->left);
         area.top = std::max(area.top, clip->top);

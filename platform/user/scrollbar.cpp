@@ -26,7 +26,10 @@ struct Geometry {
     int thumb_start = 0;
 };
 
-int along(const RECT& r, bool vertical, bool start) { return vertical ? (start ? r.top : r.bottom) : (start ? r.left : r.right); }
+int along(const RECT& r, bool vertical, bool start)
+{
+    return vertical ? (start ? r.top : r.bottom) : (start ? r.left : r.right);
+}
 
 Geometry geometry_of(const RECT& r, bool vertical, const ScrollData& d, const int16_t* thumb_pos)
 {
@@ -99,10 +102,10 @@ int16_t pos_from_point(const Geometry& g, const ScrollData& d, int v)
 
 // One bar being followed while the mouse button is held on it.
 struct Tracking {
-    HWND hwnd = 0;       // the window with the capture
-    HWND notify = 0;     // who hears the scroll codes
-    HWND control = 0;    // the scroll bar control, or 0 for a window's own bar
-    UINT message = 0;    // WM_VSCROLL or WM_HSCROLL
+    HWND hwnd = 0;    // the window with the capture
+    HWND notify = 0;  // who hears the scroll codes
+    HWND control = 0; // the scroll bar control, or 0 for a window's own bar
+    UINT message = 0; // WM_VSCROLL or WM_HSCROLL
     int16_t bar = SB_CTL;
     ScrollPart part = ScrollPart::None;
     bool pressed = false; // the mouse is over the part it pressed
@@ -175,7 +178,7 @@ void redraw_tracked(const Tracking& t)
         GetWindowRect(t.hwnd, &wr);
         int dx = origin.x - wr.left, dy = origin.y - wr.top;
         RECT in_window { static_cast<int16_t>(r.left + dx), static_cast<int16_t>(r.top + dy),
-                         static_cast<int16_t>(r.right + dx), static_cast<int16_t>(r.bottom + dy) };
+            static_cast<int16_t>(r.right + dx), static_cast<int16_t>(r.bottom + dy) };
         draw_scroll_bar(hdc, in_window, t.message == WM_VSCROLL, *d, shown, thumb);
         ReleaseDC(t.hwnd, hdc);
     }
@@ -315,7 +318,7 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         t.control = hwnd;
         t.message = vertical_control(hwnd) ? WM_VSCROLL : WM_HSCROLL;
         start_tracking(t, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                       static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
+            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
         return 0;
     }
     case WM_KEYDOWN: {
@@ -376,8 +379,8 @@ namespace controls {
 
 WNDPROC scrollbar_window_proc() { return scrollbar_proc; }
 
-void draw_scroll_bar(HDC hdc, const RECT& r, bool vertical, const ScrollData& data, ScrollPart pressed,
-                     const int16_t* thumb_pos)
+void draw_scroll_bar(
+    HDC hdc, const RECT& r, bool vertical, const ScrollData& data, ScrollPart pressed, const int16_t* thumb_pos)
 {
     if (r.right <= r.left || r.bottom <= r.top)
         return;
@@ -394,7 +397,7 @@ void draw_scroll_bar(HDC hdc, const RECT& r, bool vertical, const ScrollData& da
         bool held = (i == 0 && pressed == ScrollPart::LineUp) || (i == 1 && pressed == ScrollPart::LineDown);
         frame_colour(hdc, box, black);
         RECT face { static_cast<int16_t>(box.left + 1), static_cast<int16_t>(box.top + 1),
-                    static_cast<int16_t>(box.right - 1), static_cast<int16_t>(box.bottom - 1) };
+            static_cast<int16_t>(box.right - 1), static_cast<int16_t>(box.bottom - 1) };
         draw_face(hdc, face, held, 1);
         Arrow a = vertical ? (i == 0 ? Arrow::Up : Arrow::Down) : (i == 0 ? Arrow::Left : Arrow::Right);
         RECT arrow_box = face;
@@ -410,7 +413,7 @@ void draw_scroll_bar(HDC hdc, const RECT& r, bool vertical, const ScrollData& da
         RECT thumb = part_rect(g, g.thumb_start, g.thumb_start + g.thumb);
         frame_colour(hdc, thumb, black);
         RECT face { static_cast<int16_t>(thumb.left + 1), static_cast<int16_t>(thumb.top + 1),
-                    static_cast<int16_t>(thumb.right - 1), static_cast<int16_t>(thumb.bottom - 1) };
+            static_cast<int16_t>(thumb.right - 1), static_cast<int16_t>(thumb.bottom - 1) };
         draw_face(hdc, face, false, 1);
     }
 }
@@ -448,7 +451,7 @@ void paint_window_bars(HWND hwnd)
             continue;
         RECT r = own_bar_rect(hwnd, bar);
         RECT in_window { static_cast<int16_t>(r.left + dx), static_cast<int16_t>(r.top + dy),
-                         static_cast<int16_t>(r.right + dx), static_cast<int16_t>(r.bottom + dy) };
+            static_cast<int16_t>(r.right + dx), static_cast<int16_t>(r.bottom + dy) };
         draw_scroll_bar(hdc, in_window, bar == SB_VERT, window_bar(hwnd, bar), ScrollPart::None);
     }
     ReleaseDC(hwnd, hdc);
@@ -460,7 +463,7 @@ bool window_bar_mouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != static_cast<WPARAM>(HTVSCROLL) && wParam != static_cast<WPARAM>(HTHSCROLL))
             return false;
         POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                   static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
         ScreenToClient(hwnd, &pt);
         Tracking t;
         t.hwnd = hwnd;
@@ -516,7 +519,7 @@ void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redra
 {
     if (bar == SB_CTL || is_scrollbar_control(hwnd)) {
         SendMessage(hwnd, SBM_SETRANGE, static_cast<WPARAM>(redraw),
-                    static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(min), static_cast<uint16_t>(max))));
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(min), static_cast<uint16_t>(max))));
         return;
     }
     ScrollData& d = window_bar(hwnd, bar);

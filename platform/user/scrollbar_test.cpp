@@ -19,7 +19,7 @@ protected:
         for (const Logged& l : message_log())
             if (l.hwnd == p && (l.message == WM_VSCROLL || l.message == WM_HSCROLL))
                 out.push_back({ l.message, l.wParam, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(l.lParam))),
-                                HIWORD(static_cast<uint32_t>(l.lParam)) });
+                    HIWORD(static_cast<uint32_t>(l.lParam)) });
         return out;
     }
 };
@@ -27,7 +27,8 @@ protected:
 TEST_F(ScrollBarTest, ClickOnTheDownArrowSendsLineDownThenEndScroll)
 {
     HWND p = top_level();
-    HWND bar = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 120, p, static_cast<HMENU>(5), 0, nullptr);
+    HWND bar = CreateWindow(
+        "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 120, p, static_cast<HMENU>(5), 0, nullptr);
     SetScrollRange(bar, SB_CTL, 0, 50, 0);
     SetScrollPos(bar, SB_CTL, 10, 1);
     user::pump_messages();
@@ -55,7 +56,8 @@ TEST_F(ScrollBarTest, AWindowsOwnBarIsDrawnAndItsDownArrowSendsLineDown)
     // The frame's painting draws the bar: a square thumb halfway down the shaft between the arrows,
     // outlined in the frame colour.
     int shaft = r.bottom - 2 * thick;
-    POINT thumb_top = point_in(w, static_cast<int16_t>(r.right + thick / 2), static_cast<int16_t>(thick + (shaft - thick) / 2));
+    POINT thumb_top
+        = point_in(w, static_cast<int16_t>(r.right + thick / 2), static_cast<int16_t>(thick + (shaft - thick) / 2));
     EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y), 0x000000u);
     EXPECT_EQ(user::screen_pixel(thumb_top.x, thumb_top.y - 3), 0xC0C0C0u) << "the grey shaft above the thumb";
     message_log().clear();
@@ -73,7 +75,8 @@ TEST_F(ScrollBarTest, AWindowsOwnBarIsDrawnAndItsDownArrowSendsLineDown)
 TEST_F(ScrollBarTest, PartsOfTheBarSendTheirCodes)
 {
     HWND p = top_level();
-    HWND bar = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 200, 17, p, static_cast<HMENU>(5), 0, nullptr);
+    HWND bar = CreateWindow(
+        "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 200, 17, p, static_cast<HMENU>(5), 0, nullptr);
     SetScrollRange(bar, SB_CTL, 0, 100, 0);
     SetScrollPos(bar, SB_CTL, 50, 1);
     user::pump_messages();
@@ -95,7 +98,8 @@ TEST_F(ScrollBarTest, PartsOfTheBarSendTheirCodes)
 TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition)
 {
     HWND p = top_level();
-    HWND bar = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 134, p, static_cast<HMENU>(5), 0, nullptr);
+    HWND bar = CreateWindow(
+        "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 134, p, static_cast<HMENU>(5), 0, nullptr);
     SetScrollRange(bar, SB_CTL, 0, 100, 0);
     user::pump_messages();
     message_log().clear();

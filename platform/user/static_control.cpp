@@ -90,12 +90,10 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             icons().of(hwnd) = icon_of_text(hwnd);
             // An icon static takes the icon's size.
             SetWindowPos(hwnd, 0, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
-    case WM_NCDESTROY:
-        icons().forget(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: icons().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_ERASEBKGND: return 1;

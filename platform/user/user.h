@@ -121,9 +121,9 @@ LPARAM SetClassLong(HWND hwnd, int16_t index, LPARAM value);
 // a far pointer). Returns 0 when the class is unknown, a child has no parent, or WM_NCCREATE or
 // WM_CREATE refused.
 HWND CreateWindow(const char* class_name, const char* title, DWORD style, int16_t x, int16_t y, int16_t width,
-                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+    int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style, int16_t x, int16_t y,
-                    int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+    int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
@@ -154,7 +154,7 @@ HANDLE RemoveProp(HWND hwnd, const char* name);
 HINSTANCE GetWindowInstance(HWND hwnd);
 
 // ---- Enumeration ----
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM data);             // top-level windows, top to bottom
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM data);                   // top-level windows, top to bottom
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM data); // all descendants, in order
 HWND FindWindow(const char* class_name, const char* title);
 
@@ -164,8 +164,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t wi
 void MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
 void BringWindowToTop(HWND hwnd);
 HDWP BeginDeferWindowPos(int16_t count);
-HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width, int16_t height,
-                    UINT flags);
+HDWP DeferWindowPos(
+    HDWP batch, HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width, int16_t height, UINT flags);
 void EndDeferWindowPos(HDWP batch);
 void GetWindowRect(HWND hwnd, RECT* out); // screen coordinates
 void GetClientRect(HWND hwnd, RECT* out); // 0, 0, width, height
@@ -174,8 +174,8 @@ void ScreenToClient(HWND hwnd, POINT* point);
 void MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 HWND WindowFromPoint(POINT point);
 HWND ChildWindowFromPoint(HWND parent, POINT point); // client coordinates of parent
-BOOL CloseWindow(HWND hwnd);                          // minimizes
-BOOL OpenIcon(HWND hwnd);                             // restores
+BOOL CloseWindow(HWND hwnd);                         // minimizes
+BOOL OpenIcon(HWND hwnd);                            // restores
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 
 // ---- Messages ----
@@ -189,7 +189,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 void WaitMessage();
-DWORD GetMessagePos();  // x low word, y high word
+DWORD GetMessagePos(); // x low word, y high word
 LPARAM GetMessageTime();
 BOOL InSendMessage();
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -135,13 +135,13 @@ protected:
     }
 
     HWND top_level(const char* title = "Top", int16_t x = 20, int16_t y = 20, int16_t w = 300, int16_t h = 200,
-                   DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, const char* cls = "LogWnd")
+        DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, const char* cls = "LogWnd")
     {
         return CreateWindow(cls, title, style, x, y, w, h, 0, 0, 0, nullptr);
     }
 
-    HWND child(HWND parent, UINT id, int16_t x, int16_t y, int16_t w, int16_t h,
-               DWORD style = WS_CHILD | WS_VISIBLE, const char* cls = "LogWnd")
+    HWND child(HWND parent, UINT id, int16_t x, int16_t y, int16_t w, int16_t h, DWORD style = WS_CHILD | WS_VISIBLE,
+        const char* cls = "LogWnd")
     {
         return CreateWindow(cls, "", style, x, y, w, h, parent, static_cast<HMENU>(id), 0, nullptr);
     }
@@ -149,8 +149,7 @@ protected:
     // The logged messages of the given windows, as "name MESSAGE", leaving out the ones a test does not
     // look at.
     std::vector<std::string> trace(const std::map<HWND, std::string>& names,
-                                   const std::vector<UINT>& skip = { WM_NCHITTEST, WM_SETCURSOR, WM_GETTEXT,
-                                                                     WM_MOUSEMOVE, WM_NCMOUSEMOVE }) const
+        const std::vector<UINT>& skip = { WM_NCHITTEST, WM_SETCURSOR, WM_GETTEXT, WM_MOUSEMOVE, WM_NCMOUSEMOVE }) const
     {
         std::vector<std::string> out;
         for (const Logged& l : message_log()) {

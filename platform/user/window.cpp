@@ -103,13 +103,13 @@ void destroy_tree(HWND hwnd)
 using namespace user;
 
 HWND CreateWindow(const char* class_name, const char* title, DWORD style, int16_t x, int16_t y, int16_t width,
-                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+    int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
     return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu, instance, param);
 }
 
 HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style, int16_t x, int16_t y,
-                    int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+    int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
     State& s = state();
     WindowClass* cls = find_class(class_name, instance);
@@ -171,10 +171,12 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
         MessageBlock mm(sizeof(MINMAXINFO));
         auto* info = mm.as<MINMAXINFO>();
         int frame = GetSystemMetrics(SM_CXFRAME);
-        info->ptMaxSize = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
+        info->ptMaxSize
+            = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
         info->ptMaxPosition = { static_cast<int16_t>(-frame), static_cast<int16_t>(-frame) };
         info->ptMinTrackSize = { GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK) };
-        info->ptMaxTrackSize = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
+        info->ptMaxTrackSize
+            = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
         send(h, WM_GETMINMAXINFO, 0, mm.far());
     }
 
@@ -219,7 +221,8 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
         made->size_sent = true;
         gdi::IntRect c = made->client;
         send(h, WM_SIZE, SIZE_RESTORED,
-             static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.right - c.left), static_cast<uint16_t>(c.bottom - c.top))));
+            static_cast<LPARAM>(
+                MAKELONG(static_cast<uint16_t>(c.right - c.left), static_cast<uint16_t>(c.bottom - c.top))));
         send(h, WM_MOVE, 0, static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.top))));
     }
     if (!find_window(h))
@@ -246,8 +249,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (!find_window(hwnd))
         return 1;
     if (find_window(hwnd)->style & WS_VISIBLE)
-        SetWindowPos(hwnd, 0, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Windows it owns go first.
     std::vector<HWND> owned;
     for (auto& [h, other] : s.windows)
@@ -501,7 +503,7 @@ LPARAM GetWindowLong(HWND hwnd, int16_t offset)
         return 0;
     size_t i = static_cast<size_t>(offset);
     return static_cast<LPARAM>(w->extra[i] | (w->extra[i + 1] << 8) | (w->extra[i + 2] << 16)
-                               | (static_cast<uint32_t>(w->extra[i + 3]) << 24));
+        | (static_cast<uint32_t>(w->extra[i + 3]) << 24));
 }
 
 LPARAM SetWindowLong(HWND hwnd, int16_t offset, LPARAM value)

@@ -166,8 +166,8 @@ LPARAM GetClassLong(HWND hwnd, int16_t index)
     if (!extra_in_range(c, index, 4))
         return 0;
     size_t i = static_cast<size_t>(index);
-    return static_cast<LPARAM>(c.extra[i] | (c.extra[i + 1] << 8) | (c.extra[i + 2] << 16)
-                               | (static_cast<uint32_t>(c.extra[i + 3]) << 24));
+    return static_cast<LPARAM>(
+        c.extra[i] | (c.extra[i + 1] << 8) | (c.extra[i + 2] << 16) | (static_cast<uint32_t>(c.extra[i + 3]) << 24));
 }
 
 LPARAM SetClassLong(HWND hwnd, int16_t index, LPARAM value)

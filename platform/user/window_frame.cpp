@@ -42,8 +42,8 @@ int frame_width(FrameKind kind)
 struct FrameLayout {
     FrameKind kind = FrameKind::None;
     int frame = 0;
-    gdi::IntRect caption;  // empty without a caption
-    gdi::IntRect sys_box;  // empty without a system menu
+    gdi::IntRect caption; // empty without a caption
+    gdi::IntRect sys_box; // empty without a system menu
     gdi::IntRect min_box;
     gdi::IntRect max_box;
     gdi::IntRect menu_bar; // empty without a menu
@@ -107,14 +107,14 @@ FrameLayout layout_of(DWORD style, DWORD ex_style, int menu_height, int width, i
 
 FrameLayout layout_of(const Window& w)
 {
-    return layout_of(w.style, w.ex_style, menu_bar_height(w.handle), w.rect.right - w.rect.left,
-                     w.rect.bottom - w.rect.top);
+    return layout_of(
+        w.style, w.ex_style, menu_bar_height(w.handle), w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
 }
 
 RECT to_rect(const gdi::IntRect& r)
 {
     return { static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-             static_cast<int16_t>(r.bottom) };
+        static_cast<int16_t>(r.bottom) };
 }
 
 void fill(HDC dc, const gdi::IntRect& r, int16_t colour)
@@ -198,7 +198,7 @@ void draw_caption(HDC dc, Window& w, const FrameLayout& l, int pressed_hit)
         HGDIOBJ old_font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         RECT rc = to_rect(text_area);
         DrawText(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &rc,
-                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, old_font);
     }
 }
@@ -218,7 +218,7 @@ void paint_frame_pressed(Window& w, int pressed_hit)
     // The frame is painted around the client area, never over what the window drew there.
     if (!(w.style & WS_MINIMIZE) && !l.client.empty())
         ExcludeClipRect(dc, static_cast<int16_t>(l.client.left), static_cast<int16_t>(l.client.top),
-                        static_cast<int16_t>(l.client.right), static_cast<int16_t>(l.client.bottom));
+            static_cast<int16_t>(l.client.right), static_cast<int16_t>(l.client.bottom));
     if (w.style & WS_MINIMIZE) {
         // An icon: a framed box in the caption colour with the class icon.
         fill(dc, outer, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
@@ -370,8 +370,8 @@ void track_window(HWND hwnd, int16_t hit, int x, int y)
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
             current = start;
             SetWindowPos(hwnd, 0, static_cast<int16_t>(start.left), static_cast<int16_t>(start.top),
-                         static_cast<int16_t>(start.right - start.left), static_cast<int16_t>(start.bottom - start.top),
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+                static_cast<int16_t>(start.right - start.left), static_cast<int16_t>(start.bottom - start.top),
+                SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN)
@@ -396,8 +396,8 @@ void track_window(HWND hwnd, int16_t hit, int x, int y)
         if (!(r == current)) {
             current = r;
             SetWindowPos(hwnd, 0, static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                         static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+                static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
+                SWP_NOZORDER | SWP_NOACTIVATE);
         }
         if (msg.message == WM_LBUTTONUP || !find_window(hwnd))
             break;

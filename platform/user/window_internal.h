@@ -83,7 +83,7 @@ struct Caret {
     int16_t height = 0;
     HBITMAP bitmap = 0;
     int hide_count = 1; // a new caret is hidden until ShowCaret
-    bool drawn = false;   // the inverted block is on the screen now
+    bool drawn = false; // the inverted block is on the screen now
     uint64_t next_blink = 0;
 };
 
@@ -92,9 +92,9 @@ struct WindowDc {
     HDC hdc = 0;
     HWND hwnd = 0;
     bool whole_window = false;
-    bool painting = false;     // from BeginPaint: clipped to the update region it took
-    gdi::Region paint_region;  // screen coordinates
-    bool own = false;          // the window's own context (CS_OWNDC): not released
+    bool painting = false;    // from BeginPaint: clipped to the update region it took
+    gdi::Region paint_region; // screen coordinates
+    bool own = false;         // the window's own context (CS_OWNDC): not released
 };
 
 // The window manager's state. It lives from start() to shutdown(); a process that ends without

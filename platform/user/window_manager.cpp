@@ -93,7 +93,7 @@ void start()
     wc.style = CS_GLOBALCLASS;
     RegisterClass(&wc);
     s.desktop = CreateWindow("#32769", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, static_cast<int16_t>(s.screen_width),
-                             static_cast<int16_t>(s.screen_height), 0, 0, 0, nullptr);
+        static_cast<int16_t>(s.screen_height), 0, 0, 0, nullptr);
     s.cursor = system_cursor(IDC_ARROW);
     ShowWindow(s.desktop, SW_SHOWNA);
     // The standard controls are there from the start, so a program can create a "BUTTON" or a

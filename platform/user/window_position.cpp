@@ -23,7 +23,8 @@ gdi::IntRect icon_rect(const Window& w)
     // in the first free slot.
     int spacing = GetSystemMetrics(SM_CXICONSPACING);
     int size = GetSystemMetrics(SM_CXICON) + 4;
-    gdi::IntRect area = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, s.screen_width, s.screen_height };
+    gdi::IntRect area
+        = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, s.screen_width, s.screen_height };
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     Window* p = find_window(w.parent);
@@ -73,7 +74,7 @@ gdi::IntRect maximized_rect(Window& w)
     info->ptMaxTrackSize = info->ptMaxSize;
     send(w.handle, WM_GETMINMAXINFO, 0, mm.far());
     return { info->ptMaxPosition.x, info->ptMaxPosition.y, info->ptMaxPosition.x + info->ptMaxSize.x,
-             info->ptMaxPosition.y + info->ptMaxSize.y };
+        info->ptMaxPosition.y + info->ptMaxSize.y };
 }
 
 } // namespace
@@ -127,7 +128,7 @@ void recalc_client(Window& w)
     MessageBlock block(sizeof(RECT));
     auto* r = block.as<RECT>();
     *r = { static_cast<int16_t>(w.rect.left), static_cast<int16_t>(w.rect.top), static_cast<int16_t>(w.rect.right),
-           static_cast<int16_t>(w.rect.bottom) };
+        static_cast<int16_t>(w.rect.bottom) };
     send(h, WM_NCCALCSIZE, 0, block.far());
     Window* again = find_window(h);
     if (!again)
@@ -181,8 +182,8 @@ void set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
     }
     MessageBlock block(sizeof(WINDOWPOS));
     auto* pos = block.as<WINDOWPOS>();
-    *pos = { hwnd, insert_after, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(std::max(0, cx)),
-             static_cast<int16_t>(std::max(0, cy)), flags };
+    *pos = { hwnd, insert_after, static_cast<int16_t>(x), static_cast<int16_t>(y),
+        static_cast<int16_t>(std::max(0, cx)), static_cast<int16_t>(std::max(0, cy)), flags };
     send(hwnd, WM_WINDOWPOSCHANGING, 0, block.far());
     w = find_window(hwnd);
     if (!w)
@@ -235,8 +236,8 @@ void set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
         gdi::Region area = old_area;
         if (now_visible)
             area.unite(gdi::Region(window_rect_on_screen(*w)));
-        bool changed = moved || sized || !(flags & SWP_NOZORDER) || was_visible != now_visible
-            || (flags & SWP_FRAMECHANGED);
+        bool changed
+            = moved || sized || !(flags & SWP_NOZORDER) || was_visible != now_visible || (flags & SWP_FRAMECHANGED);
         if (changed)
             expose_screen_area(area);
     }
@@ -327,13 +328,9 @@ BOOL ShowWindow(HWND hwnd, int16_t command)
         flags |= SWP_SHOWWINDOW;
         break;
     case SW_SHOWNOACTIVATE:
-    case SW_SHOWNA:
-        flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
-        break;
+    case SW_SHOWNA: flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE; break;
     case SW_SHOW:
-    default:
-        flags |= SWP_SHOWWINDOW;
-        break;
+    default: flags |= SWP_SHOWWINDOW; break;
     }
     if (hwnd == s.desktop) {
         w->style |= WS_VISIBLE;
@@ -354,7 +351,8 @@ BOOL ShowWindow(HWND hwnd, int16_t command)
     set_window_pos(hwnd, 0, target.left, target.top, target.right - target.left, target.bottom - target.top, flags);
     // A window minimized, or hidden while active, hands the activation on.
     w = find_window(hwnd);
-    if (w && !child && s.active == hwnd && (command == SW_HIDE || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE)) {
+    if (w && !child && s.active == hwnd
+        && (command == SW_HIDE || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE)) {
         HWND next = next_window_to_activate(hwnd);
         activate(next, WA_ACTIVE);
     }
@@ -388,8 +386,8 @@ HDWP BeginDeferWindowPos(int16_t count)
     return h;
 }
 
-HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width, int16_t height,
-                    UINT flags)
+HDWP DeferWindowPos(
+    HDWP batch, HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width, int16_t height, UINT flags)
 {
     State& s = state();
     auto it = s.batches.find(batch);
@@ -423,7 +421,7 @@ void GetWindowRect(HWND hwnd, RECT* out)
         return;
     gdi::IntRect r = window_rect_on_screen(*w);
     *out = { static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-             static_cast<int16_t>(r.bottom) };
+        static_cast<int16_t>(r.bottom) };
 }
 
 void GetClientRect(HWND hwnd, RECT* out)
@@ -432,7 +430,7 @@ void GetClientRect(HWND hwnd, RECT* out)
     if (!w || !out)
         return;
     *out = { 0, 0, static_cast<int16_t>(w->client.right - w->client.left),
-             static_cast<int16_t>(w->client.bottom - w->client.top) };
+        static_cast<int16_t>(w->client.bottom - w->client.top) };
 }
 
 void ClientToScreen(HWND hwnd, POINT* point)

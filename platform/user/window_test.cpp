@@ -21,8 +21,9 @@ TEST_F(WindowTest, ChildMessagesOnCreateShowFocusAndDestroyComeInTheSystemsOrder
     HWND c = child(top, 7, 10, 10, 50, 20);
     ASSERT_TRUE(c);
     std::map<HWND, std::string> names { { top, "top" }, { c, "child" } };
-    EXPECT_EQ(trace(names), (Steps { "child NCCREATE", "child NCCALCSIZE", "child CREATE", "child SIZE", "child MOVE",
-                                     "top PARENTNOTIFY", "child SHOWWINDOW", "child POSCHANGING", "child POSCHANGED" }));
+    EXPECT_EQ(trace(names),
+        (Steps { "child NCCREATE", "child NCCALCSIZE", "child CREATE", "child SIZE", "child MOVE", "top PARENTNOTIFY",
+            "child SHOWWINDOW", "child POSCHANGING", "child POSCHANGED" }));
     EXPECT_EQ(GetFocus(), top);
 
     message_log().clear();
@@ -34,8 +35,9 @@ TEST_F(WindowTest, ChildMessagesOnCreateShowFocusAndDestroyComeInTheSystemsOrder
 
     message_log().clear();
     DestroyWindow(c);
-    EXPECT_EQ(trace(names), (Steps { "top PARENTNOTIFY", "child POSCHANGING", "child POSCHANGED", "child KILLFOCUS",
-                                     "top SETFOCUS", "child DESTROY", "child NCDESTROY" }));
+    EXPECT_EQ(trace(names),
+        (Steps { "top PARENTNOTIFY", "child POSCHANGING", "child POSCHANGED", "child KILLFOCUS", "top SETFOCUS",
+            "child DESTROY", "child NCDESTROY" }));
     EXPECT_FALSE(IsWindow(c));
     EXPECT_EQ(GetFocus(), top);
 }
@@ -49,7 +51,7 @@ TEST_F(WindowTest, ActivationDeactivatesTheOtherWindowAndNamesIt)
     SetActiveWindow(a);
     std::map<HWND, std::string> names { { a, "a" }, { b, "b" } };
     EXPECT_EQ(trace(names, { WM_NCHITTEST, WM_SETCURSOR, WM_GETTEXT, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED }),
-              (Steps { "b NCACTIVATE", "b ACTIVATE", "a NCACTIVATE", "a ACTIVATE", "b KILLFOCUS", "a SETFOCUS" }));
+        (Steps { "b NCACTIVATE", "b ACTIVATE", "a NCACTIVATE", "a ACTIVATE", "b KILLFOCUS", "a SETFOCUS" }));
     auto deactivate = logged(b, WM_ACTIVATE);
     ASSERT_EQ(deactivate.size(), 1u);
     EXPECT_EQ(deactivate[0].wParam, WA_INACTIVE);
@@ -95,7 +97,7 @@ TEST_F(WindowTest, SubclassingSeesMessagesFirstAndPassesThemOn)
     g_previous = static_cast<FarPtr>(GetWindowLong(w, GWL_WNDPROC));
     ASSERT_NE(g_previous, 0u);
     EXPECT_EQ(static_cast<FarPtr>(SetWindowLong(w, GWL_WNDPROC, static_cast<LPARAM>(kernel::far_proc(subclass_proc)))),
-              g_previous);
+        g_previous);
     message_log().clear();
 
     EXPECT_EQ(SendMessage(w, WM_USER + 1, 0, 0), 99);
@@ -136,7 +138,8 @@ TEST_F(WindowTest, StandardControlsAreThereFromTheStartAndAfterARestart)
     // No dialog has run: the windowing services registered the standard classes when they started.
     for (int round = 0; round < 2; ++round) {
         for (const char* cls : { "BUTTON", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR", "EDIT" })
-            EXPECT_TRUE(CreateWindow(cls, "OK", WS_POPUP | WS_VISIBLE, 5, 5, 80, 60, 0, 0, 0, nullptr)) << cls << " in round " << round;
+            EXPECT_TRUE(CreateWindow(cls, "OK", WS_POPUP | WS_VISIBLE, 5, 5, 80, 60, 0, 0, 0, nullptr))
+                << cls << " in round " << round;
         HWND button = CreateWindow("BUTTON", "OK", WS_POPUP, 5, 5, 80, 20, 0, 0, 0, nullptr);
         EXPECT_TRUE(SendMessage(button, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) << "the button's own procedure answers";
         user::shutdown();
@@ -216,7 +219,8 @@ TEST_F(WindowTest, RectanglesAndCoordinateConversionFollowFramesAndParents)
     ScreenToClient(c, &p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
-    POINT inside { static_cast<int16_t>(wr.left - adjusted.left + 30), static_cast<int16_t>(wr.top - adjusted.top + 40) };
+    POINT inside { static_cast<int16_t>(wr.left - adjusted.left + 30),
+        static_cast<int16_t>(wr.top - adjusted.top + 40) };
     EXPECT_EQ(WindowFromPoint(inside), c);
     POINT client_point { 30, 40 };
     EXPECT_EQ(ChildWindowFromPoint(top, client_point), c);
@@ -262,14 +266,30 @@ TEST_F(WindowTest, ChildrenAreEnumeratedInCreationOrderAndTopLevelWindowsTopFirs
     std::vector<HWND> seen;
     static std::vector<HWND>* sink = nullptr;
     sink = &seen;
-    EnumChildWindows(one, [](HWND h, LPARAM) -> BOOL { sink->push_back(h); return 1; }, 0);
+    EnumChildWindows(
+        one,
+        [](HWND h, LPARAM) -> BOOL {
+            sink->push_back(h);
+            return 1;
+        },
+        0);
     EXPECT_EQ(seen, (std::vector<HWND> { a, a1, b }));
     seen.clear();
-    EnumWindows([](HWND h, LPARAM) -> BOOL { sink->push_back(h); return 1; }, 0);
+    EnumWindows(
+        [](HWND h, LPARAM) -> BOOL {
+            sink->push_back(h);
+            return 1;
+        },
+        0);
     EXPECT_EQ(seen, (std::vector<HWND> { two, one }));
     seen.clear();
     // Returning 0 stops the enumeration.
-    EnumWindows([](HWND h, LPARAM) -> BOOL { sink->push_back(h); return 0; }, 0);
+    EnumWindows(
+        [](HWND h, LPARAM) -> BOOL {
+            sink->push_back(h);
+            return 0;
+        },
+        0);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(FindWindow("logwnd", "one"), one);
     EXPECT_EQ(GetParent(a1), a);
@@ -280,7 +300,8 @@ TEST_F(WindowTest, ChildrenAreEnumeratedInCreationOrderAndTopLevelWindowsTopFirs
 TEST_F(WindowTest, OwnedWindowsGoWithTheirOwnerAndNameItAsParent)
 {
     HWND owner = top_level("owner");
-    HWND popup = CreateWindow("LogWnd", "popup", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 50, 50, 100, 80, owner, 0, 0, nullptr);
+    HWND popup
+        = CreateWindow("LogWnd", "popup", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, 50, 50, 100, 80, owner, 0, 0, nullptr);
     EXPECT_EQ(GetParent(popup), owner);
     EXPECT_EQ(GetWindow(popup, GW_OWNER), owner);
     DestroyWindow(owner);

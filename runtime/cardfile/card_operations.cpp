@@ -45,8 +45,8 @@ uint8_t add_card(HandleView& h)
     put_u32(entry, kCardEntryRecordOffset, offset);
     std::copy(h.next_id().begin(), h.next_id().end(), entry.begin() + kCardEntryId);
     auto end = companion_end(h);
-    MoveResult moved = end ? insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)
-                           : MoveResult::ReadFailed;
+    MoveResult moved
+        = end ? insert_bytes(h.table_file(), card_entry_offset(position), entry, *end) : MoveResult::ReadFailed;
     if (moved != MoveResult::Ok) {
         if (layout_changed)
             (void)write_header(h);

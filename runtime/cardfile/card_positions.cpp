@@ -91,9 +91,7 @@ void GOTO_CARDFILE_CARD(uint16_t mode, void* handle, uintptr_t target, uint32_t*
     uint32_t count = h.card_count();
     uint32_t wanted = p;
     switch (mode) {
-    case kGotoNext:
-        wanted = p + 1;
-        break;
+    case kGotoNext: wanted = p + 1; break;
     case kGotoPrevious:
         if (p == 0) {
             store_goto(position, status, p + 1, goto_status::kNoPrevious);
@@ -101,15 +99,9 @@ void GOTO_CARDFILE_CARD(uint16_t mode, void* handle, uintptr_t target, uint32_t*
         }
         wanted = p - 1;
         break;
-    case kGotoFirst:
-        wanted = 0;
-        break;
-    case kGotoEnd:
-        wanted = count;
-        break;
-    case kGotoNumber:
-        wanted = target == 0 ? 0 : static_cast<uint32_t>(target - 1);
-        break;
+    case kGotoFirst: wanted = 0; break;
+    case kGotoEnd: wanted = count; break;
+    case kGotoNumber: wanted = target == 0 ? 0 : static_cast<uint32_t>(target - 1); break;
     case kGotoId: {
         const auto* id = reinterpret_cast<const uint8_t*>(target);
         if (!id) {
@@ -155,8 +147,9 @@ void GET_CARD_ID(void* handle, uint8_t* id, uint8_t* status)
             s = card_status::kLocked;
         else if (h.position() >= h.card_count())
             s = card_status::kNoCard;
-        else if (!id || !io::read_all(h.table_file(), card_entry_offset(h.position()) + kCardEntryId,
-                                      std::span<uint8_t>(id, kCardIdSize)))
+        else if (!id
+            || !io::read_all(
+                h.table_file(), card_entry_offset(h.position()) + kCardEntryId, std::span<uint8_t>(id, kCardIdSize)))
             s = card_status::kOtherFailure;
     }
     if (status)

@@ -33,12 +33,9 @@ constexpr uint8_t kLocked = 9;
 constexpr uint8_t card_status_of(MoveResult moved)
 {
     switch (moved) {
-    case MoveResult::Ok:
-        return card_status::kDone;
-    case MoveResult::NoMemory:
-        return card_status::kNoMemory;
-    default:
-        return card_status::kWriteFailed;
+    case MoveResult::Ok: return card_status::kDone;
+    case MoveResult::NoMemory: return card_status::kNoMemory;
+    default: return card_status::kWriteFailed;
     }
 }
 
@@ -91,12 +88,9 @@ uint16_t check_handle(void* handle, uint8_t level);
 constexpr uint8_t card_status_of_check(uint16_t result)
 {
     switch (result) {
-    case check_result::kAllowed:
-        return card_status::kDone;
-    case check_result::kLevelTooLow:
-        return card_status::kAccessDenied;
-    default:
-        return card_status::kNotOpen;
+    case check_result::kAllowed: return card_status::kDone;
+    case check_result::kLevelTooLow: return card_status::kAccessDenied;
+    default: return card_status::kNotOpen;
     }
 }
 

@@ -20,15 +20,15 @@ namespace cardfile {
 
 // ---- Header ------------------------------------------------------------------------------------
 constexpr uint32_t kHeaderSize = 0x1A;
-constexpr uint32_t kHeaderDeadBytes = 0x00;   // dword: record-area bytes no card uses any more
-constexpr uint32_t kHeaderTableOffset = 0x04; // dword: start of the table area, end of the records
-constexpr uint32_t kHeaderCardCount = 0x08;   // dword nc
+constexpr uint32_t kHeaderDeadBytes = 0x00;    // dword: record-area bytes no card uses any more
+constexpr uint32_t kHeaderTableOffset = 0x04;  // dword: start of the table area, end of the records
+constexpr uint32_t kHeaderCardCount = 0x08;    // dword nc
 constexpr uint32_t kHeaderPictureCount = 0x0C; // dword np
-constexpr uint32_t kHeaderListCount = 0x10;   // dword nl
-constexpr uint32_t kHeaderMagic = 0x14;       // word 0x47AC
-constexpr uint32_t kHeaderVersion = 0x16;     // word
-constexpr uint32_t kHeaderFlags = 0x18;       // word
-constexpr uint32_t kHeaderCountsSize = 20;    // the five dwords the handle keeps a copy of
+constexpr uint32_t kHeaderListCount = 0x10;    // dword nl
+constexpr uint32_t kHeaderMagic = 0x14;        // word 0x47AC
+constexpr uint32_t kHeaderVersion = 0x16;      // word
+constexpr uint32_t kHeaderFlags = 0x18;        // word
+constexpr uint32_t kHeaderCountsSize = 20;     // the five dwords the handle keeps a copy of
 
 constexpr uint16_t kMagic = 0x47AC;
 constexpr uint16_t kVersion = 0x2D5A;
@@ -108,11 +108,11 @@ constexpr uint32_t table_size(const TableCounts& c) { return index_count_offset(
 constexpr uint32_t kEmptyTableSize = 2 * kPictureOffsetSize + kPasswordBlockSize; // 72
 
 // ---- Card ID ---------------------------------------------------------------------------------
-constexpr uint32_t kIdMix = 0;       // word: two's complement of the handle's word sum
+constexpr uint32_t kIdMix = 0;        // word: two's complement of the handle's word sum
 constexpr uint32_t kIdHundredths = 2; // byte: bit 7 lowest bit of the seconds, bits 0-6 hundredths
-constexpr uint32_t kIdCountByte = 3; // byte: low byte of the card count
-constexpr uint32_t kIdTime = 4;      // word: minutes << 10 | hours << 5 | seconds / 2
-constexpr uint32_t kIdDate = 6;      // word: DOS date
+constexpr uint32_t kIdCountByte = 3;  // byte: low byte of the card count
+constexpr uint32_t kIdTime = 4;       // word: minutes << 10 | hours << 5 | seconds / 2
+constexpr uint32_t kIdDate = 6;       // word: DOS date
 
 // ---- Stored lists ----------------------------------------------------------------------------
 // A stored list is the list header and its used data bytes and one more byte.

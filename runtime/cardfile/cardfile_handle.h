@@ -17,10 +17,7 @@ namespace cardfile {
 
 class HandleView {
 public:
-    explicit HandleView(void* handle)
-        : m_bytes(static_cast<uint8_t*>(handle), kHandleSize)
-    {
-    }
+    explicit HandleView(void* handle) : m_bytes(static_cast<uint8_t*>(handle), kHandleSize) { }
 
     std::span<uint8_t> bytes() const { return m_bytes; }
 

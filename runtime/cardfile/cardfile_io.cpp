@@ -24,15 +24,9 @@ DosResult<HFILE> create(const std::string& path, Create mode)
     return dos_create(path.c_str(), 0, mode == Create::NewOnly ? CreateMode::New : CreateMode::Truncate);
 }
 
-void close(HFILE file)
-{
-    (void)dos_close(file);
-}
+void close(HFILE file) { (void)dos_close(file); }
 
-DosResult<void> remove(const std::string& path)
-{
-    return dos_delete_file(path.c_str());
-}
+DosResult<void> remove(const std::string& path) { return dos_delete_file(path.c_str()); }
 
 bool exists(const std::string& path)
 {

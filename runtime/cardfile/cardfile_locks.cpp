@@ -162,9 +162,7 @@ void release_lock(HandleView& h, LockKind kind)
         if (h.read_depth() == 0 && h.write_depth() == 0)
             unlock_entry(h);
         return;
-    case LockKind::Header:
-        (void)io::unlock(h.file(), 0, kHeaderSize);
-        return;
+    case LockKind::Header: (void)io::unlock(h.file(), 0, kHeaderSize); return;
     case LockKind::Write:
         if (h.write_depth() == 0)
             return;

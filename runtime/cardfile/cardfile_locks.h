@@ -40,12 +40,7 @@ bool write_header(HandleView& h);
 // Takes a lock for the length of a scope and releases it on every path.
 class ScopedLock {
 public:
-    ScopedLock(HandleView& h, LockKind kind)
-        : m_handle(h)
-        , m_kind(kind)
-        , m_held(take_lock(h, kind))
-    {
-    }
+    ScopedLock(HandleView& h, LockKind kind) : m_handle(h), m_kind(kind), m_held(take_lock(h, kind)) { }
     ~ScopedLock()
     {
         if (m_held)

@@ -30,11 +30,7 @@ constexpr uint8_t kOptionNoPictures2 = 0x80;
 // it created and the stored design it loaded.
 class OpenAttempt {
 public:
-    OpenAttempt(HandleView& h, std::string path)
-        : m_handle(h)
-        , m_path(std::move(path))
-    {
-    }
+    OpenAttempt(HandleView& h, std::string path) : m_handle(h), m_path(std::move(path)) { }
     ~OpenAttempt()
     {
         if (m_done)
@@ -156,7 +152,7 @@ uint8_t finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const Passwo
             std::array<uint8_t, 2> ni {};
             if (!io::read_all(a.m_file, h.table_offset() + size, ni)
                 || copy_bytes(a.m_file, h.table_offset() + size, a.m_table_file, size,
-                              kIndexCountSize + kIndexDescriptorSize * get_u16(ni, 0))
+                       kIndexCountSize + kIndexDescriptorSize * get_u16(ni, 0))
                     != MoveResult::Ok)
                 return open_status::kNotCardfile;
         }
@@ -202,8 +198,8 @@ uint8_t finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const Passwo
     return open_status::kOpened;
 }
 
-uint8_t create_cardfile(OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card,
-                        const PasswordAsker& ask)
+uint8_t create_cardfile(
+    OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card, const PasswordAsker& ask)
 {
     auto design = design_of_argument(card);
     auto created = io::create(a.m_path, mode == 3 ? io::Create::Replace : io::Create::NewOnly);
@@ -263,8 +259,8 @@ uint8_t load_stored_design(OpenAttempt& a, uint16_t version)
     return open_status::kOpened;
 }
 
-uint8_t open_existing(OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card,
-                      const PasswordAsker& ask)
+uint8_t open_existing(
+    OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card, const PasswordAsker& ask)
 {
     if (!lock_with_retries(a.m_file, 0, kWholeFile))
         return open_status::kLocked;

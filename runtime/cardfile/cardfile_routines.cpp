@@ -19,9 +19,8 @@ namespace cardfile {
 uint8_t open_with_typed_password(uint16_t mode_word, void* handle, const char* path, void* card, const char* typed)
 {
     std::string text = typed ? typed : "";
-    return open_cardfile(mode_word, handle, path, card, [&text](std::span<const uint8_t> block) {
-        return password_level(block, text, password_key());
-    });
+    return open_cardfile(mode_word, handle, path, card,
+        [&text](std::span<const uint8_t> block) { return password_level(block, text, password_key()); });
 }
 
 } // namespace cardfile

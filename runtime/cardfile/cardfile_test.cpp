@@ -1,6 +1,6 @@
 // Opening, closing and the card operations on real files of the DOS layer.
-#include "runtime/cardfile/cardfile_fixture.h"
 #include "runtime/cardfile/card_id.h"
+#include "runtime/cardfile/cardfile_fixture.h"
 #include "runtime/cardfile/companion_name.h"
 
 #include "platform/kernel/clock.h"
@@ -190,9 +190,9 @@ TEST_F(CardfileTest, EveryGoToStatus)
         uint8_t status;
         uint32_t reported;
     } cases[] = {
-        { 1, 0, 0, 1, 2 }, { 1, 0, 1, 2, 3 }, { 1, 0, 2, 4, 3 },  // next; from the end: no such card
-        { 2, 0, 0, 3, 1 }, { 2, 0, 2, 1, 2 },                      // previous at 0: status 3, unchanged
-        { 3, 0, 1, 1, 1 }, { 4, 0, 0, 2, 3 },                      // first, end
+        { 1, 0, 0, 1, 2 }, { 1, 0, 1, 2, 3 }, { 1, 0, 2, 4, 3 }, // next; from the end: no such card
+        { 2, 0, 0, 3, 1 }, { 2, 0, 2, 1, 2 },                    // previous at 0: status 3, unchanged
+        { 3, 0, 1, 1, 1 }, { 4, 0, 0, 2, 3 },                    // first, end
         { 5, 0, 1, 1, 1 }, { 5, 2, 0, 1, 2 }, { 5, 3, 0, 2, 3 }, { 5, 9, 1, 4, 2 }, // number 0 = first
         { 6, reinterpret_cast<uintptr_t>(second_id), 0, 1, 2 },
         { 6, reinterpret_cast<uintptr_t>(id), 1, 4, 2 }, // an ID no card holds: unchanged
@@ -400,9 +400,9 @@ std::vector<uint8_t> old_version_cardfile()
     std::span<uint8_t> d(design);
     put_u8(d, 2, 1);
     put_u8(d, 3, 1);
-    put_u16(d, 6, 0x52);    // design proper: header, one object, an empty binding list
-    put_u16(d, 4, 0x56);    // and a data area of 4 bytes
-    put_u16(d, 8, 0x52);    // no display entries
+    put_u16(d, 6, 0x52); // design proper: header, one object, an empty binding list
+    put_u16(d, 4, 0x56); // and a data area of 4 bytes
+    put_u16(d, 8, 0x52); // no display entries
     put_u16(d, 0x0A, 0x50);
     put_u8(d, 0x0E, 20);
     put_u8(d, 0x0F, 4);
@@ -417,8 +417,8 @@ std::vector<uint8_t> old_version_cardfile()
     put_u32(f, kHeaderCardCount, 1);
     put_u16(f, kHeaderMagic, kMagic);
     put_u16(f, kHeaderVersion, kOldVersion);
-    put_u32(f, kHeaderSize + l, 4242);                     // the record
-    put_u32(f, kHeaderSize + l + 4, kHeaderSize + l);      // its card entry
+    put_u32(f, kHeaderSize + l, 4242);                // the record
+    put_u32(f, kHeaderSize + l + 4, kHeaderSize + l); // its card entry
     put_u32(f, kHeaderSize + l + 4 + 12, kSentinel);
     put_u32(f, kHeaderSize + l + 4 + 16, kSentinel);
     return file;
@@ -439,7 +439,8 @@ TEST_F(CardfileTest, OlderVersionIsConvertedOnLoadAndReadThroughTheMapping)
     // The stored design in the file is never rewritten.
     auto after = host_bytes("OLD.CRD");
     EXPECT_EQ(get_u16(after, kHeaderVersion), kOldVersion);
-    EXPECT_TRUE(std::equal(bytes.begin() + kHeaderSize, bytes.begin() + kHeaderSize + 0x52, after.begin() + kHeaderSize));
+    EXPECT_TRUE(
+        std::equal(bytes.begin() + kHeaderSize, bytes.begin() + kHeaderSize + 0x52, after.begin() + kHeaderSize));
     // And it opens again the same way.
     ASSERT_EQ(open(h, 0x0102, "C:\\OLD.CRD"), 1);
     ASSERT_EQ(op(RETRIEVE_CARD, h), 1);

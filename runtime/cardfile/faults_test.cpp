@@ -20,11 +20,7 @@ namespace {
 // would also do.)
 class FillingDisk final : public kernel::FileSystem {
 public:
-    explicit FillingDisk(uint64_t room)
-        : m_inner(kernel::file_system())
-        , m_room(room)
-    {
-    }
+    explicit FillingDisk(uint64_t room) : m_inner(kernel::file_system()), m_room(room) { }
 
     kernel::HostResult<size_t> write(int fd, const void* buffer, size_t n) override
     {

@@ -66,8 +66,14 @@ TEST(IndexNames, DirectoryOfTheCompanionAndUnsafeNames)
         const char* name;
         bool safe;
     } cases[] = {
-        { "GAMES.IDX", true }, { "A", true },         { "", false },         { "C:GAMES.IDX", false },
-        { "..\\X.IDX", false }, { "SUB\\X.IDX", false }, { "/etc/passwd", false }, { "..", false },
+        { "GAMES.IDX", true },
+        { "A", true },
+        { "", false },
+        { "C:GAMES.IDX", false },
+        { "..\\X.IDX", false },
+        { "SUB\\X.IDX", false },
+        { "/etc/passwd", false },
+        { "..", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(index_name_is_safe(c.name), c.safe) << c.name;
@@ -121,10 +127,12 @@ TEST(PasswordScramble, LevelsCaseSpacesAndEqualEntries)
         const char* typed;
         int level; // -1: refused
     } cases[] = {
-        { "Master", 3 },   // the same password in entries 0 and 2 grants the earlier, higher level
-        { "Editor", 2 },   { "  Editor  ", 2 }, // leading and trailing spaces do not count
-        { "editor", -1 },  // case-sensitive
-        { "", 0 },         { "   ", 0 },        // the empty password is the all-zero level-0 entry
+        { "Master", 3 }, // the same password in entries 0 and 2 grants the earlier, higher level
+        { "Editor", 2 },
+        { "  Editor  ", 2 }, // leading and trailing spaces do not count
+        { "editor", -1 },    // case-sensitive
+        { "", 0 },
+        { "   ", 0 }, // the empty password is the all-zero level-0 entry
         { "Master1", -1 },
     };
     for (const Case& c : cases) {
@@ -157,14 +165,18 @@ TEST(PasswordScramble, KeyComesFromTheProfileWithTheBuiltInAsDefault)
     std::string saved = old ? old : "";
     setenv("DRAVIK_WIN_INI", ini.c_str(), 1);
 
-    { std::ofstream(ini) << "[Cardfiles]\nPasswordKey=000102030405060708090a0b0c0d0e0f\n"; }
+    {
+        std::ofstream(ini) << "[Cardfiles]\nPasswordKey=000102030405060708090a0b0c0d0e0f\n";
+    }
     kernel::reload_profile();
     ScrambleKey expected {};
     for (uint8_t i = 0; i < 16; ++i)
         expected[i] = i;
     EXPECT_EQ(password_key(), expected);
 
-    { std::ofstream(ini) << "[Cardfiles]\nPasswordKey=not hex\n"; }
+    {
+        std::ofstream(ini) << "[Cardfiles]\nPasswordKey=not hex\n";
+    }
     kernel::reload_profile();
     EXPECT_EQ(password_key(), builtin_password_key());
 
@@ -182,14 +194,14 @@ std::vector<uint8_t> old_design()
 {
     std::vector<uint8_t> d(0x6D + kOldDesignGrowth, 0);
     std::span<uint8_t> s(d);
-    put_u8(s, 2, 2);       // one object and one display entry
+    put_u8(s, 2, 2); // one object and one display entry
     put_u8(s, 3, 1);
-    put_u16(s, 4, 0x6D);   // two bytes of data area
+    put_u16(s, 4, 0x6D); // two bytes of data area
     put_u16(s, 6, 0x6B);
-    put_u16(s, 8, 0x5E);   // display list
+    put_u16(s, 8, 0x5E);    // display list
     put_u16(s, 0x0A, 0x50); // binding list
-    put_u8(s, 0x0E, 10);   // card width in units of 8 pixels
-    put_u8(s, 0x0F, 3);    // card height in lines
+    put_u8(s, 0x0E, 10);    // card width in units of 8 pixels
+    put_u8(s, 0x0F, 3);     // card height in lines
     // The field.
     put_u8(s, 0x20, 5);
     put_u16(s, 0x22, 0x0107);

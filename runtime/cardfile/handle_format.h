@@ -8,11 +8,11 @@ namespace cardfile {
 
 constexpr uint32_t kHandleSize = 120;
 
-constexpr uint32_t kHandleFile = 0x00;          // word: DOS handle of the cardfile, 0xFFFF when closed
-constexpr uint32_t kHandleTableFile = 0x02;     // word: DOS handle of the companion table file
-constexpr uint32_t kHandleRecordOffset = 0x04;  // dword: record offset of the current card
-constexpr uint32_t kHandlePosition = 0x08;      // dword: 0-based position, nc after the last card
-constexpr uint32_t kHandleHeaderCopy = 0x0C;    // 20 bytes: header bytes 0x00-0x13
+constexpr uint32_t kHandleFile = 0x00;         // word: DOS handle of the cardfile, 0xFFFF when closed
+constexpr uint32_t kHandleTableFile = 0x02;    // word: DOS handle of the companion table file
+constexpr uint32_t kHandleRecordOffset = 0x04; // dword: record offset of the current card
+constexpr uint32_t kHandlePosition = 0x08;     // dword: 0-based position, nc after the last card
+constexpr uint32_t kHandleHeaderCopy = 0x0C;   // 20 bytes: header bytes 0x00-0x13
 constexpr uint32_t kHandleDeadBytes = 0x0C;
 constexpr uint32_t kHandleTableOffset = 0x10;
 constexpr uint32_t kHandleCardCount = 0x14;
@@ -31,12 +31,12 @@ constexpr uint32_t kHandleSelectedIndex = 0x76; // word: the routine library's s
 constexpr uint16_t kClosedFile = 0xFFFF;
 
 // Per-user flag bits; never written to the file.
-constexpr uint16_t kUserShared = 0x0400;      // locks are taken
-constexpr uint16_t kUserMapped = 0x0800;      // records pass through the stored design
-constexpr uint16_t kUserOwnDesign = 0x1000;   // the design was loaded from the file (mode 5)
-constexpr uint16_t kUserLevelMask = 0x6000;   // access level granted by the password, bits 13-14
+constexpr uint16_t kUserShared = 0x0400;    // locks are taken
+constexpr uint16_t kUserMapped = 0x0800;    // records pass through the stored design
+constexpr uint16_t kUserOwnDesign = 0x1000; // the design was loaded from the file (mode 5)
+constexpr uint16_t kUserLevelMask = 0x6000; // access level granted by the password, bits 13-14
 constexpr uint16_t kUserLevelShift = 13;
-constexpr uint16_t kUserBitsMask = 0x7C00;    // bits 10-14
+constexpr uint16_t kUserBitsMask = 0x7C00; // bits 10-14
 
 // The card ID sum covers the first 56 words of the handle.
 constexpr uint32_t kIdSumWords = 56;

@@ -8,9 +8,9 @@
 namespace cardfile {
 
 constexpr uint32_t kIndexHeaderSize = 8;
-constexpr uint32_t kIndexMarkField = 0;    // word 0x49AC (checked by the library's lookups, not here)
-constexpr uint32_t kIndexOptionsField = 2; // word: kIndexEqualKeys, kIndexDescending
-constexpr uint32_t kIndexKeyCountField = 4; // word nk
+constexpr uint32_t kIndexMarkField = 0;      // word 0x49AC (checked by the library's lookups, not here)
+constexpr uint32_t kIndexOptionsField = 2;   // word: kIndexEqualKeys, kIndexDescending
+constexpr uint32_t kIndexKeyCountField = 4;  // word nk
 constexpr uint32_t kIndexEntrySizeField = 6; // word s
 constexpr uint16_t kIndexMark = 0x49AC;
 

@@ -86,14 +86,10 @@ int compare_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b)
 uint16_t width_of(uint8_t type)
 {
     switch (type) {
-    case type_code::kBillion:
-        return 4;
-    case type_code::k32767:
-        return 2;
-    case type_code::kDecimal:
-        return 8;
-    default:
-        return 0;
+    case type_code::kBillion: return 4;
+    case type_code::k32767: return 2;
+    case type_code::kDecimal: return 8;
+    default: return 0;
     }
 }
 
@@ -112,8 +108,8 @@ int compare_list(const KeyField& f, std::span<const uint8_t> a, std::span<const 
     uint32_t count_a = std::min<uint32_t>(get_u16(a, 6), static_cast<uint32_t>(items_a.size() / width));
     uint32_t count_b = std::min<uint32_t>(get_u16(b, 6), static_cast<uint32_t>(items_b.size() / width));
     for (uint32_t i = 0; i < std::min(count_a, count_b); ++i) {
-        int r = compare_number(items_a.subspan(i * width, width), items_b.subspan(i * width, width),
-                               f.type == type_code::kDecimal);
+        int r = compare_number(
+            items_a.subspan(i * width, width), items_b.subspan(i * width, width), f.type == type_code::kDecimal);
         if (r)
             return r;
     }
@@ -125,17 +121,12 @@ int compare_field(const KeyField& f, std::span<const uint8_t> a, std::span<const
     if (f.is_list())
         return compare_list(f, a, b);
     switch (f.type) {
-    case type_code::kText:
-        return compare_text(a, b);
+    case type_code::kText: return compare_text(a, b);
     case type_code::kBillion:
-    case type_code::k32767:
-        return compare_number(a, b, false);
-    case type_code::kDecimal:
-        return compare_number(a, b, true);
-    case type_code::kCardLink:
-        return compare_card_link(a, b);
-    default:
-        return compare_bytes(a, b);
+    case type_code::k32767: return compare_number(a, b, false);
+    case type_code::kDecimal: return compare_number(a, b, true);
+    case type_code::kCardLink: return compare_card_link(a, b);
+    default: return compare_bytes(a, b);
     }
 }
 
@@ -210,8 +201,7 @@ int compare_entry(const IndexLayout& layout, std::span<const uint8_t> entry, std
 }
 
 uint32_t insertion_point(const IndexLayout& layout, uint32_t count,
-                         const std::function<std::span<const uint8_t>(uint32_t)>& entry_at,
-                         std::span<const uint8_t> key, bool* equal)
+    const std::function<std::span<const uint8_t>(uint32_t)>& entry_at, std::span<const uint8_t> key, bool* equal)
 {
     *equal = false;
     if (count == 0)

@@ -15,8 +15,8 @@ struct KeyField {
     uint8_t object_flags = 0;    // 0x40: the variable is a list
     uint16_t object_options = 0; // 0x0010: the list is detached
     uint16_t width = 0;
-    uint16_t variable = 0;      // offset in the card's data area
-    uint16_t entry_offset = 0;  // offset in the index entry
+    uint16_t variable = 0;     // offset in the card's data area
+    uint16_t entry_offset = 0; // offset in the index entry
 
     bool is_list() const { return object_flags & 0x40; }
     bool is_detached() const { return is_list() && (object_options & 0x0010); }
@@ -50,7 +50,6 @@ int compare_entry(const IndexLayout& layout, std::span<const uint8_t> entry, std
 // Where a new key goes among `count` entries: before every entry equal to it. `entry_at` reads entry i.
 // `equal` receives whether the entry at the insertion point equals the key.
 uint32_t insertion_point(const IndexLayout& layout, uint32_t count,
-                         const std::function<std::span<const uint8_t>(uint32_t)>& entry_at,
-                         std::span<const uint8_t> key, bool* equal);
+    const std::function<std::span<const uint8_t>(uint32_t)>& entry_at, std::span<const uint8_t> key, bool* equal);
 
 } // namespace cardfile

@@ -113,10 +113,7 @@ public:
     }
 
 private:
-    explicit OpenIndex(HFILE file)
-        : m_file(file)
-    {
-    }
+    explicit OpenIndex(HFILE file) : m_file(file) { }
 
     HFILE m_file = 0;
     IndexLayout m_layout;
@@ -139,8 +136,8 @@ std::vector<std::string> index_paths(HandleView& h)
     std::string companion = h.companion_path();
     std::string directory(index_directory(companion));
     for (uint16_t k = 0; k < n; ++k) {
-        const char* name = reinterpret_cast<const char*>(descriptors.data() + size_t { k } * kIndexDescriptorSize
-                                                         + kIndexDescriptorName);
+        const char* name = reinterpret_cast<const char*>(
+            descriptors.data() + size_t { k } * kIndexDescriptorSize + kIndexDescriptorName);
         std::string text(name, strnlen(name, kIndexNameSize));
         if (index_name_is_safe(text))
             paths.push_back(directory + text);

@@ -17,10 +17,7 @@ constexpr uint16_t kLineUnit = 154;
 // file may say anything about its own offsets, so one failed check spoils the whole conversion.
 class DesignBytes {
 public:
-    explicit DesignBytes(std::span<uint8_t> block)
-        : m_block(block)
-    {
-    }
+    explicit DesignBytes(std::span<uint8_t> block) : m_block(block) { }
 
     bool failed() const { return m_failed; }
     uint32_t size() const { return static_cast<uint32_t>(m_block.size()); }

@@ -29,7 +29,7 @@ void centre_on_screen(HWND dialog)
     int w = r.right - r.left;
     int h = r.bottom - r.top;
     SetWindowPos(dialog, 0, static_cast<int16_t>((GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-                 static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void check_password(HWND dialog)
@@ -37,8 +37,8 @@ void check_password(HWND dialog)
     char typed[17] {};
     GetDlgItemText(dialog, cardfile::kPasswordField, typed, sizeof typed);
     if (g_password.block) {
-        std::optional<uint8_t> level = cardfile::password_level(std::span<const uint8_t>(g_password.block, 64), typed,
-                                                                cardfile::password_key());
+        std::optional<uint8_t> level
+            = cardfile::password_level(std::span<const uint8_t>(g_password.block, 64), typed, cardfile::password_key());
         if (level) {
             g_password.level = *level;
             EndDialog(dialog, 1);

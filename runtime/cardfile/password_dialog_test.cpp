@@ -1,8 +1,8 @@
 // The password dialog in the open sequence, driven by keys on the headless screen.
 #include "platform/backend/headless.h"
 #include "platform/user/dialog.h"
-#include "platform/user/user.h"
 #include "platform/user/message_box.h"
+#include "platform/user/user.h"
 #include "platform/user/window_manager.h"
 #include "runtime/cardfile/cardfile_fixture.h"
 #include "runtime/cardfile/password_dialog.h"
@@ -106,7 +106,7 @@ TEST_F(PasswordDialogTest, PasswordsGrantTheirLevelsTheEarlierEntryFirst)
 TEST_F(PasswordDialogTest, LetterCaseMattersAndTheMessageOffersAnotherTry)
 {
     make_protected({ "Boss", "Clerk", "Adder", "Reader" });
-    enter("boss");      // wrong: the message box comes
+    enter("boss");           // wrong: the message box comes
     screen().key(VK_RETURN); // its OK: try again
     enter("Boss");
     EXPECT_EQ(open_protected(), std::make_pair(uint8_t { 1 }, 3));
@@ -182,19 +182,22 @@ TEST_F(PasswordDialogTest, ANestedOpenLeavesTheOuterDialogItsOwnPasswords)
     ScrambledPassword s = scramble_password("Inner", password_key());
     std::copy(s.begin(), s.end(), inner.begin());
     inner_level.reset();
-    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, [](int16_t code, WPARAM, MSG* msg) -> LRESULT {
-        if (code != MSGF_DIALOGBOX || msg->message != WM_KEYDOWN || msg->wParam != VK_F2)
-            return 0;
-        inner_level = ask_password_with_dialog(inner);
-        return 1;
-    }, 0, 0);
+    HHOOK hook = SetWindowsHookEx(
+        WH_MSGFILTER,
+        [](int16_t code, WPARAM, MSG* msg) -> LRESULT {
+            if (code != MSGF_DIALOGBOX || msg->message != WM_KEYDOWN || msg->wParam != VK_F2)
+                return 0;
+            inner_level = ask_password_with_dialog(inner);
+            return 1;
+        },
+        0, 0);
     enter("wrong");
     screen().key(VK_RETURN); // OK in the message: try again
     screen().key(VK_F2);
-    enter("Boss");           // the inner dialog refuses the outer password...
+    enter("Boss"); // the inner dialog refuses the outer password...
     screen().key(VK_RETURN);
-    enter("Inner");          // ...and takes its own
-    enter("Boss");           // the outer dialog still knows its passwords
+    enter("Inner"); // ...and takes its own
+    enter("Boss");  // the outer dialog still knows its passwords
     std::pair<uint8_t, int> outer = open_protected();
     UnhookWindowsHookEx(hook);
     EXPECT_EQ(inner_level, std::optional<uint8_t>(3));

@@ -65,7 +65,7 @@ std::vector<MappedPair> mapped_pairs(const cards::CardDesign& stored)
         if (bytes == 0)
             continue;
         pairs.push_back({ o, get_u16(rec, cards::design::object::kMapObject),
-                          get_u16(rec, cards::design::object::kMapVariable), bytes });
+            get_u16(rec, cards::design::object::kMapVariable), bytes });
     }
     return pairs;
 }
@@ -85,12 +85,12 @@ void copy_mapped(const cards::CardDesign& stored, const cards::CardDesign& progr
             continue;
         if (pair.stored.is_detached_list()) {
             if (direction == Direction::ProgramToStored)
-                tav::copy_detached_list(pair.stored, stored.data_at(pair.stored.variable_offset(), cards::kListCellSize),
-                                        program.data_at(pair.program_variable, cards::kListCellSize), stored.base());
+                tav::copy_detached_list(pair.stored,
+                    stored.data_at(pair.stored.variable_offset(), cards::kListCellSize),
+                    program.data_at(pair.program_variable, cards::kListCellSize), stored.base());
             else
                 tav::copy_detached_list(*program_object, program.data_at(pair.program_variable, cards::kListCellSize),
-                                        stored.data_at(pair.stored.variable_offset(), cards::kListCellSize),
-                                        program.base());
+                    stored.data_at(pair.stored.variable_offset(), cards::kListCellSize), program.base());
         } else if (direction == Direction::ProgramToStored) {
             std::copy(program_var.begin(), program_var.end(), stored_var.begin());
         } else {
@@ -167,14 +167,14 @@ void load_list(HandleView& h, const DetachedList& list)
         return;
     }
     if (block.empty()) {
-        uint8_t* p = tav::detached_list_block(list.cell.data(), list.object.kind(),
-                                              cards::list_capacity_word(list.object));
+        uint8_t* p
+            = tav::detached_list_block(list.cell.data(), list.object.kind(), cards::list_capacity_word(list.object));
         if (!p)
             return;
         block = block_of_cell(list.cell);
     }
-    uint32_t room = std::min<uint32_t>(kListHeaderSize + cards::list_data_room(list.object),
-                                       static_cast<uint32_t>(block.size()));
+    uint32_t room
+        = std::min<uint32_t>(kListHeaderSize + cards::list_data_room(list.object), static_cast<uint32_t>(block.size()));
     uint32_t n = std::min(get_u32(entry, kListEntryLength), room);
     auto got = io::read_at(h.file(), get_u32(entry, kListEntryOffset), block.first(n));
     // What a short read left behind must not pass for list data.

@@ -32,7 +32,8 @@ TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
     constexpr int kWorkers = 4;
     std::vector<FILE*> pipes;
     for (int w = 1; w <= kWorkers; ++w) {
-        std::string command = worker_program() + " 'C:\\SHARED.CRD' " + std::to_string(w) + " 150 " + std::to_string(w * 7);
+        std::string command
+            = worker_program() + " 'C:\\SHARED.CRD' " + std::to_string(w) + " 150 " + std::to_string(w * 7);
         FILE* p = ::popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);
         pipes.push_back(p);

@@ -14,14 +14,16 @@ extern const size_t kCount;
 
 namespace {
 
-const char kWrongPassword[] = "The password you have entered is not valid!\nRemember that passwords are case-sensitive.";
+const char kWrongPassword[]
+    = "The password you have entered is not valid!\nRemember that passwords are case-sensitive.";
 
 const std::vector<kernel::ResourceEntry>& resources()
 {
     static const std::vector<kernel::ResourceEntry> all = [] {
-        std::vector<kernel::ResourceEntry> r(tavlib_dialogs::kEntries, tavlib_dialogs::kEntries + tavlib_dialogs::kCount);
+        std::vector<kernel::ResourceEntry> r(
+            tavlib_dialogs::kEntries, tavlib_dialogs::kEntries + tavlib_dialogs::kCount);
         r.push_back({ kernel::RT_STRING, cardfile::kWrongPasswordString,
-                      reinterpret_cast<const uint8_t*>(kWrongPassword), sizeof kWrongPassword });
+            reinterpret_cast<const uint8_t*>(kWrongPassword), sizeof kWrongPassword });
         return r;
     }();
     return all;

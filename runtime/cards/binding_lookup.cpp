@@ -13,7 +13,7 @@ extern "C" void* LC_GET_DESC_BOUND(uint16_t types, void* card, void* object)
     if (at < base || at - base >= design->design_end())
         return nullptr;
     auto offset = static_cast<uint16_t>(at - base);
-    std::optional<cards::Binding> found =
-        design->find_binding(static_cast<uint8_t>(types & 0xFF), static_cast<uint8_t>(types >> 8), offset);
+    std::optional<cards::Binding> found
+        = design->find_binding(static_cast<uint8_t>(types & 0xFF), static_cast<uint8_t>(types >> 8), offset);
     return found ? found->bytes() : nullptr;
 }

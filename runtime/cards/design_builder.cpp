@@ -41,10 +41,7 @@ void append_rect(std::vector<uint8_t>& out, const DesignBuilder::Rect& r)
 
 // Every binding starts with type, flags, its length and the design offset of what it is bound to;
 // the length is written once the binding is complete and the target when the design is laid out.
-std::vector<uint8_t> binding_head(uint8_t type, uint8_t flags)
-{
-    return { type, flags, 0, 0, 0, 0 };
-}
+std::vector<uint8_t> binding_head(uint8_t type, uint8_t flags) { return { type, flags, 0, 0, 0, 0 }; }
 
 void finish_length(std::vector<uint8_t>& bytes, size_t length_offset)
 {
@@ -127,7 +124,8 @@ size_t DesignBuilder::add_text_list(std::string name, uint16_t declared_length, 
     return add_object(o);
 }
 
-size_t DesignBuilder::add_check_boxes(std::string name, const std::vector<std::string>& labels, BoxKind kind, uint8_t per_row)
+size_t DesignBuilder::add_check_boxes(
+    std::string name, const std::vector<std::string>& labels, BoxKind kind, uint8_t per_row)
 {
     Object o;
     o.kind = design::kCheckBoxGroup;
@@ -212,7 +210,8 @@ void DesignBuilder::add_font_binding(size_t object, FontPlace place, uint16_t re
     m_objects[object].options |= design::kFontBound;
 }
 
-void DesignBuilder::add_display_font_binding(size_t entry, FontPlace place, uint16_t resource_record, uint32_t file_position)
+void DesignBuilder::add_display_font_binding(
+    size_t entry, FontPlace place, uint16_t resource_record, uint32_t file_position)
 {
     m_bindings.push_back({ { true, entry }, font_binding(place, resource_record, file_position), false });
     m_entries[entry].bytes[design::display::kFlags] |= design::kFontBoundEntry;
@@ -301,7 +300,8 @@ std::vector<uint8_t> DesignBuilder::object_record(size_t index) const
     put_u16(r.data() + design::object::kY, static_cast<uint16_t>(o.y));
     put_u16(r.data() + design::object::kWidth, o.width);
     put_u16(r.data() + design::object::kHeight, o.height);
-    std::memcpy(r.data() + design::object::kName, o.name.data(), std::min(o.name.size(), design::object::kNameSize - 1));
+    std::memcpy(
+        r.data() + design::object::kName, o.name.data(), std::min(o.name.size(), design::object::kNameSize - 1));
     put_u16(r.data() + design::object::kKindWord, o.kind_word);
     put_u16(r.data() + design::object::kCapacity, o.capacity);
     return r;
@@ -386,7 +386,8 @@ std::vector<uint8_t> DesignBuilder::build() const
     for (const PendingBinding& b : m_bindings) {
         size_t at = out.size();
         out.insert(out.end(), b.bytes.begin(), b.bytes.end());
-        size_t target = b.target.display ? display_offset + entry_offsets[b.target.index] : object_offset(b.target.index);
+        size_t target
+            = b.target.display ? display_offset + entry_offsets[b.target.index] : object_offset(b.target.index);
         put_u16(out.data() + at + design::binding::kTarget, static_cast<uint16_t>(target));
         if (b.is_extra)
             put_u16(record_of(b.target.index) + design::object::kExtra, static_cast<uint16_t>(at - binding_offset));
@@ -410,7 +411,8 @@ std::vector<uint8_t> DesignBuilder::build() const
     for (size_t i = 1; i < m_objects.size(); ++i) {
         ObjectRecord record(record_of(i), object_offset(i));
         if (record.is_list() && !record.is_detached_list())
-            put_u16(out.data() + data_offset + record.variable_offset() + list_header::kCapacity, list_capacity_word(record));
+            put_u16(out.data() + data_offset + record.variable_offset() + list_header::kCapacity,
+                list_capacity_word(record));
     }
     for (const auto& [object, bytes] : m_initial) {
         ObjectRecord record(record_of(object), object_offset(object));

@@ -67,7 +67,8 @@ public:
     void add_event_binding(size_t object, uint8_t flags, std::string procedure_name);
     void add_font_binding(size_t object, FontPlace place, uint16_t resource_record = 0, uint32_t file_position = 0);
     // A font binding of display entry `entry` (a display text); sets the entry's flag 0x20.
-    void add_display_font_binding(size_t entry, FontPlace place, uint16_t resource_record = 0, uint32_t file_position = 0);
+    void add_display_font_binding(
+        size_t entry, FontPlace place, uint16_t resource_record = 0, uint32_t file_position = 0);
     // A single text's template (bytes 8 mark fixed characters); sets object flag 0x20.
     void set_text_template(size_t object, std::string template_bytes);
     // A text list's initial items and item count; sets object flag 0x20.

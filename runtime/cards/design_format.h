@@ -21,16 +21,16 @@ namespace cards::design {
 // ---- Card header -------------------------------------------------------------------------------
 
 constexpr size_t kHeaderSize = 0x20;
-constexpr size_t kFlags = 0x00;          // word: card flags (CardFlag)
-constexpr size_t kEntryCount = 0x02;     // byte: object records plus display entries
-constexpr size_t kObjectCount = 0x03;    // byte: object records, the card record included
-constexpr size_t kTotalSize = 0x04;      // word: design plus data area in bytes
-constexpr size_t kDataOffset = 0x06;     // word: offset of the data area = length of the design
-constexpr size_t kDisplayOffset = 0x08;  // word: offset of the display list
-constexpr size_t kBindingOffset = 0x0A;  // word: offset of the binding list
-constexpr size_t kOriginX = 0x0C;        // word: card origin in the window that shows it
-constexpr size_t kOriginY = 0x0E;        // word
-constexpr size_t kName = 0x10;           // 16 bytes: card name, zero-terminated
+constexpr size_t kFlags = 0x00;         // word: card flags (CardFlag)
+constexpr size_t kEntryCount = 0x02;    // byte: object records plus display entries
+constexpr size_t kObjectCount = 0x03;   // byte: object records, the card record included
+constexpr size_t kTotalSize = 0x04;     // word: design plus data area in bytes
+constexpr size_t kDataOffset = 0x06;    // word: offset of the data area = length of the design
+constexpr size_t kDisplayOffset = 0x08; // word: offset of the display list
+constexpr size_t kBindingOffset = 0x0A; // word: offset of the binding list
+constexpr size_t kOriginX = 0x0C;       // word: card origin in the window that shows it
+constexpr size_t kOriginY = 0x0E;       // word
+constexpr size_t kName = 0x10;          // 16 bytes: card name, zero-terminated
 constexpr size_t kNameSize = 16;
 
 enum CardFlag : uint16_t {
@@ -68,8 +68,8 @@ constexpr size_t kHeight = 0x0C;     // word (line units when kLineUnits, with e
 // a text with kInitialValue, range binding of a number field with kRangeBound (from the binding
 // list start); otherwise 0.
 constexpr size_t kExtra = 0x0E;
-constexpr size_t kVariable = 0x10;   // word: variable offset in the data area; push buttons: close code
-constexpr size_t kName = 0x12;       // 20 bytes: object name, zero-terminated, at most 19 characters
+constexpr size_t kVariable = 0x10; // word: variable offset in the data area; push buttons: close code
+constexpr size_t kName = 0x12;     // 20 bytes: object name, zero-terminated, at most 19 characters
 constexpr size_t kNameSize = 20;
 // Three words used only in the in-memory copy of a cardfile's stored design: the matching object
 // record's offset in the program's design, that variable's data offset, and the bytes to copy.
@@ -79,7 +79,7 @@ constexpr size_t kMapBytes = 0x2A;
 // Word: kinds 4-6 display flags (low byte) and decimal places (high byte); kind 7 the declared
 // length; kind 11 boxes per row (low byte) and boxes in the group (high byte).
 constexpr size_t kKindWord = 0x2C;
-constexpr size_t kCapacity = 0x2E;   // word: number lists, capacity in items
+constexpr size_t kCapacity = 0x2E; // word: number lists, capacity in items
 } // namespace object
 
 enum ObjectKind : uint8_t {
@@ -98,26 +98,26 @@ enum ObjectKind : uint8_t {
 };
 
 enum ObjectFlag : uint8_t {
-    kStateMask = 0x03,     // 0 normal, 1 display only, 2 hidden, 3 disabled
+    kStateMask = 0x03, // 0 normal, 1 display only, 2 hidden, 3 disabled
     kFramed = 0x04,
-    kFlag08 = 0x08,        // radio buttons: clicking the chosen box clears it; texts: no spaces
-    kCheckBoxes = 0x10,    // kind 11: boxes are check boxes (also: pictures don't erase, text lists wrap)
-    kInitialValue = 0x20,  // kind 7: initial-value binding (also: transparent picture, link doesn't close)
-    kListVariable = 0x40,  // the variable is a list
+    kFlag08 = 0x08,       // radio buttons: clicking the chosen box clears it; texts: no spaces
+    kCheckBoxes = 0x10,   // kind 11: boxes are check boxes (also: pictures don't erase, text lists wrap)
+    kInitialValue = 0x20, // kind 7: initial-value binding (also: transparent picture, link doesn't close)
+    kListVariable = 0x40, // the variable is a list
 };
 
 enum ObjectOption : uint16_t {
     kVerticalScroll = 0x0001,
     kDropDown = 0x0002,
-    kShownAsList = 0x0004,      // lists: list box or combo box; kinds 12, 13: picture button
-    kEnterEnds = 0x0008,        // fields: Enter ends editing; kinds 12, 13: raised border
-    kDetachedList = 0x0010,     // lists: detached list; kinds 12, 13: invisible hot spot
+    kShownAsList = 0x0004,  // lists: list box or combo box; kinds 12, 13: picture button
+    kEnterEnds = 0x0008,    // fields: Enter ends editing; kinds 12, 13: raised border
+    kDetachedList = 0x0010, // lists: detached list; kinds 12, 13: invisible hot spot
     kNumbersOnly = 0x0040,
     kPassword = 0x0080,
-    kFontBound = 0x0100,        // the object has a font binding; its height is in pixels
+    kFontBound = 0x0100, // the object has a font binding; its height is in pixels
     kPixelHeight = 0x0200,
     kTransparent = 0x0400,
-    kEmbeddedObjects = 0x0800,  // text lists may hold embedded objects
+    kEmbeddedObjects = 0x0800, // text lists may hold embedded objects
 };
 
 // Display flags in the low byte of kKindWord for number fields.
@@ -130,17 +130,17 @@ enum NumberDisplayFlag : uint8_t {
 
 // The card record is object record 0; besides its kind it carries the card's own fields.
 namespace card_record {
-constexpr size_t kState = 0x01;          // byte: 0x02 while the card has no child window
+constexpr size_t kState = 0x01; // byte: 0x02 while the card has no child window
 constexpr uint8_t kNoChildWindow = 0x02;
-constexpr size_t kChildWindow = 0x04;    // word (program)
-constexpr size_t kWidth = 0x06;          // word
-constexpr size_t kHeight = 0x08;         // word (line units when kLineUnits)
-constexpr size_t kScrollX = 0x0A;        // word (program)
-constexpr size_t kScrollY = 0x0C;        // word (program)
-constexpr size_t kScrollWidth = 0x0E;    // word (program)
-constexpr size_t kScrollHeight = 0x10;   // word (program)
-constexpr size_t kVisibleWidth = 0x1E;   // word (program)
-constexpr size_t kVisibleHeight = 0x20;  // word (program)
+constexpr size_t kChildWindow = 0x04;   // word (program)
+constexpr size_t kWidth = 0x06;         // word
+constexpr size_t kHeight = 0x08;        // word (line units when kLineUnits)
+constexpr size_t kScrollX = 0x0A;       // word (program)
+constexpr size_t kScrollY = 0x0C;       // word (program)
+constexpr size_t kScrollWidth = 0x0E;   // word (program)
+constexpr size_t kScrollHeight = 0x10;  // word (program)
+constexpr size_t kVisibleWidth = 0x1E;  // word (program)
+constexpr size_t kVisibleHeight = 0x20; // word (program)
 } // namespace card_record
 
 // ---- Binding list ------------------------------------------------------------------------------
@@ -148,10 +148,10 @@ constexpr size_t kVisibleHeight = 0x20;  // word (program)
 constexpr uint16_t kBindingListEnd = 0xFFFF;
 
 namespace binding {
-constexpr size_t kType = 0x00;    // byte: BindingType
-constexpr size_t kFlags = 0x01;   // byte
-constexpr size_t kLength = 0x02;  // word: whole binding in bytes
-constexpr size_t kTarget = 0x04;  // word: design offset of the bound object record or display entry
+constexpr size_t kType = 0x00;   // byte: BindingType
+constexpr size_t kFlags = 0x01;  // byte
+constexpr size_t kLength = 0x02; // word: whole binding in bytes
+constexpr size_t kTarget = 0x04; // word: design offset of the bound object record or display entry
 constexpr size_t kHeaderSize = 0x06;
 } // namespace binding
 
@@ -164,11 +164,11 @@ enum BindingType : uint8_t {
 };
 
 namespace event_binding {
-constexpr size_t kTailLength = 0x06;  // byte: bytes from offset 6 to the end of the binding
-constexpr size_t kMark6 = 0x07;       // byte: always 6
-constexpr size_t kProcedure = 0x08;   // far pointer: the program's procedure, null for none
-constexpr size_t kMark7 = 0x0C;       // byte: always 7
-constexpr size_t kProcName = 0x0D;    // the procedure's name, zero-terminated
+constexpr size_t kTailLength = 0x06;     // byte: bytes from offset 6 to the end of the binding
+constexpr size_t kMark6 = 0x07;          // byte: always 6
+constexpr size_t kProcedure = 0x08;      // far pointer: the program's procedure, null for none
+constexpr size_t kMark7 = 0x0C;          // byte: always 7
+constexpr size_t kProcName = 0x0D;       // the procedure's name, zero-terminated
 constexpr uint8_t kRedisplayMask = 0x03; // 2 the object, 3 the whole card
 constexpr uint8_t kOnChange = 0x04;
 constexpr uint8_t kOnFocus = 0x08;
@@ -177,12 +177,12 @@ constexpr uint8_t kOnDoubleClick = 0x10;
 
 namespace font_binding {
 constexpr size_t kLength = 17;
-constexpr size_t kMark11 = 0x06;      // byte: always 11
-constexpr size_t kMark2 = 0x07;       // byte: always 2
-constexpr size_t kPlace = 0x08;       // FF FF FF FF: in the cardfile; else byte 0 and a word:
+constexpr size_t kMark11 = 0x06;         // byte: always 11
+constexpr size_t kMark2 = 0x07;          // byte: always 2
+constexpr size_t kPlace = 0x08;          // FF FF FF FF: in the cardfile; else byte 0 and a word:
 constexpr size_t kResourceRecord = 0x09; // word: offset of the font resource record in program data
-constexpr size_t kMark4 = 0x0C;       // byte: always 4
-constexpr size_t kFilePosition = 0x0D; // dword: file position of the font in the cardfile, or 0
+constexpr size_t kMark4 = 0x0C;          // byte: always 4
+constexpr size_t kFilePosition = 0x0D;   // dword: file position of the font in the cardfile, or 0
 constexpr uint32_t kInCardfile = 0xFFFFFFFF;
 constexpr size_t kFontRecordSize = 54; // logical font (50 bytes) and colour (4 bytes)
 } // namespace font_binding
@@ -202,31 +202,31 @@ constexpr size_t kMinimum = 0x09; // then a byte, then the maximum, each as wide
 // ---- Display list ------------------------------------------------------------------------------
 
 namespace display {
-constexpr size_t kType = 0x00;    // byte: 0 text, anything else a picture
-constexpr size_t kFlags = 0x01;   // byte: DisplayFlag
-constexpr size_t kLength = 0x02;  // word: whole entry in bytes
+constexpr size_t kType = 0x00;   // byte: 0 text, anything else a picture
+constexpr size_t kFlags = 0x01;  // byte: DisplayFlag
+constexpr size_t kLength = 0x02; // word: whole entry in bytes
 constexpr size_t kHeaderSize = 0x04;
-constexpr size_t kX = 0x04;       // display texts and pictures: the rectangle, four words
+constexpr size_t kX = 0x04; // display texts and pictures: the rectangle, four words
 constexpr size_t kY = 0x06;
 constexpr size_t kWidth = 0x08;
 constexpr size_t kHeight = 0x0A;
-constexpr size_t kText = 0x0C;            // display text: zero-terminated
-constexpr size_t kPictureNumber = 0x0C;   // display picture: dword
-constexpr size_t kImage = 0x18;           // display picture: image description
+constexpr size_t kText = 0x0C;          // display text: zero-terminated
+constexpr size_t kPictureNumber = 0x0C; // display picture: dword
+constexpr size_t kImage = 0x18;         // display picture: image description
 constexpr size_t kImageSize = 38;
-constexpr size_t kLabel = 0x04;           // label of a link or push button: zero-terminated
-constexpr size_t kGapX = 0x04;            // labels of a check box group
+constexpr size_t kLabel = 0x04; // label of a link or push button: zero-terminated
+constexpr size_t kGapX = 0x04;  // labels of a check box group
 constexpr size_t kGapY = 0x06;
 constexpr size_t kBoxWidth = 0x08;
 constexpr size_t kBoxHeight = 0x0A;
-constexpr size_t kBoxLabels = 0x0C;       // one zero-terminated label per box
+constexpr size_t kBoxLabels = 0x0C; // one zero-terminated label per box
 } // namespace display
 
 enum DisplayType : uint8_t { kDisplayText = 0, kDisplayPicture = 1 };
 
 enum DisplayFlag : uint8_t {
-    kLinkLabel = 0x01,       // label of a link or push button
-    kCheckBoxLabels = 0x02,  // labels of a check box group
+    kLinkLabel = 0x01,      // label of a link or push button
+    kCheckBoxLabels = 0x02, // labels of a check box group
     kObjectExtra04 = 0x04,
     kObjectExtra10 = 0x10,
     kObjectExtraMask = 0x17, // any of these: referred to from an object record, never painted alone

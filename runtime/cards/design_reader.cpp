@@ -74,7 +74,7 @@ std::optional<DisplayEntry::Rect> DisplayEntry::rect() const
         return std::nullopt;
     auto word = [this](size_t offset) { return static_cast<int16_t>(get_u16(m_bytes + offset)); };
     return Rect { word(design::display::kX), word(design::display::kY), word(design::display::kWidth),
-                  word(design::display::kHeight) };
+        word(design::display::kHeight) };
 }
 
 std::string_view DisplayEntry::text() const
@@ -157,10 +157,7 @@ uint16_t CardDesign::data_offset() const { return get_u16(m_bytes + design::kDat
 uint16_t CardDesign::display_offset() const { return get_u16(m_bytes + design::kDisplayOffset); }
 uint16_t CardDesign::binding_offset() const { return get_u16(m_bytes + design::kBindingOffset); }
 
-std::string_view CardDesign::name() const
-{
-    return bounded_text({ m_bytes + design::kName, design::kNameSize });
-}
+std::string_view CardDesign::name() const { return bounded_text({ m_bytes + design::kName, design::kNameSize }); }
 
 uint32_t CardDesign::design_end() const { return std::min<uint32_t>(data_offset(), m_size); }
 

@@ -24,7 +24,7 @@ class ObjectRecord {
 public:
     // The record at `address` when it lies in a registered block with a whole record behind it.
     static std::optional<ObjectRecord> at(void* address);
-    ObjectRecord(uint8_t* bytes, uint16_t design_offset) : m_bytes(bytes), m_offset(design_offset) {}
+    ObjectRecord(uint8_t* bytes, uint16_t design_offset) : m_bytes(bytes), m_offset(design_offset) { }
 
     uint8_t* bytes() const { return m_bytes; }
     std::span<uint8_t> span() const { return { m_bytes, design::kObjectSize }; }
@@ -64,7 +64,11 @@ private:
 class Binding {
 public:
     Binding(uint8_t* bytes, uint16_t length, uint16_t design_offset)
-        : m_bytes(bytes), m_length(length), m_offset(design_offset) {}
+        : m_bytes(bytes)
+        , m_length(length)
+        , m_offset(design_offset)
+    {
+    }
 
     uint8_t* bytes() const { return m_bytes; }
     std::span<uint8_t> span() const { return { m_bytes, m_length }; }
@@ -84,7 +88,11 @@ private:
 class DisplayEntry {
 public:
     DisplayEntry(uint8_t* bytes, uint16_t length, uint16_t design_offset)
-        : m_bytes(bytes), m_length(length), m_offset(design_offset) {}
+        : m_bytes(bytes)
+        , m_length(length)
+        , m_offset(design_offset)
+    {
+    }
 
     uint8_t* bytes() const { return m_bytes; }
     std::span<uint8_t> span() const { return { m_bytes, m_length }; }
@@ -194,7 +202,7 @@ public:
     bool arrangement_holds() const;
 
 private:
-    CardDesign(uint8_t* bytes, uint32_t size) : m_bytes(bytes), m_size(size) {}
+    CardDesign(uint8_t* bytes, uint32_t size) : m_bytes(bytes), m_size(size) { }
     static std::optional<CardDesign> bounded(uint8_t* bytes, uint32_t available);
 
     uint8_t* m_bytes;

@@ -19,8 +19,9 @@ using namespace cards;
 // A design in a block of its own, freed at the end of the test.
 class BlockCard {
 public:
-    explicit BlockCard(const DesignBuilder& builder) : m_card(static_cast<uint8_t*>(builder.build_in_block())) {}
-    explicit BlockCard(const std::vector<uint8_t>& bytes) : m_card(static_cast<uint8_t*>(TAVALLOC(static_cast<uint32_t>(bytes.size()))))
+    explicit BlockCard(const DesignBuilder& builder) : m_card(static_cast<uint8_t*>(builder.build_in_block())) { }
+    explicit BlockCard(const std::vector<uint8_t>& bytes)
+        : m_card(static_cast<uint8_t*>(TAVALLOC(static_cast<uint32_t>(bytes.size()))))
     {
         std::memcpy(m_card, bytes.data(), bytes.size());
     }
@@ -148,11 +149,14 @@ TEST(CardDesignReader, RefusesPartsThatDoNotFitTheDesign)
     std::vector<Case> cases = {
         { "object count beyond the design", [](auto& b) { b[design::kObjectCount] = 200; }, 7, 3, 0 },
         { "binding of length 0", [&](auto& b) { put_u16(b.data() + first_binding + 2, 0); }, 7, 0, 4 },
-        { "binding running into the data area", [&](auto& b) { put_u16(b.data() + first_binding + 2, 0xF000); }, 7, 0, 4 },
-        { "display entry past the data offset", [&](auto& b) { put_u16(b.data() + first_entry + 2, 0x4000); }, 7, 3, 0 },
+        { "binding running into the data area", [&](auto& b) { put_u16(b.data() + first_binding + 2, 0xF000); }, 7, 0,
+            4 },
+        { "display entry past the data offset", [&](auto& b) { put_u16(b.data() + first_entry + 2, 0x4000); }, 7, 3,
+            0 },
         { "display entry shorter than its head", [&](auto& b) { put_u16(b.data() + first_entry + 2, 3); }, 7, 3, 0 },
         { "entry count below object count", [](auto& b) { b[design::kEntryCount] = 2; }, 7, 3, 0 },
-        { "data offset inside the object records", [](auto& b) { put_u16(b.data() + design::kDataOffset, 0x70); }, 1, 0, 0 },
+        { "data offset inside the object records", [](auto& b) { put_u16(b.data() + design::kDataOffset, 0x70); }, 1, 0,
+            0 },
         { "binding offset past the end", [](auto& b) { put_u16(b.data() + design::kBindingOffset, 0xFFF0); }, 7, 0, 4 },
     };
     for (const Case& c : cases) {
@@ -262,9 +266,12 @@ TEST(CardDesignRoutines, DetachedListWhoseCellOverlapsAnotherVariableGetsNoBlock
 {
     DesignBuilder b("Overlap");
     size_t number = b.add_number(design::kNumber2Billion, "Number");
-    DesignBuilder::Object list { .kind = design::kNumber32767, .flags = design::kListVariable,
-                                 .options = design::kDetachedList, .name = "List", .capacity = 10,
-                                 .variable_offset = 2 };
+    DesignBuilder::Object list { .kind = design::kNumber32767,
+        .flags = design::kListVariable,
+        .options = design::kDetachedList,
+        .name = "List",
+        .capacity = 10,
+        .variable_offset = 2 };
     size_t detached = b.add_object(list);
     BlockCard card(b);
     uint8_t* data = card.get() + card.design().data_offset();
@@ -290,8 +297,9 @@ TEST(CardDesignRoutines, BindingLookupByOneOrTwoTypes)
     uint8_t* hello = card.get() + card.design().display_entries()[3].design_offset();
     EXPECT_EQ(LC_GET_DESC_BOUND(design::kFontBinding, card.get(), hello), bindings[2].bytes()) << "a display entry";
     // Two types in one word find the first binding of either type.
-    EXPECT_EQ(LC_GET_DESC_BOUND(design::kEventBindingAlt | (design::kFontBinding << 8), card.get(), card.object(button)),
-              bindings[1].bytes());
+    EXPECT_EQ(
+        LC_GET_DESC_BOUND(design::kEventBindingAlt | (design::kFontBinding << 8), card.get(), card.object(button)),
+        bindings[1].bytes());
     EXPECT_EQ(LC_GET_DESC_BOUND(design::kEventBindingAlt, card.get(), card.object(amount)), nullptr);
     EXPECT_EQ(LC_GET_DESC_BOUND(design::kFontBinding, card.get(), card.object(boxes)), nullptr);
 
@@ -328,11 +336,11 @@ TEST(LineUnits, ConvertCardSizesAndPositions)
         uint16_t value, font_height, size_pixels;
         int16_t position_pixels;
     } cases[] = {
-        { 400, 16, 42, 44 },   // (400 / 154) * 16 + (400 mod 154) / 9 = 32 + 10; 400 / 9
-        { 154, 16, 16, 17 },   // one line; an object at y = 154 sits 17 pixels down
+        { 400, 16, 42, 44 }, // (400 / 154) * 16 + (400 mod 154) / 9 = 32 + 10; 400 / 9
+        { 154, 16, 16, 17 }, // one line; an object at y = 154 sits 17 pixels down
         { 0, 16, 0, 0 },
-        { 153, 16, 17, 17 },   // the remainder in a partial line rounds through the divisor
-        { 308, 20, 40, 44 },   // divisor 154 / 20 = 7
+        { 153, 16, 17, 17 },    // the remainder in a partial line rounds through the divisor
+        { 308, 20, 40, 44 },    // divisor 154 / 20 = 7
         { 154, 200, 200, 154 }, // a font taller than a line: the divisor stays 1
         { 65535, 16, 6809, 0 },
     };
@@ -350,7 +358,8 @@ TEST(VariableLayout, WidthsOfVariablesInTheDataArea)
     DesignBuilder b("Widths");
     size_t nine = b.add_check_boxes("Nine", { "1", "2", "3", "4", "5", "6", "7", "8", "9" }, BoxKind::CheckBoxes, 3);
     size_t eight = b.add_check_boxes("Eight", { "1", "2", "3", "4", "5", "6", "7", "8" }, BoxKind::CheckBoxes, 3);
-    size_t radio = b.add_check_boxes("Radio", { "1", "2", "3", "4", "5", "6", "7", "8", "9" }, BoxKind::RadioButtons, 3);
+    size_t radio
+        = b.add_check_boxes("Radio", { "1", "2", "3", "4", "5", "6", "7", "8", "9" }, BoxKind::RadioButtons, 3);
     size_t one = b.add_check_boxes("One", { "Only" }, BoxKind::RadioButtons);
     size_t link = b.add_card_link("Link", "Link");
     size_t text = b.add_text("Text", 12);
@@ -366,7 +375,7 @@ TEST(VariableLayout, WidthsOfVariablesInTheDataArea)
         size_t object;
         uint32_t width;
     } cases[] = { { nine, 2 }, { eight, 1 }, { radio, 1 }, { one, 1 }, { link, 88 }, { text, 12 },
-                  { decimals, 16 + 32 }, { texts, 116 }, { detached, 10 }, { further, 8 }, { huge, 10 } };
+        { decimals, 16 + 32 }, { texts, 116 }, { detached, 10 }, { further, 8 }, { huge, 10 } };
     for (const Case& c : cases)
         EXPECT_EQ(variable_width(*d.object(c.object)), c.width) << d.object(c.object)->name();
     EXPECT_EQ(list_data_room(*d.object(huge)), kMaxListData) << "a list stays within one segment";

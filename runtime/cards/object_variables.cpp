@@ -17,10 +17,7 @@ uint8_t* list_block(std::span<const uint8_t> cell)
     return kernel::near_as<uint8_t>(far);
 }
 
-uint32_t list_block_room(const uint8_t* block)
-{
-    return block ? kernel::bytes_after(kernel::far_of(block)) : 0;
-}
+uint32_t list_block_room(const uint8_t* block) { return block ? kernel::bytes_after(kernel::far_of(block)) : 0; }
 
 uint8_t* list_block_or_allocate(const ObjectRecord& object, std::span<uint8_t> cell)
 {
@@ -43,8 +40,8 @@ void release_list_block(std::span<uint8_t> cell, const void* owner)
         return;
     uint16_t flags = get_u16(cell, list_cell::kFlags);
     uint8_t* block = list_block(cell);
-    bool own_card = block && kernel::segment_of_address(block).first_selector
-                                 == kernel::segment_of_address(owner).first_selector;
+    bool own_card
+        = block && kernel::segment_of_address(block).first_selector == kernel::segment_of_address(owner).first_selector;
     if (block && !(flags & kCellShared) && !own_card)
         TAVDEALLOC(block);
     put_u16(cell, list_cell::kFlags, 0);

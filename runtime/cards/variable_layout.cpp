@@ -10,29 +10,20 @@ namespace cards {
 uint16_t scalar_width(uint8_t kind)
 {
     switch (kind) {
-    case design::kNumber32767:
-        return 2;
+    case design::kNumber32767: return 2;
     case design::kPicture:
-    case design::kNumber2Billion:
-        return 4;
+    case design::kNumber2Billion: return 4;
     case design::kDecimal:
     case design::kFurtherField:
     case design::kPlainObject9:
-    case design::kPlainObject10:
-        return 8;
-    case design::kCheckBoxGroup:
-        return 1;
-    case design::kCardLink:
-        return 88;
-    default:
-        return 0;
+    case design::kPlainObject10: return 8;
+    case design::kCheckBoxGroup: return 1;
+    case design::kCardLink: return 88;
+    default: return 0;
     }
 }
 
-uint16_t list_item_width(uint8_t kind)
-{
-    return kind == design::kText ? 1 : tav::number_width(kind);
-}
+uint16_t list_item_width(uint8_t kind) { return kind == design::kText ? 1 : tav::number_width(kind); }
 
 uint32_t list_data_room(const ObjectRecord& object)
 {

@@ -19,8 +19,8 @@ namespace tav {
 namespace {
 
 using cards::CardDesign;
-using cards::ObjectRecord;
 using cards::get_u16;
+using cards::ObjectRecord;
 using cards::put_u16;
 namespace lh = cards::list_header;
 
@@ -163,7 +163,7 @@ void copy_mapped(const CardDesign& target, const CardDesign& source, const Desig
 } // namespace
 
 void copy_list(uint8_t* target, uint32_t target_room, uint16_t target_capacity, const uint8_t* source,
-               uint32_t source_bytes, uint8_t kind)
+    uint32_t source_bytes, uint8_t kind)
 {
     if (source_bytes < cards::kListHeaderSize)
         return;
@@ -175,7 +175,7 @@ void copy_list(uint8_t* target, uint32_t target_room, uint16_t target_capacity, 
 }
 
 void copy_detached_list(const ObjectRecord& target_object, std::span<uint8_t> target_cell,
-                        std::span<const uint8_t> source_cell, const void* target_card)
+    std::span<const uint8_t> source_cell, const void* target_card)
 {
     if (target_cell.size() < cards::kListCellSize)
         return;
@@ -194,7 +194,8 @@ void copy_detached_list(const ObjectRecord& target_object, std::span<uint8_t> ta
     if (!to || to == from)
         return;
     uint32_t room = std::min(cards::list_data_room(target_object), cards::list_block_room(to) - cards::kListHeaderSize);
-    copy_list(to, room, cards::list_capacity_word(target_object), from, cards::list_block_room(from), target_object.kind());
+    copy_list(
+        to, room, cards::list_capacity_word(target_object), from, cards::list_block_room(from), target_object.kind());
 }
 
 void copy_card(const CardDesign& target, const CardDesign& source)
@@ -226,8 +227,8 @@ void COPY_CARD_TO_CARD(void* target, void* source)
     tav::copy_card(*to, *from);
 }
 
-void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_number, uint8_t source_kind,
-                         void* source, uint16_t source_number)
+void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_number, uint8_t source_kind, void* source,
+    uint16_t source_number)
 {
     void* card = source;
     if (source_kind != tav::kCardKind) {

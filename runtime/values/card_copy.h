@@ -20,13 +20,13 @@ void copy_card(const cards::CardDesign& target, const cards::CardDesign& source)
 // `target_capacity` as its capacity word. A list too long for the target keeps the whole items that
 // fit, and its count and current and top items are made to agree.
 void copy_list(uint8_t* target, uint32_t target_room, uint16_t target_capacity, const uint8_t* source,
-               uint32_t source_bytes, uint8_t kind);
+    uint32_t source_bytes, uint8_t kind);
 
 // Copies the detached list of `source_cell` into the block of the target's detached list (allocated
 // when missing; a block that the target only shares is replaced by one of its own). When the source
 // list has no block, the target's block is freed (unless shared) and its cell zeroed. `target_card`
 // is the block of the target card, which a damaged cell may name and which is never freed.
 void copy_detached_list(const cards::ObjectRecord& target_object, std::span<uint8_t> target_cell,
-                        std::span<const uint8_t> source_cell, const void* target_card);
+    std::span<const uint8_t> source_cell, const void* target_card);
 
 } // namespace tav

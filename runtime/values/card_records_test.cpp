@@ -7,12 +7,12 @@
 namespace {
 
 using namespace cards;
-using tav::testing::TestCard;
 using tav::testing::fill_short_list;
 using tav::testing::fill_text_list;
 using tav::testing::list_capacity;
 using tav::testing::list_count;
 using tav::testing::list_used;
+using tav::testing::TestCard;
 
 TEST(ClearCard, EmptiesVariablesAndGivesInlineListsTheirCapacities)
 {

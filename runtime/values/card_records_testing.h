@@ -17,7 +17,10 @@ namespace tav::testing {
 class TestCard {
 public:
     explicit TestCard(const cards::DesignBuilder& builder)
-        : m_builder(builder), m_card(static_cast<uint8_t*>(builder.build_in_block())) {}
+        : m_builder(builder)
+        , m_card(static_cast<uint8_t*>(builder.build_in_block()))
+    {
+    }
     ~TestCard()
     {
         DO_CLEAR_CARD(m_card);

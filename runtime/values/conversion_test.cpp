@@ -66,18 +66,13 @@ TEST_F(Conversion, IntegersAsText)
         const char* text;
     };
     const Case cases[] = {
-        { 1234567, 4, 0, 0x02, "1,234,567" },
-        { 1234567, 4, 0, 0x06, "$1,234,567" },
-        { -5, 5, 3, 0, "-005" },
-        { -1234, 4, 0, 0x06, "-$1,234" },
-        { 123, 4, 0, 0x02, "123" },
-        { 0, 5, 0, 0, "0" },
-        { 7, 4, 255, 0, "7" },                  // 255 counts as 1
-        { 7, 4, 20, 0, "000000000000007" },     // more than 15 counts as 15
-        { 7, 4, 5, 0x10, "7" },                 // free format ignores the digit count
-        { std::numeric_limits<int32_t>::min(), 4, 0, 0x02, "-2,147,483,648" },
-        { -32768, 5, 0, 0, "-32768" },
-        { 1500, 4, 0, 0x0A, "1.500e003" },      // exponent form goes through the decimal conversion
+        { 1234567, 4, 0, 0x02, "1,234,567" }, { 1234567, 4, 0, 0x06, "$1,234,567" }, { -5, 5, 3, 0, "-005" },
+        { -1234, 4, 0, 0x06, "-$1,234" }, { 123, 4, 0, 0x02, "123" }, { 0, 5, 0, 0, "0" },
+        { 7, 4, 255, 0, "7" },              // 255 counts as 1
+        { 7, 4, 20, 0, "000000000000007" }, // more than 15 counts as 15
+        { 7, 4, 5, 0x10, "7" },             // free format ignores the digit count
+        { std::numeric_limits<int32_t>::min(), 4, 0, 0x02, "-2,147,483,648" }, { -32768, 5, 0, 0, "-32768" },
+        { 1500, 4, 0, 0x0A, "1.500e003" }, // exponent form goes through the decimal conversion
     };
     for (const Case& c : cases) {
         uint16_t format = make_format(c.digits, c.flags);
@@ -96,27 +91,18 @@ TEST_F(Conversion, DecimalsAsText)
         const char* text;
     };
     const Case cases[] = {
-        { 0.0, 2, 0, "0.00" },
-        { 0.0, 0, 0x10, "0" },
-        { 1234.5, 0, 0, "1235" },
-        { 0.000001234, 4, 0, "0.0000" },
-        { 1.5e21, 0, 0x10, "1.5e021" },
-        { 2.5, 0, 0, "3" },           // halves round away from zero ...
-        { -2.5, 0, 0, "-3" },
-        { 0.125, 2, 0, "0.13" },
-        { 1.005, 2, 0, "1.00" },      // ... but 1.005 is a little below the half, and stays down
-        { 0.0123, 4, 0, "0.0123" },
-        { 0.1, 0, 0x10, "0.1" },
-        { 1.0 / 3.0, 0, 0x10, "0.333333333333333" },
-        { 2.0, 3, 0x10, "2" },
-        { -1234567.891, 2, 0x06, "-$1,234,567.89" },
-        { 999.99, 1, 0x02, "1,000.0" },
+        { 0.0, 2, 0, "0.00" }, { 0.0, 0, 0x10, "0" }, { 1234.5, 0, 0, "1235" }, { 0.000001234, 4, 0, "0.0000" },
+        { 1.5e21, 0, 0x10, "1.5e021" }, { 2.5, 0, 0, "3" }, // halves round away from zero ...
+        { -2.5, 0, 0, "-3" }, { 0.125, 2, 0, "0.13" },
+        { 1.005, 2, 0, "1.00" }, // ... but 1.005 is a little below the half, and stays down
+        { 0.0123, 4, 0, "0.0123" }, { 0.1, 0, 0x10, "0.1" }, { 1.0 / 3.0, 0, 0x10, "0.333333333333333" },
+        { 2.0, 3, 0x10, "2" }, { -1234567.891, 2, 0x06, "-$1,234,567.89" }, { 999.99, 1, 0x02, "1,000.0" },
         { 1234.5, 2, 0x08, "1.23450e003" },
-        { 1234.5, 2, 0x0E, "1.23450e003" },  // no separators or currency in exponent form
-        { 1e20, 0, 0x10, "1.0e020" },        // more than 20 digits before the point
+        { 1234.5, 2, 0x0E, "1.23450e003" }, // no separators or currency in exponent form
+        { 1e20, 0, 0x10, "1.0e020" },       // more than 20 digits before the point
         { 1e19, 0, 0x10, "10000000000000000000" },
-        { 1e-20, 20, 0, "1.0e-020" },        // the point more than 15 places in front of the digits
-        { 0.5, 20, 0, "0.5" },               // more than 15 decimals trims like free format
+        { 1e-20, 20, 0, "1.0e-020" }, // the point more than 15 places in front of the digits
+        { 0.5, 20, 0, "0.5" },        // more than 15 decimals trims like free format
     };
     for (const Case& c : cases) {
         Shown s = show_decimal(c.value, make_format(c.digits, c.flags));
@@ -146,9 +132,21 @@ TEST_F(Conversion, TextValuesAreCopiedUpToTheirEndKeepingWholeTabMarks)
     };
     const Case cases[] = {
         { "abc\n\rdef", 100, "abc" },
-        { std::string("a\t\x01\x02" "b", 5), 100, std::string("a\t\x01\x02" "b", 5) },
-        { std::string("a\t\x01\x02" "b", 5), 3, "a" },  // the tab mark needs three bytes of room
-        { std::string("a\t\x01\x02" "b", 5), 5, std::string("a\t\x01\x02", 4) },
+        { std::string("a\t\x01\x02"
+                      "b",
+              5),
+            100,
+            std::string("a\t\x01\x02"
+                        "b",
+                5) },
+        { std::string("a\t\x01\x02"
+                      "b",
+              5),
+            3, "a" }, // the tab mark needs three bytes of room
+        { std::string("a\t\x01\x02"
+                      "b",
+              5),
+            5, std::string("a\t\x01\x02", 4) },
         { "abcdef", 4, "abc" },
         { "", 10, "" },
     };
@@ -179,13 +177,16 @@ TEST_F(Conversion, TextsAsNumbers)
     const Case cases[] = {
         { "1,234.50", 6, 1234.5, 8 },
         { "$ 12", 5, 12, 4 },
-        { "40000", 5, -25536, 5 },           // kept modulo 65536
+        { "40000", 5, -25536, 5 }, // kept modulo 65536
         { "", 5, 0, 0 },
         { "12a", 5, 12, 3 },
         { "-1.5e3", 6, -1500, 6 },
         { "  +7.25 ", 6, 7.25, 8 },
-        { "12\n\r34", 4, 12, 3 },              // the ending byte counts unless it is the zero
-        { std::string("1\t\0\x01" "2", 5), 4, 12, 5 }, // a tab mark is passed over whole
+        { "12\n\r34", 4, 12, 3 }, // the ending byte counts unless it is the zero
+        { std::string("1\t\0\x01"
+                      "2",
+              5),
+            4, 12, 5 },                         // a tab mark is passed over whole
         { "3000000000", 4, -1294967296.0, 10 }, // 32 bits, wrapping
         { "5-3", 4, 5, 3 },
         { "--5", 6, 0, 3 },

@@ -264,19 +264,11 @@ extern "C" uint16_t VAR2STRING(uint16_t type_word, uint16_t format, const void* 
     auto* bytes = static_cast<const uint8_t*>(value);
     std::string text;
     switch (type_word & 0xFF) {
-    case type_code::kBillion:
-        text = integer_text(get_i32(bytes), format);
-        break;
-    case type_code::k32767:
-        text = integer_text(get_i16(bytes), format);
-        break;
-    case type_code::kDecimal:
-        text = decimal_text(get_f64(bytes), format);
-        break;
-    case type_code::kText:
-        return copy_text_value(bytes, size, out);
-    default:
-        return 0;
+    case type_code::kBillion: text = integer_text(get_i32(bytes), format); break;
+    case type_code::k32767: text = integer_text(get_i16(bytes), format); break;
+    case type_code::kDecimal: text = decimal_text(get_f64(bytes), format); break;
+    case type_code::kText: return copy_text_value(bytes, size, out);
+    default: return 0;
     }
     // Number texts are bounded by their working text and by the caller's buffer.
     size_t length = std::min<size_t>({ text.size(), kNumberTextMax, size - 1u });

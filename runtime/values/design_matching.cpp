@@ -61,7 +61,7 @@ DesignMapping match_designs(const CardDesign& stored, const CardDesign& other)
         // A check box group copies all of its bytes: one per eight check boxes.
         uint32_t bytes = std::min(cards::variable_width(object), cards::variable_width(*partner));
         mapping.variables.push_back({ object.design_offset(), partner->design_offset(), partner->variable_offset(),
-                                      static_cast<uint16_t>(std::min<uint32_t>(bytes, 0xFFFF)) });
+            static_cast<uint16_t>(std::min<uint32_t>(bytes, 0xFFFF)) });
     }
     mapping.match = mapping.variables.empty() ? DesignMatch::Nothing : DesignMatch::Names;
     return mapping;
@@ -73,7 +73,7 @@ void write_name_mapping(const CardDesign& stored, const DesignMapping& mapping)
         if (!takes_part(object))
             continue;
         auto found = std::find_if(mapping.variables.begin(), mapping.variables.end(),
-                                  [&](const MappedVariable& v) { return v.stored_object == object.design_offset(); });
+            [&](const MappedVariable& v) { return v.stored_object == object.design_offset(); });
         if (found == mapping.variables.end())
             object.set_name_mapping(0, 0, 0);
         else

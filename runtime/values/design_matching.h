@@ -18,10 +18,10 @@ enum class DesignMatch : uint8_t {
 
 // One variable of the stored design found in the other design.
 struct MappedVariable {
-    uint16_t stored_object = 0;    // design offset of the object record in the stored design
-    uint16_t other_object = 0;     // design offset of the matching object record in the other design
-    uint16_t other_variable = 0;   // the matching variable's offset in the other data area
-    uint16_t bytes = 0;            // bytes to copy: the smaller of the two variables' widths
+    uint16_t stored_object = 0;  // design offset of the object record in the stored design
+    uint16_t other_object = 0;   // design offset of the matching object record in the other design
+    uint16_t other_variable = 0; // the matching variable's offset in the other data area
+    uint16_t bytes = 0;          // bytes to copy: the smaller of the two variables' widths
 };
 
 struct DesignMapping {

@@ -44,10 +44,11 @@ TEST(DesignMatching, NamesPairVariablesOfTheSameTypeAndListForm)
     Built stored { game_design("Stored").build() };
     DesignBuilder p("Program");
     p.add_text("Extra", 4);
-    size_t title = p.add_text("TITLE", 30);          // letters without regard to case
-    p.add_number(design::kNumber32767, "Id");         // another type: no partner
+    size_t title = p.add_text("TITLE", 30);   // letters without regard to case
+    p.add_number(design::kNumber32767, "Id"); // another type: no partner
     size_t draws = p.add_number_list(design::kNumber32767, "draws", 10, ListForm::Detached);
-    size_t days = p.add_check_boxes("Days", { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }, BoxKind::CheckBoxes, 3);
+    size_t days
+        = p.add_check_boxes("Days", { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }, BoxKind::CheckBoxes, 3);
     Built program { p.build() };
 
     tav::DesignMapping mapping = tav::match_designs(stored.design(), program.design());
@@ -57,9 +58,9 @@ TEST(DesignMatching, NamesPairVariablesOfTheSameTypeAndListForm)
         size_t stored_object, program_object;
         uint16_t bytes;
     } expected[] = {
-        { 2, title, 20 },  // the smaller of 20 and 30
-        { 4, draws, 10 },  // detached lists copy through their cells
-        { 5, days, 2 },    // nine and ten check boxes both take two bytes
+        { 2, title, 20 }, // the smaller of 20 and 30
+        { 4, draws, 10 }, // detached lists copy through their cells
+        { 5, days, 2 },   // nine and ten check boxes both take two bytes
     };
     for (size_t i = 0; i < 3; ++i) {
         const tav::MappedVariable& v = mapping.variables[i];

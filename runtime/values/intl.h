@@ -7,7 +7,7 @@ namespace tav {
 struct IntlChars {
     char thousands = ','; // 0: numbers are shown without thousands separators
     char decimal = '.';
-    char currency = '$';  // 0: numbers are shown without a currency symbol
+    char currency = '$'; // 0: numbers are shown without a currency symbol
 };
 
 // The characters as last read; the first use reads them from the profile.

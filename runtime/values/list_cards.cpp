@@ -68,7 +68,8 @@ void separate_lists(const cards::CardDesign& copy, const cards::CardDesign& sour
         if (!from)
             continue;
         if (uint8_t* to = cards::list_block_or_allocate(object, cell)) {
-            uint32_t room = std::min(cards::list_data_room(object), cards::list_block_room(to) - cards::kListHeaderSize);
+            uint32_t room
+                = std::min(cards::list_data_room(object), cards::list_block_room(to) - cards::kListHeaderSize);
             copy_list(to, room, cards::list_capacity_word(object), from, cards::list_block_room(from), object.kind());
         } else {
             put_u16(cell, cards::list_cell::kFlags, cards::kCellHasBlock | cards::kCellShared);
@@ -183,7 +184,7 @@ bool ListCard::put_copy(uint16_t number, const cards::CardDesign& source) const
     std::memcpy(block, source.base(), size);
     put_u16(block + cards::design::kTotalSize, static_cast<uint16_t>(size));
     put_u16(block + cards::design::kFlags,
-            static_cast<uint16_t>(get_u16(block + cards::design::kFlags) | cards::design::kListCardCopy));
+        static_cast<uint16_t>(get_u16(block + cards::design::kFlags) | cards::design::kListCardCopy));
     std::optional<cards::CardDesign> copy = cards::CardDesign::of(block);
     if (copy)
         separate_lists(*copy, source);

@@ -18,14 +18,14 @@
 namespace tav {
 
 namespace list_card_format {
-constexpr size_t kKind = 0;        // byte
-constexpr size_t kCount = 1;       // word
-constexpr size_t kHead = 3;        // the head node
+constexpr size_t kKind = 0;  // byte
+constexpr size_t kCount = 1; // word
+constexpr size_t kHead = 3;  // the head node
 constexpr size_t kSize = 17;
-constexpr size_t kNodeNumber = 0;  // word
-constexpr size_t kNodeCard = 2;    // far pointer
+constexpr size_t kNodeNumber = 0;   // word
+constexpr size_t kNodeCard = 2;     // far pointer
 constexpr size_t kNodePrevious = 6; // far pointer
-constexpr size_t kNodeNext = 10;   // far pointer
+constexpr size_t kNodeNext = 10;    // far pointer
 constexpr size_t kNodeSize = 14;
 } // namespace list_card_format
 
@@ -50,7 +50,7 @@ public:
     bool put_copy(uint16_t number, const cards::CardDesign& source) const;
 
 private:
-    explicit ListCard(uint8_t* bytes) : m_bytes(bytes) {}
+    explicit ListCard(uint8_t* bytes) : m_bytes(bytes) { }
     // The nodes in list order, as far as they can be read.
     std::vector<uint8_t*> nodes() const;
     void set_count(uint16_t count) const;

@@ -9,9 +9,9 @@
 namespace {
 
 using namespace cards;
-using tav::testing::TestCard;
 using tav::testing::fill_short_list;
 using tav::testing::list_count;
+using tav::testing::TestCard;
 namespace f = tav::list_card_format;
 
 constexpr uint8_t kCard = 0x10;

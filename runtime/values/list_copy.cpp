@@ -10,7 +10,7 @@ using namespace tav;
 using namespace tav::list_format;
 
 extern "C" void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, void* target, uint16_t source_type,
-                               uint16_t source_capacity, void* source)
+    uint16_t source_capacity, void* source)
 {
     if (type_of(target_type) != type_of(source_type))
         return;
@@ -23,15 +23,9 @@ extern "C" void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, v
         FarPtr block = 0;
         if (src) {
             switch (storage_kind_of(source_type)) {
-            case StorageKind::Reference:
-                block = get_u32(src + kReferenceBlock);
-                break;
-            case StorageKind::Cell:
-                block = get_u32(src + kCellBlock);
-                break;
-            case StorageKind::Header:
-                block = kernel::far_of(src);
-                break;
+            case StorageKind::Reference: block = get_u32(src + kReferenceBlock); break;
+            case StorageKind::Cell: block = get_u32(src + kCellBlock); break;
+            case StorageKind::Header: block = kernel::far_of(src); break;
             }
         }
         auto* ref = static_cast<uint8_t*>(target);

@@ -50,7 +50,7 @@ constexpr uint8_t kLineFeed = 10;       // first byte of an item terminator
 constexpr uint8_t kCarriageReturn = 13; // second byte of an item terminator; alone, a soft line break
 constexpr uint8_t kTabMark = 9;         // a tab mark: this byte and a 16-bit word
 constexpr uint16_t kTabMarkSize = 3;
-constexpr uint8_t kObjectMark = 4;      // an embedded object record: framed by this byte at both ends
+constexpr uint8_t kObjectMark = 4; // an embedded object record: framed by this byte at both ends
 constexpr uint16_t kObjectRecordSize = 34;
 constexpr uint8_t kFirstPlainCharacter = 14; // bytes below this end a text unless they are marks
 

@@ -123,15 +123,11 @@ ListView resolve_list(uint16_t type_word, uint16_t capacity, void* list, CellUse
     uint8_t* header = nullptr;
     if (bytes) {
         switch (storage_kind_of(type_word)) {
-        case StorageKind::Reference:
-            header = kernel::near_as<uint8_t>(get_u32(bytes + kReferenceBlock));
-            break;
+        case StorageKind::Reference: header = kernel::near_as<uint8_t>(get_u32(bytes + kReferenceBlock)); break;
         case StorageKind::Cell:
             header = use == CellUse::Allocate ? detached_list_block(bytes, type, capacity) : cell_block(bytes);
             break;
-        case StorageKind::Header:
-            header = bytes;
-            break;
+        case StorageKind::Header: header = bytes; break;
         }
     }
     return list_view_at(type, max_data, header);

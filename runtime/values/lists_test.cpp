@@ -31,9 +31,7 @@ public:
             put_u16(m_variable + kCapacity, capacity);
             break;
         }
-        case StorageKind::Cell:
-            m_variable = static_cast<uint8_t*>(TAVALLOC(kCellSize));
-            break;
+        case StorageKind::Cell: m_variable = static_cast<uint8_t*>(TAVALLOC(kCellSize)); break;
         case StorageKind::Reference: {
             m_variable = static_cast<uint8_t*>(TAVALLOC(kReferenceSize));
             m_variable[kReferenceType] = type;
@@ -57,7 +55,10 @@ public:
     uint16_t type_word() const { return make_type_word(m_type, m_kind); }
     uint16_t capacity() const { return m_capacity; }
     uint8_t* variable() const { return m_variable; }
-    ListView view(CellUse use = CellUse::Allocate) const { return resolve_list(type_word(), m_capacity, m_variable, use); }
+    ListView view(CellUse use = CellUse::Allocate) const
+    {
+        return resolve_list(type_word(), m_capacity, m_variable, use);
+    }
     uint16_t count() const { return view().count(); }
     uint16_t word(uint16_t offset) const { return get_u16(view().header() + offset); }
     Bytes data() const
@@ -121,8 +122,8 @@ TEST(ListSize, MaximumDataBytesFollowTypeStorageAndThe64KLimit)
         { 7, StorageKind::Reference, 10, 800 },
         { 7, StorageKind::Cell, 10, 10 },
         { 7, StorageKind::Header, 300, 300 },
-        { 5, StorageKind::Header, 32760, 65520 },  // 16 + 65520 is exactly 64 KB
-        { 5, StorageKind::Header, 32761, 65519 },  // one more does not fit
+        { 5, StorageKind::Header, 32760, 65520 }, // 16 + 65520 is exactly 64 KB
+        { 5, StorageKind::Header, 32761, 65519 }, // one more does not fit
         { 6, StorageKind::Header, 9000, 65519 },
         { 7, StorageKind::Reference, 1000, 65519 },
         { 11, StorageKind::Header, 10, 0 },
@@ -285,7 +286,13 @@ TEST(ListReplace, TextValuesStopAtTheirFirstControlByteButKeepTabMarks)
     };
     const Case cases[] = {
         { "line break", std::string("abc\n\rdef"), "abc" },
-        { "tab mark", std::string("a\t\x0A\x0D" "b", 5), std::string("a\t\x0A\x0D" "b", 5) },
+        { "tab mark",
+            std::string("a\t\x0A\x0D"
+                        "b",
+                5),
+            std::string("a\t\x0A\x0D"
+                        "b",
+                5) },
         { "tab mark word with a zero", std::string("a\t\0\x01z", 5), std::string("a\t\0\x01z", 5) },
         { "soft break", std::string("abc\rdef"), "abc\r" },
         { "embedded object mark", std::string("ab\x04xyz"), "ab" },
@@ -407,10 +414,10 @@ TEST(ListReferences, SetListSizeSizesByElementSize)
     const Case cases[] = {
         { 5, 100, 100, 216, 100 },
         { 4, 10, 10, 56, 10 },
-        { 7, 10, 10, 816, 400 },    // text: 80-byte elements, capacity word n x 40
-        { 12, 3, 3, 280, 3 },       // card links
+        { 7, 10, 10, 816, 400 }, // text: 80-byte elements, capacity word n x 40
+        { 12, 3, 3, 280, 3 },    // card links
         { 9, 2, 2, 256, 2 },
-        { 0, 50, 50, 16, 50 },      // no element size: just the header
+        { 0, 50, 50, 16, 50 },             // no element size: just the header
         { 5, 40000, 32760, 65536, 32760 }, // the header and the items stay inside 64 KB
         { 7, 1000, 819, 65536, 32760 },
     };
@@ -488,8 +495,8 @@ TEST(ListParam, DifferentElementTypesDoNothing)
     EXPECT_EQ(small.count(), 1);
 
     uint8_t* ref = static_cast<uint8_t*>(TAVALLOC(kReferenceSize));
-    SET_LIST_PARAM(make_type_word(type_code::kBillion, StorageKind::Reference), 0, ref, small.type_word(), 10,
-                   small.variable());
+    SET_LIST_PARAM(
+        make_type_word(type_code::kBillion, StorageKind::Reference), 0, ref, small.type_word(), 10, small.variable());
     EXPECT_EQ(get_u32(ref + kReferenceBlock), 0u);
     TAVDEALLOC(ref);
 }

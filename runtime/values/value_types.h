@@ -14,16 +14,16 @@ namespace tav {
 
 // Type codes. The same byte is the kind byte of the object record that declares a card variable.
 namespace type_code {
-constexpr uint8_t kPicture = 3;      // a card's picture object: the number of a picture in the cardfile
-constexpr uint8_t kBillion = 4;      // "2_BILLION": signed 32-bit integer
-constexpr uint8_t k32767 = 5;        // "32767": signed 16-bit integer
-constexpr uint8_t kDecimal = 6;      // "DECIMAL": IEEE double
-constexpr uint8_t kText = 7;         // "TEXT": characters and a zero byte, in a declared length
-constexpr uint8_t kByte = 8;         // the program's own signed 8-bit variables (a further field in designs)
-constexpr uint8_t kCheckBox = 11;    // "CHECKBOX": a chosen box number or a set of box bits
-constexpr uint8_t kCardLink = 12;    // "CARD_LINK": card ID and the linked card's name
-constexpr uint8_t kEventLink = 13;   // the program's event link (a push button in designs: no variable)
-constexpr uint8_t kCard = 32;        // the card's own record in a design: no variable
+constexpr uint8_t kPicture = 3;    // a card's picture object: the number of a picture in the cardfile
+constexpr uint8_t kBillion = 4;    // "2_BILLION": signed 32-bit integer
+constexpr uint8_t k32767 = 5;      // "32767": signed 16-bit integer
+constexpr uint8_t kDecimal = 6;    // "DECIMAL": IEEE double
+constexpr uint8_t kText = 7;       // "TEXT": characters and a zero byte, in a declared length
+constexpr uint8_t kByte = 8;       // the program's own signed 8-bit variables (a further field in designs)
+constexpr uint8_t kCheckBox = 11;  // "CHECKBOX": a chosen box number or a set of box bits
+constexpr uint8_t kCardLink = 12;  // "CARD_LINK": card ID and the linked card's name
+constexpr uint8_t kEventLink = 13; // the program's event link (a push button in designs: no variable)
+constexpr uint8_t kCard = 32;      // the card's own record in a design: no variable
 } // namespace type_code
 
 constexpr uint16_t kCardLinkSize = 88;     // card ID (8 bytes) and a text of at most 79 characters
@@ -34,14 +34,10 @@ constexpr uint16_t kEventLinkSize = 25;
 constexpr uint16_t number_width(uint8_t type)
 {
     switch (type) {
-    case type_code::kBillion:
-        return 4;
-    case type_code::k32767:
-        return 2;
-    case type_code::kDecimal:
-        return 8;
-    default:
-        return 0;
+    case type_code::kBillion: return 4;
+    case type_code::k32767: return 2;
+    case type_code::kDecimal: return 8;
+    default: return 0;
     }
 }
 
@@ -50,12 +46,12 @@ constexpr bool is_number_type(uint8_t type) { return number_width(type) != 0; }
 // The variable that a card object declares, as its object record describes it.
 struct ObjectVariable {
     uint8_t type = 0;
-    bool is_list = false;           // object flag 0x40
-    bool detached = false;          // object option 0x0010: the data area holds a list cell
-    uint16_t declared_length = 0;   // texts: n, the variable holds n - 1 characters and a zero
-    uint16_t list_capacity = 0;     // number lists: the largest number of items
-    uint8_t box_count = 0;          // check box groups: boxes in the group
-    bool check_boxes = false;       // object flag 0x10: a set of check boxes rather than radio buttons
+    bool is_list = false;         // object flag 0x40
+    bool detached = false;        // object option 0x0010: the data area holds a list cell
+    uint16_t declared_length = 0; // texts: n, the variable holds n - 1 characters and a zero
+    uint16_t list_capacity = 0;   // number lists: the largest number of items
+    uint8_t box_count = 0;        // check box groups: boxes in the group
+    bool check_boxes = false;     // object flag 0x10: a set of check boxes rather than radio buttons
 };
 
 constexpr uint16_t kListHeaderBytes = 16;
@@ -72,24 +68,17 @@ constexpr uint32_t object_variable_width(const ObjectVariable& v)
         return kListHeaderBytes + uint32_t { v.list_capacity } * number_width(v.type);
     }
     switch (v.type) {
-    case type_code::kPicture:
-        return 4;
+    case type_code::kPicture: return 4;
     case type_code::kBillion:
     case type_code::k32767:
-    case type_code::kDecimal:
-        return number_width(v.type);
-    case type_code::kText:
-        return v.declared_length;
+    case type_code::kDecimal: return number_width(v.type);
+    case type_code::kText: return v.declared_length;
     case type_code::kByte:
     case 9:
-    case 10:
-        return 8; // further fields and window-less objects keep 8 bytes in a card
-    case type_code::kCheckBox:
-        return v.check_boxes ? (uint32_t { v.box_count } + 7) / 8 : 1;
-    case type_code::kCardLink:
-        return kCardLinkSize;
-    default:
-        return 0;
+    case 10: return 8; // further fields and window-less objects keep 8 bytes in a card
+    case type_code::kCheckBox: return v.check_boxes ? (uint32_t { v.box_count } + 7) / 8 : 1;
+    case type_code::kCardLink: return kCardLinkSize;
+    default: return 0;
     }
 }
 

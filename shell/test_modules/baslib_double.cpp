@@ -17,10 +17,7 @@ extern "C" __attribute__((visibility("default"))) void COLOR_SYSTEM_DEFAULTS(int
     *calls = ++g_calls;
 }
 
-extern "C" __attribute__((visibility("default"))) void GET_CURRENT_DISK(int16_t* disk, HWND /*window*/)
-{
-    *disk = 3;
-}
+extern "C" __attribute__((visibility("default"))) void GET_CURRENT_DISK(int16_t* disk, HWND /*window*/) { *disk = 3; }
 
 extern "C" __attribute__((visibility("default"))) void TEXT_TO____32767(
     const char* /*text*/, int16_t* value, HWND /*window*/)

@@ -23,26 +23,47 @@ struct KindName {
     uint8_t kind;
 };
 constexpr KindName kKinds[] = {
-    { "picture", d::kPicture },        { "number32", d::kNumber2Billion }, { "number16", d::kNumber32767 },
-    { "decimal", d::kDecimal },        { "text", d::kText },               { "field", d::kFurtherField },
-    { "object9", d::kPlainObject9 },   { "object10", d::kPlainObject10 },  { "boxes", d::kCheckBoxGroup },
-    { "cardlink", d::kCardLink },      { "button", d::kPushButton },
+    { "picture", d::kPicture },
+    { "number32", d::kNumber2Billion },
+    { "number16", d::kNumber32767 },
+    { "decimal", d::kDecimal },
+    { "text", d::kText },
+    { "field", d::kFurtherField },
+    { "object9", d::kPlainObject9 },
+    { "object10", d::kPlainObject10 },
+    { "boxes", d::kCheckBoxGroup },
+    { "cardlink", d::kCardLink },
+    { "button", d::kPushButton },
 };
 
 // Flag and option names; a number may always stand instead.
 const std::map<std::string, uint16_t> kCardFlags = {
-    { "own_window", d::kOwnChildWindow }, { "record_order_focus", d::kFocusInRecordOrder },
-    { "line_units", d::kLineUnits },      { "transparent_texts", d::kTransparentTexts },
-    { "transparent_pictures", d::kTransparentPictures }, { "unknown_card", d::kUnknownCard },
+    { "own_window", d::kOwnChildWindow },
+    { "record_order_focus", d::kFocusInRecordOrder },
+    { "line_units", d::kLineUnits },
+    { "transparent_texts", d::kTransparentTexts },
+    { "transparent_pictures", d::kTransparentPictures },
+    { "unknown_card", d::kUnknownCard },
 };
 const std::map<std::string, uint16_t> kObjectFlags = {
-    { "display_only", 1 }, { "hidden", 2 }, { "disabled", 3 }, { "framed", d::kFramed },
-    { "flag08", d::kFlag08 }, { "flag10", d::kCheckBoxes }, { "flag20", d::kInitialValue },
+    { "display_only", 1 },
+    { "hidden", 2 },
+    { "disabled", 3 },
+    { "framed", d::kFramed },
+    { "flag08", d::kFlag08 },
+    { "flag10", d::kCheckBoxes },
+    { "flag20", d::kInitialValue },
 };
 const std::map<std::string, uint16_t> kOptions = {
-    { "scroll_bar", d::kVerticalScroll }, { "drop_down", d::kDropDown }, { "shown_as_list", d::kShownAsList },
-    { "enter_ends", d::kEnterEnds },      { "hot_spot", d::kDetachedList }, { "numbers_only", d::kNumbersOnly },
-    { "password", d::kPassword },         { "pixel_height", d::kPixelHeight }, { "transparent", d::kTransparent },
+    { "scroll_bar", d::kVerticalScroll },
+    { "drop_down", d::kDropDown },
+    { "shown_as_list", d::kShownAsList },
+    { "enter_ends", d::kEnterEnds },
+    { "hot_spot", d::kDetachedList },
+    { "numbers_only", d::kNumbersOnly },
+    { "password", d::kPassword },
+    { "pixel_height", d::kPixelHeight },
+    { "transparent", d::kTransparent },
     { "embedded_objects", d::kEmbeddedObjects },
 };
 
@@ -185,7 +206,7 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
                     builder->add_font_binding(object_index[object], cards::FontPlace::Cardfile);
                 else if (in.accept_word("resource_record"))
                     builder->add_font_binding(object_index[object], cards::FontPlace::Resource,
-                                              static_cast<uint16_t>(in.expect_integer("the record's data offset", 0, 0xFFFF)));
+                        static_cast<uint16_t>(in.expect_integer("the record's data offset", 0, 0xFFFF)));
                 else
                     in.fail("bind font <object> cardfile | resource_record <offset>");
             } else {
@@ -264,7 +285,8 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
                         initial = std::vector<uint8_t>(v.begin(), v.end());
                     } else {
                         double v = in.expect_number("the initial value");
-                        initial = kind == d::kCheckBoxGroup ? std::vector<uint8_t> { static_cast<uint8_t>(v) } : number_bytes(v, kind);
+                        initial = kind == d::kCheckBoxGroup ? std::vector<uint8_t> { static_cast<uint8_t>(v) }
+                                                            : number_bytes(v, kind);
                     }
                 } else if (attribute == "template") {
                     text_template = in.expect_text("the template");
@@ -279,7 +301,8 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
             }
             size_t index = 0;
             if (kind == d::kCheckBoxGroup) {
-                index = builder->add_check_boxes(name, labels, radio ? cards::BoxKind::RadioButtons : cards::BoxKind::CheckBoxes, per_row);
+                index = builder->add_check_boxes(
+                    name, labels, radio ? cards::BoxKind::RadioButtons : cards::BoxKind::CheckBoxes, per_row);
             } else if (kind == d::kCardLink) {
                 index = builder->add_card_link(name, label);
             } else if (kind == d::kPushButton) {
@@ -329,7 +352,8 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
         cards::put_u16(r + d::object::kWidth, p.width);
         cards::put_u16(r + d::object::kHeight, p.height);
         r[d::object::kFlags] = static_cast<uint8_t>(r[d::object::kFlags] | p.flags);
-        cards::put_u16(r + d::object::kOptions, static_cast<uint16_t>(cards::get_u16(r + d::object::kOptions) | p.options));
+        cards::put_u16(
+            r + d::object::kOptions, static_cast<uint16_t>(cards::get_u16(r + d::object::kOptions) | p.options));
         if (r[d::object::kKind] == d::kCheckBoxGroup) {
             // The group's labels carry the designer's copy of the box size.
             uint8_t* entry = out.bytes.data() + cards::get_u16(out.bytes.data() + d::kDisplayOffset)
@@ -340,7 +364,8 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
     }
     out.data_offset = cards::get_u16(out.bytes.data() + d::kDataOffset);
     for (const PendingObject& p : pending) {
-        cards::ObjectRecord record(out.bytes.data() + d::object_offset(p.index), static_cast<uint16_t>(d::object_offset(p.index)));
+        cards::ObjectRecord record(
+            out.bytes.data() + d::object_offset(p.index), static_cast<uint16_t>(d::object_offset(p.index)));
         DesignObject o;
         o.name = std::string(record.name());
         o.kind = record.kind();

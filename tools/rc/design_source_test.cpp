@@ -17,44 +17,44 @@ std::vector<uint8_t> hand_made_tiny()
         d[at] = static_cast<uint8_t>(v);
         d[at + 1] = static_cast<uint8_t>(v >> 8);
     };
-    w(0x00, 0x0180);  // flags: line units and the mark every design carries
-    d[0x02] = 4;      // entries: three records and one display entry
-    d[0x03] = 3;      // records
-    w(0x04, 0xBB);    // total size
-    w(0x06, 0xB9);    // data area
-    w(0x08, 0xB2);    // display list
-    w(0x0A, 0xB0);    // binding list
-    w(0x0C, 9);       // origin
+    w(0x00, 0x0180); // flags: line units and the mark every design carries
+    d[0x02] = 4;     // entries: three records and one display entry
+    d[0x03] = 3;     // records
+    w(0x04, 0xBB);   // total size
+    w(0x06, 0xB9);   // data area
+    w(0x08, 0xB2);   // display list
+    w(0x0A, 0xB0);   // binding list
+    w(0x0C, 9);      // origin
     w(0x0E, 6);
     std::memcpy(&d[0x10], "Tiny", 4);
-    d[0x20] = 32;     // the card record
+    d[0x20] = 32; // the card record
     d[0x21] = 0x02;
     w(0x26, 100);
     w(0x28, 50);
-    d[0x50] = 5;      // "N": a 32767 field, framed
+    d[0x50] = 5; // "N": a 32767 field, framed
     d[0x51] = 0x04;
-    w(0x52, 0x0008);  // Enter ends editing
+    w(0x52, 0x0008); // Enter ends editing
     w(0x56, 5);
     w(0x58, 6);
     w(0x5A, 30);
     w(0x5C, 12);
-    w(0x60, 0);       // variable at the start of the data area
+    w(0x60, 0); // variable at the start of the data area
     d[0x62] = 'N';
-    w(0x7C, 0x0201);  // right-aligned, two decimal places
-    d[0x80] = 13;     // "Ok": a push button
+    w(0x7C, 0x0201); // right-aligned, two decimal places
+    d[0x80] = 13;    // "Ok": a push button
     w(0x86, 40);
     w(0x88, 20);
     w(0x8A, 20);
     w(0x8C, 10);
-    w(0x8E, 0);       // its label is the first display entry
-    w(0x90, 1);       // close code
+    w(0x8E, 0); // its label is the first display entry
+    w(0x90, 1); // close code
     std::memcpy(&d[0x92], "Ok", 2);
-    w(0xB0, 0xFFFF);  // no bindings
-    d[0xB2] = 0;      // label: text entry, flag 0x01, 7 bytes
+    w(0xB0, 0xFFFF); // no bindings
+    d[0xB2] = 0;     // label: text entry, flag 0x01, 7 bytes
     d[0xB3] = 0x01;
     w(0xB4, 7);
     std::memcpy(&d[0xB6], "OK", 3);
-    w(0xB9, 7);       // N = 7
+    w(0xB9, 7); // N = 7
     return d;
 }
 
@@ -104,7 +104,8 @@ display text at 10 90 size 50 10 "Caption"
     EXPECT_EQ(word(design.data_offset + lines->variable_offset + 0x0C), 801) << "inline lists carry their capacity";
     EXPECT_EQ(design.find("Days")->variable_size, 2u) << "nine check boxes take two bytes";
     EXPECT_EQ(bytes[design.data_offset + design.find("Date")->variable_offset], 2);
-    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + design.data_offset + design.find("Name")->variable_offset), "Smith");
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(bytes + design.data_offset + design.find("Name")->variable_offset), "Smith");
     EXPECT_EQ(bytes[0x02], bytes[0x03] + 4) << "labels of two groups and a button, and one painted text";
     // The bindings keep the order written: the list's initial items, then the event binding, which
     // names the button's record and carries the procedure's name.

@@ -57,10 +57,8 @@ public:
     Kind infer(const Node& n) const
     {
         switch (n.type) {
-        case Node::Type::TextLiteral:
-            return Kind::Text;
-        case Node::Type::Set:
-            return Kind::Set;
+        case Node::Type::TextLiteral: return Kind::Text;
+        case Node::Type::Set: return Kind::Set;
         case Node::Type::Call:
             if (n.name == "string")
                 return Kind::Text;
@@ -86,14 +84,14 @@ public:
                 return left != Kind::Number ? left : infer(n.children[1]);
             }
             return Kind::Number;
-        default:
-            return Kind::Number;
+        default: return Kind::Number;
         }
     }
 
     // ---- Operand references --------------------------------------------------------------------
 
-    void reference(Bytes& out, uint8_t form, uint8_t type, uint8_t flags, uint16_t size, const Symbol& s, uint16_t design_offset)
+    void reference(
+        Bytes& out, uint8_t form, uint8_t type, uint8_t flags, uint16_t size, const Symbol& s, uint16_t design_offset)
     {
         append(out, { form, type, flags });
         append_word(out, size);
@@ -113,13 +111,14 @@ public:
                 fail(name + " is not a list");
             uint8_t adjust = s.card && s.inline_list ? code::kAdjust : 0;
             reference(out, code::kFormListElement, s.type, static_cast<uint8_t>(card | adjust),
-                      s.card ? s.list_parameter : s.size, s, s.design_offset);
+                s.card ? s.list_parameter : s.size, s, s.design_offset);
             index(out, n.children.at(0));
             return;
         }
         if (s.is_list)
             fail(name + " is a list: name one of its elements with [index]");
-        reference(out, code::kFormVariable, s.type, static_cast<uint8_t>(card | extra_flags), s.size, s, s.design_offset);
+        reference(
+            out, code::kFormVariable, s.type, static_cast<uint8_t>(card | extra_flags), s.size, s, s.design_offset);
     }
 
     void index(Bytes& out, const Node& n)
@@ -175,13 +174,9 @@ public:
     void factor(Bytes& out, const Node& n)
     {
         switch (n.type) {
-        case Node::Type::Number:
-            immediate(out, n.number, n.integral);
-            return;
+        case Node::Type::Number: immediate(out, n.number, n.integral); return;
         case Node::Type::Name:
-        case Node::Type::Element:
-            number_operand(out, n);
-            return;
+        case Node::Type::Element: number_operand(out, n); return;
         case Node::Type::Unary:
             append(out, { n.op == '-' ? byte_of(code::Operator::Subtract) : byte_of(code::Operator::Add) });
             factor(out, n.children[0]);
@@ -198,11 +193,8 @@ public:
                 }
             }
             fail(n.name + "() is not a number");
-        case Node::Type::Binary:
-            group(out, n);
-            return;
-        default:
-            fail("a text, set or index mark cannot stand in a number");
+        case Node::Type::Binary: group(out, n); return;
+        default: fail("a text, set or index mark cannot stand in a number");
         }
     }
 
@@ -375,17 +367,10 @@ public:
             sequence(body, n);
             append(body, { code::kEnd });
             break;
-        case Kind::Text:
-            text_body(body, n);
-            break;
-        case Kind::Set:
-            set_body(body, n);
-            break;
-        case Kind::Link:
-            link_body(body, n);
-            break;
-        default:
-            fail("no such kind of expression");
+        case Kind::Text: text_body(body, n); break;
+        case Kind::Set: set_body(body, n); break;
+        case Kind::Link: link_body(body, n); break;
+        default: fail("no such kind of expression");
         }
         Bytes out;
         append_word(out, static_cast<uint16_t>(body.size() + code::kExpressionBody));
@@ -415,7 +400,8 @@ engine::Location location_of(const Symbol& s, bool element)
 {
     engine::Location where;
     where.type = s.type;
-    where.flags = static_cast<uint8_t>((s.card ? code::kCardResident : 0) | (element && s.card && s.inline_list ? code::kAdjust : 0));
+    where.flags = static_cast<uint8_t>(
+        (s.card ? code::kCardResident : 0) | (element && s.card && s.inline_list ? code::kAdjust : 0));
     where.size = element && s.card ? s.list_parameter : s.size;
     where.address = s.address;
     where.design_offset = s.card ? s.design_offset : 0;
@@ -424,7 +410,7 @@ engine::Location location_of(const Symbol& s, bool element)
 
 // Flattens a condition tree into clauses and the joiners between them, left to right.
 void chain(const ConditionNode& c, std::vector<const ClauseNode*>& clauses, std::vector<code::Conjunction>& joiners,
-           const Assembly& assembly)
+    const Assembly& assembly)
 {
     if (c.type == ConditionNode::Type::Clause) {
         clauses.push_back(c.clause.get());
@@ -449,12 +435,9 @@ bool allowed(Kind kind, uint8_t comparison)
     switch (kind) {
     case Kind::Text: // texts know only equal, different and contains
         return comparison == 18 || comparison == 19 || comparison == 24;
-    case Kind::Set:
-        return comparison == 18 || comparison == 19 || (comparison >= 25 && comparison <= 28);
-    case Kind::Link:
-        return comparison == 18 || comparison == 19;
-    default:
-        return comparison >= 18 && comparison <= 23;
+    case Kind::Set: return comparison == 18 || comparison == 19 || (comparison >= 25 && comparison <= 28);
+    case Kind::Link: return comparison == 18 || comparison == 19;
+    default: return comparison >= 18 && comparison <= 23;
     }
 }
 
@@ -474,17 +457,14 @@ AssembledAssignment ExpressionAssembler::assignment(const std::string& text)
     if (!d.has_variable)
         assembly.fail(a.destination.name + " has no variable");
     if (element != d.is_list)
-        assembly.fail(element ? a.destination.name + " is not a list" : a.destination.name + " is a list: name an element with [index]");
+        assembly.fail(element ? a.destination.name + " is not a list"
+                              : a.destination.name + " is a list: name an element with [index]");
 
     Kind kind = Kind::Number;
     Kind value_kind = assembly.infer(a.value);
     switch (d.type) {
-    case tav::type_code::kText:
-        kind = Kind::Text;
-        break;
-    case tav::type_code::kEventLink:
-        kind = Kind::Link;
-        break;
+    case tav::type_code::kText: kind = Kind::Text; break;
+    case tav::type_code::kEventLink: kind = Kind::Link; break;
     case tav::type_code::kBillion:
     case tav::type_code::k32767:
     case tav::type_code::kDecimal:
@@ -493,8 +473,7 @@ AssembledAssignment ExpressionAssembler::assignment(const std::string& text)
         // A set into a number or check box gives its smallest member (or the boxes' bits).
         kind = value_kind == Kind::Set ? Kind::Set : Kind::Number;
         break;
-    default:
-        assembly.fail(a.destination.name + " cannot be assigned by an expression");
+    default: assembly.fail(a.destination.name + " cannot be assigned by an expression");
     }
     if (element && d.type != tav::type_code::kText && !tav::is_number_type(d.type))
         assembly.fail("list elements of this type cannot be assigned");
@@ -546,8 +525,11 @@ Bytes ExpressionAssembler::condition(const std::string& text)
                 comparison = spelling.code;
         }
         if (!allowed(kind, comparison))
-            assembly.fail("'" + c.comparison + "' does not compare " +
-                          (kind == Kind::Text ? "texts" : kind == Kind::Set ? "sets" : kind == Kind::Link ? "links" : "numbers"));
+            assembly.fail("'" + c.comparison + "' does not compare "
+                + (kind == Kind::Text        ? "texts"
+                        : kind == Kind::Set  ? "sets"
+                        : kind == Kind::Link ? "links"
+                                             : "numbers"));
         Bytes left = assembly.expression(kind, c.left);
         Bytes right = assembly.expression(kind, c.right);
         body.insert(body.end(), left.begin(), left.end());

@@ -95,7 +95,10 @@ std::string hex(const Bytes& bytes)
 
 class Assembler : public ::testing::Test {
 protected:
-    std::string assign(const std::string& text) { return hex(rc::ExpressionAssembler(m_symbols).assignment(text).record); }
+    std::string assign(const std::string& text)
+    {
+        return hex(rc::ExpressionAssembler(m_symbols).assignment(text).record);
+    }
     std::string test(const std::string& text) { return hex(rc::ExpressionAssembler(m_symbols).condition(text)); }
     FakeSymbols m_symbols;
 };
@@ -105,25 +108,27 @@ TEST_F(Assembler, WritesTheRecordsOfTheFormatExamples)
 {
     EXPECT_EQ(assign("Count = 4"), "09 00 07 00 01 05 04 00 FF") << "the record for \"4\"";
     EXPECT_EQ(test("EventLink = link(9)"),
-              "16 00 "
-              "0C 00 05 00 0D 00 19 00 20 00 00 00 " // the event link, taken whole
-              "12 "
-              "07 00 05 06 09 00 00") << "the window-closed condition";
+        "16 00 "
+        "0C 00 05 00 0D 00 19 00 20 00 00 00 " // the event link, taken whole
+        "12 "
+        "07 00 05 06 09 00 00")
+        << "the window-closed condition";
     EXPECT_EQ(assign("Left = Left + string(162, 5) + Right"),
-              "1E 00 1C 00 02 "
-              "00 07 00 C9 00 00 01 00 00 0D 07 05 A2 00 0D 00 07 00 C9 00 00 02 00 00 FF")
+        "1E 00 1C 00 02 "
+        "00 07 00 C9 00 00 01 00 00 0D 07 05 A2 00 0D 00 07 00 C9 00 00 02 00 00 FF")
         << "a text body with five characters of string 162";
     EXPECT_EQ(assign("Count = VarCard.Numbers[VarCard.Draws[Count]]"),
-              "21 00 1F 00 01 "
-              "01 05 81 14 00 80 00 50 01 " // Numbers: in the card itself (adjust bit)
-              "01 05 80 C4 09 80 00 70 01 " // Draws behind its list cell, list parameter 2500
-              "00 05 00 02 00 10 00 00 00 " // Count in the program's data
-              "FF") << "a list index that is itself a list element";
+        "21 00 1F 00 01 "
+        "01 05 81 14 00 80 00 50 01 " // Numbers: in the card itself (adjust bit)
+        "01 05 80 C4 09 80 00 70 01 " // Draws behind its list cell, list parameter 2500
+        "00 05 00 02 00 10 00 00 00 " // Count in the program's data
+        "FF")
+        << "a list index that is itself a list element";
     EXPECT_EQ(assign("Count = Total - (Count * (Total + 1))"),
-              "2B 00 29 00 01 "
-              "00 04 00 04 00 12 00 00 00 0E 0A "
-              "00 05 00 02 00 10 00 00 00 0F 0A "
-              "00 04 00 04 00 12 00 00 00 0D 05 01 00 0B 0B FF")
+        "2B 00 29 00 01 "
+        "00 04 00 04 00 12 00 00 00 0E 0A "
+        "00 05 00 02 00 10 00 00 00 0F 0A "
+        "00 04 00 04 00 12 00 00 00 0D 05 01 00 0B 0B FF")
         << "a group inside a group closes with two bytes";
 }
 
@@ -172,8 +177,8 @@ TEST_F(Assembler, GroupsOnlyWhereTheEvaluatorsOrderDiffers)
                 add("sqrt(");
                 i += 2;
             } else {
-                static const std::map<uint8_t, std::string> names = { { 13, "+" }, { 14, "-" }, { 15, "*" }, { 16, "/" },
-                                                                      { 17, "^" }, { 10, "(" }, { 11, ")" }, { 0xFF, "" } };
+                static const std::map<uint8_t, std::string> names = { { 13, "+" }, { 14, "-" }, { 15, "*" },
+                    { 16, "/" }, { 17, "^" }, { 10, "(" }, { 11, ")" }, { 0xFF, "" } };
                 if (b != 0xFF)
                     add(names.at(b));
                 ++i;
@@ -187,13 +192,13 @@ TEST_F(Assembler, GroupsOnlyWhereTheEvaluatorsOrderDiffers)
 TEST_F(Assembler, SetsLinksAndDestinations)
 {
     EXPECT_EQ(assign("VarCard.Choice = {3, 7}"), "0B 00 09 00 04 08 03 0D 08 07 FF");
-    rc::AssembledAssignment boxes = rc::ExpressionAssembler(m_symbols).assignment("VarCard.Boxes = {1} + VarCard.Choice");
+    rc::AssembledAssignment boxes
+        = rc::ExpressionAssembler(m_symbols).assignment("VarCard.Boxes = {1} + VarCard.Choice");
     EXPECT_EQ(boxes.destination.assign_flags, 1) << "a group of check boxes receives the set's bits";
-    EXPECT_EQ(test("VarCard.Boxes = {1}"),
-              "16 00 0D 00 04 00 0B 81 02 00 80 00 63 01 FF 12 06 00 04 08 01 FF")
+    EXPECT_EQ(test("VarCard.Boxes = {1}"), "16 00 0D 00 04 00 0B 81 02 00 80 00 63 01 FF 12 06 00 04 08 01 FF")
         << "a whole-set operand carries its byte count";
     EXPECT_EQ(test("EventLink = VarCard.LoadGame"),
-              "1B 00 0C 00 05 00 0D 00 19 00 20 00 00 00 12 0C 00 05 00 0D 80 30 00 80 00 50 00")
+        "1B 00 0C 00 05 00 0D 00 19 00 20 00 00 00 12 0C 00 05 00 0D 80 30 00 80 00 50 00")
         << "a card object stands for itself: its record offset";
 
     rc::AssembledAssignment element = rc::ExpressionAssembler(m_symbols).assignment("VarCard.Draws[?] = Count + 1");
@@ -201,7 +206,8 @@ TEST_F(Assembler, SetsLinksAndDestinations)
     EXPECT_EQ(element.destination.index, engine::Destination::Index::Caller);
     EXPECT_EQ(element.destination.where.size, 2500);
     EXPECT_EQ(element.destination.where.flags, 0x80);
-    rc::AssembledAssignment indexed = rc::ExpressionAssembler(m_symbols).assignment("VarCard.Numbers[VarCard.Size] = 0");
+    rc::AssembledAssignment indexed
+        = rc::ExpressionAssembler(m_symbols).assignment("VarCard.Numbers[VarCard.Size] = 0");
     EXPECT_EQ(indexed.destination.index, engine::Destination::Index::Variable);
     EXPECT_EQ(indexed.destination.where.flags, 0x81);
     EXPECT_EQ(indexed.destination.index_variable.design_offset, 0x160);
@@ -226,25 +232,25 @@ TEST_F(Assembler, ConditionsAreWrittenOnlyAsLeftToRightChains)
     EXPECT_EQ(joiners("Count = 3 or (Count = 1 and Count = 2)"), "and or ") << "the larger part goes first";
     EXPECT_EQ(joiners("Count = 1 or Count = 2 and Count = 3"), "and or ") << "a or (b and c) is written (b and c) or a";
     EXPECT_THROW(rc::ExpressionAssembler(m_symbols).condition("(Count = 1 or Count = 2) and (Count = 3 or Count = 4)"),
-                 rc::CompileError);
+        rc::CompileError);
 }
 
 TEST_F(Assembler, RefusesWhatTheCodeCannotSay)
 {
     const char* assignments[] = {
-        "Nothing = 1",              // unknown name
-        "Count = Left",             // a text into a number
-        "Left = Count",             // a number into a text
-        "VarCard.Numbers = 1",      // a list without an index
-        "Count = VarCard.Size[1]",  // an index on a variable that is no list
+        "Nothing = 1",                // unknown name
+        "Count = Left",               // a text into a number
+        "Left = Count",               // a number into a text
+        "VarCard.Numbers = 1",        // a list without an index
+        "Count = VarCard.Size[1]",    // an index on a variable that is no list
         "Count = VarCard.Numbers[?]", // the flow's index only at the destination
-        "Count = 1 +",              // unfinished
+        "Count = 1 +",                // unfinished
         "Count = \"text\"",
     };
     for (const char* text : assignments)
         EXPECT_THROW(rc::ExpressionAssembler(m_symbols).assignment(text), rc::CompileError) << text;
     const char* conditions[] = {
-        "Left < Right",             // texts know only equal, different and contains
+        "Left < Right", // texts know only equal, different and contains
         "EventLink > link(9)",
         "Count contains 1",
         "Count",

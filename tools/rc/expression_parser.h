@@ -16,14 +16,14 @@ namespace rc {
 
 struct Node {
     enum class Type {
-        Number,     // number, integral
-        Name,       // card (may be empty), name
-        Element,    // card, name, children[0] the index (a Name, Element, Number or CallerIndex)
+        Number,      // number, integral
+        Name,        // card (may be empty), name
+        Element,     // card, name, children[0] the index (a Name, Element, Number or CallerIndex)
         CallerIndex, // "?": the index the flow gives when it runs the assignment
-        Unary,      // op '+' or '-', children[0]
-        Binary,     // op, children[0] and [1]
-        Call,       // name, children: the arguments
-        Set,        // children: the members
+        Unary,       // op '+' or '-', children[0]
+        Binary,      // op, children[0] and [1]
+        Call,        // name, children: the arguments
+        Set,         // children: the members
         TextLiteral, // text
     };
     Type type = Type::Number;

@@ -20,7 +20,8 @@ void flow()
     rc::FlowTexts texts;
     rc::collect_flow_texts(source, texts);
     EXPECT_EQ(texts.assignments, (std::vector<std::string> { "GameCard.PredSys = 1", "VarCard.List[?] = 2" }));
-    EXPECT_EQ(texts.conditions, (std::vector<std::string> { "EventLink = link(9)", "TempText = \"A \\\"quoted\\\" text\"" }));
+    EXPECT_EQ(
+        texts.conditions, (std::vector<std::string> { "EventLink = link(9)", "TempText = \"A \\\"quoted\\\" text\"" }));
 }
 
 } // namespace

@@ -37,10 +37,14 @@ struct VariableType {
     uint16_t size; // 0: the size follows in the source
 };
 constexpr VariableType kVariableTypes[] = {
-    { "int8", tav::type_code::kByte, 1 },      { "int16", tav::type_code::k32767, 2 },
-    { "int32", tav::type_code::kBillion, 4 },  { "decimal", tav::type_code::kDecimal, 8 },
-    { "text", tav::type_code::kText, 0 },      { "link", tav::type_code::kEventLink, tav::kEventLinkSize },
-    { "checkbox", tav::type_code::kCheckBox, 1 }, { "bytes", 0, 0 },
+    { "int8", tav::type_code::kByte, 1 },
+    { "int16", tav::type_code::k32767, 2 },
+    { "int32", tav::type_code::kBillion, 4 },
+    { "decimal", tav::type_code::kDecimal, 8 },
+    { "text", tav::type_code::kText, 0 },
+    { "link", tav::type_code::kEventLink, tav::kEventLinkSize },
+    { "checkbox", tav::type_code::kCheckBox, 1 },
+    { "bytes", 0, 0 },
     { "textstack", 0, static_cast<uint16_t>(engine::text_stack::kSize) },
 };
 
@@ -144,7 +148,8 @@ void Program::lay_out()
         m_card_records[design.name] = place(engine::card_resource::kSize, "the resource record of " + design.name);
     for (RoutineLibrary& library : m_libraries) {
         if (library.routines.empty())
-            throw CompileError("the library " + library.file_name + " binds no routine; a count of 0 would end the table");
+            throw CompileError(
+                "the library " + library.file_name + " binds no routine; a count of 0 would end the table");
         library.handle_slot = place(2, library.file_name);
         for (auto& [name, slot] : library.routines)
             slot = place(4, name);

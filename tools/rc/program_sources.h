@@ -17,7 +17,7 @@ namespace rc {
 
 struct ProgramVariable {
     std::string name;
-    uint8_t type = 0;   // value type code; 0 for plain bytes and the text stack
+    uint8_t type = 0; // value type code; 0 for plain bytes and the text stack
     uint16_t size = 0;
     uint16_t offset = 0;
     bool box_set = false;

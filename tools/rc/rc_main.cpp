@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         std::string header = one("--out-header");
         write_file(header, rc::resource_header(program, flow, one("--namespace")));
         write_file(one("--out-source"),
-                   rc::resource_source(program, flow, one("--namespace"), std::filesystem::path(header).filename().string()));
+            rc::resource_source(program, flow, one("--namespace"), std::filesystem::path(header).filename().string()));
     } catch (const rc::CompileError& e) {
         std::cerr << "dravik_rc: " << e.what() << "\n";
         return 1;

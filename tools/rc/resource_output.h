@@ -32,12 +32,12 @@ struct AssembledFlow {
 
 // Assembles every text of the flow into one expression code resource. Throws CompileError for the
 // first text that cannot be assembled, or when the code outgrows 64 KB.
-AssembledFlow assemble_flow(Program& program, const std::vector<std::string>& assignments,
-                            const std::vector<std::string>& conditions);
+AssembledFlow assemble_flow(
+    Program& program, const std::vector<std::string>& assignments, const std::vector<std::string>& conditions);
 
 // The generated source and header; `header_name` is how the source includes the header.
-std::string resource_source(const Program& program, const AssembledFlow& flow, const std::string& name_space,
-                            const std::string& header_name);
+std::string resource_source(
+    const Program& program, const AssembledFlow& flow, const std::string& name_space, const std::string& header_name);
 std::string resource_header(const Program& program, const AssembledFlow& flow, const std::string& name_space);
 
 // A C++ identifier for a name of the system (spaces and other characters become underscores).

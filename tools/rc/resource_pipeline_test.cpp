@@ -4,10 +4,10 @@
 
 #include "engine/card_resources.h"
 #include "engine/program_context.h"
+#include "engine/text_stack.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/segments.h"
 #include "runtime/tavlib.h"
-#include "engine/text_stack.h"
 #include "runtime/values/value_types.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ TEST_F(SampleProgram, AssignmentsReachCardsAndProgramVariables)
     assign("GameCard.GameField = GameCard.GameNums * 7 + GameCard.PredSys");
     EXPECT_EQ(game_int16(cards::GameCard::var::GameField), 46);
     assign("Edition = 2 + 3 * 4 * 5");
-    EXPECT_EQ(tav::get_i16(m_data + data::Edition), 62) << "the usual precedence, kept by the groups the compiler added";
+    EXPECT_EQ(tav::get_i16(m_data + data::Edition), 62)
+        << "the usual precedence, kept by the groups the compiler added";
     assign("GameCard.Score = 7 / 0");
     EXPECT_EQ(tav::get_f64(m_game + cards::GameCard::var::Score), 0);
     EXPECT_TRUE(test("GameCard.GameField = 46 and Edition > 61"));

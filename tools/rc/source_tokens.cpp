@@ -59,7 +59,8 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where)
                 while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
                     ++i;
                 t.integral = true;
-                if (i < text.size() && text[i] == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+                if (i < text.size() && text[i] == '.' && i + 1 < text.size()
+                    && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
                     t.integral = false;
                     ++i;
                     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
@@ -111,8 +112,7 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where)
                     i += 2;
                     break;
                 }
-                default:
-                    fail(std::string("unknown escape \\") + e);
+                default: fail(std::string("unknown escape \\") + e);
                 }
             }
             if (!closed)

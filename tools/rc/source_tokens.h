@@ -25,7 +25,7 @@ public:
 struct Token {
     enum class Kind { Word, Number, Text, Symbol, End };
     Kind kind = Kind::End;
-    std::string text;    // the word, the symbol, or the text with its escapes resolved
+    std::string text; // the word, the symbol, or the text with its escapes resolved
     double number = 0;
     bool integral = false; // a number written without a point or exponent
     bool quoted = false;   // a word in backquotes
@@ -38,7 +38,9 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where);
 // Walks a token list; every reader fails with the position in its message.
 class TokenReader {
 public:
-    TokenReader(std::vector<Token> tokens, std::string where) : m_tokens(std::move(tokens)), m_where(std::move(where)) { }
+    TokenReader(std::vector<Token> tokens, std::string where) : m_tokens(std::move(tokens)), m_where(std::move(where))
+    {
+    }
 
     const Token& peek(size_t ahead = 0) const;
     const Token& next();

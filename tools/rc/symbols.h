@@ -10,13 +10,13 @@
 namespace rc {
 
 struct Symbol {
-    uint8_t type = 0;            // value type code of the variable, or of a list's elements
-    bool card = false;           // lies in a card design's working copy
-    uint16_t address = 0;        // program data offset; for a card object, its card's resource record
-    uint16_t design_offset = 0;  // card objects: the variable's offset in the design (data area included)
-    uint16_t object_offset = 0;  // card objects: the object record's offset in the design
-    uint16_t size = 0;           // storage size of the variable in bytes
-    bool has_variable = true;    // push buttons and the card record have none
+    uint8_t type = 0;           // value type code of the variable, or of a list's elements
+    bool card = false;          // lies in a card design's working copy
+    uint16_t address = 0;       // program data offset; for a card object, its card's resource record
+    uint16_t design_offset = 0; // card objects: the variable's offset in the design (data area included)
+    uint16_t object_offset = 0; // card objects: the object record's offset in the design
+    uint16_t size = 0;          // storage size of the variable in bytes
+    bool has_variable = true;   // push buttons and the card record have none
     bool is_list = false;
     bool inline_list = false;    // the list header lies in the card itself (not behind a list cell)
     uint16_t list_parameter = 0; // what the list service is told: items of number lists, bytes of texts

@@ -49,8 +49,8 @@ LRESULT swatch_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND swatch(HWND parent, UINT id, const char* text, int16_t x, int16_t y, COLORREF colour, DWORD style)
 {
-    HWND h = CreateWindow("DemoSwatch", text, WS_CHILD | WS_VISIBLE | style, x, y, 120, 60, parent,
-                          static_cast<HMENU>(id), 0, nullptr);
+    HWND h = CreateWindow(
+        "DemoSwatch", text, WS_CHILD | WS_VISIBLE | style, x, y, 120, 60, parent, static_cast<HMENU>(id), 0, nullptr);
     SetWindowLong(h, 0, static_cast<LPARAM>(colour));
     InvalidateRect(h, nullptr, 1);
     return h;
@@ -75,10 +75,10 @@ DemoWindows open_demo_windows()
     RegisterClass(&wc);
 
     DemoWindows w;
-    w.side = CreateWindow("DemoMain", "Second window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 260, 180, 0, 0, 0,
-                          nullptr);
-    w.main = CreateWindow("DemoMain", "Window demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 40, 320, 260, 0, 0, 0,
-                          nullptr);
+    w.side = CreateWindow(
+        "DemoMain", "Second window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 260, 180, 0, 0, 0, nullptr);
+    w.main = CreateWindow(
+        "DemoMain", "Window demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 40, 320, 260, 0, 0, 0, nullptr);
     swatch(w.main, 1, "red", 10, 10, RGB(255, 96, 96), 0);
     swatch(w.main, 2, "green", 150, 10, RGB(96, 200, 96), WS_BORDER);
     swatch(w.main, 3, "blue", 10, 90, RGB(96, 128, 255), WS_BORDER);

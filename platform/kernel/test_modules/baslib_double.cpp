@@ -18,8 +18,8 @@ extern "C" __attribute__((visibility("default"))) void COLOR_SYSTEM_DEFAULTS(int
     *calls = ++g_calls;
 }
 
-extern "C" __attribute__((visibility("default"))) void GET_THE_DATE(int16_t* day, int16_t* month, int16_t* year,
-                                                                   HWND /*window*/)
+extern "C" __attribute__((visibility("default"))) void GET_THE_DATE(
+    int16_t* day, int16_t* month, int16_t* year, HWND /*window*/)
 {
     *day = 24;
     *month = 12;

@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-extern "C" __attribute__((visibility("default"))) int16_t EXTRA_ANSWER()
-{
-    return 42;
-}
+extern "C" __attribute__((visibility("default"))) int16_t EXTRA_ANSWER() { return 42; }
 
 namespace {
 

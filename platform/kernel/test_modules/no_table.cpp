@@ -2,7 +2,4 @@
 // the table of the library it links against for its own.
 #include <cstdint>
 
-extern "C" __attribute__((visibility("default"))) int16_t NO_TABLE_HERE()
-{
-    return 1;
-}
+extern "C" __attribute__((visibility("default"))) int16_t NO_TABLE_HERE() { return 1; }
