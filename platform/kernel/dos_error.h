@@ -19,6 +19,7 @@ enum class DosError : uint16_t {
     TooManyOpenFiles = 4, // no handle left
     AccessDenied = 5,
     InvalidHandle = 6,
+    InsufficientMemory = 8,
     InvalidAccess = 12, // an open mode that names no access or sharing mode
     InvalidData = 13,
     InvalidDrive = 15,
