@@ -28,7 +28,6 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kTabMark = 9;
 constexpr uint32_t kTabMarkSize = 3;
-constexpr uint8_t kCardKind = 0x10; // the kind byte that names a card rather than a list card
 
 // Where the item that starts at `from` ends in text data of `limit` bytes: the offset of its
 // terminator (10, 13), or `limit` when it has none before the limit or the final zero. Tab marks
@@ -231,13 +230,13 @@ void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_numb
     uint16_t source_number)
 {
     void* card = source;
-    if (source_kind != tav::kCardKind) {
+    if (source_kind != tav::list_card_format::kCardKind) {
         std::optional<tav::ListCard> list = tav::ListCard::at(source);
         card = list ? list->slot(source_number) : nullptr;
     }
     if (!card)
         return;
-    if (target_kind == tav::kCardKind) {
+    if (target_kind == tav::list_card_format::kCardKind) {
         COPY_CARD_TO_CARD(target, card);
         return;
     }
