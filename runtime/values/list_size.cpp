@@ -24,8 +24,9 @@ uint16_t element_size(uint8_t type)
 // selector. SET_LIST_PARAM can point a reference at another list's block (another reference's, a card's
 // detached list, an inline list inside a card); such a block belongs to that list, so sizing the sharing
 // reference to 0 must not free it, and resizing it must not resize (or, for an inline list, swallow) the
-// block that holds it: the sharing reference gets a block of its own. Ownership is the reference's, not
-// the block's, so a reference that merely names a block another reference sized never owns it.
+// block that holds it: the sharing reference gets a block of its own, holding a copy of the list it
+// shared. Ownership is the reference's, not the block's, so a reference that merely names a block
+// another reference sized never owns it.
 std::unordered_map<uint16_t, const uint8_t*>& block_owners()
 {
     static std::unordered_map<uint16_t, const uint8_t*> owners;
@@ -47,6 +48,7 @@ uint16_t size_reference(uint8_t* reference, uint16_t requested, uint8_t mode)
     uint32_t size = element_size(type);
     FarPtr far = get_u32(reference + kReferenceBlock);
     bool owned = owns(reference, far);
+    uint16_t old_count = get_u16(reference + kReferenceCount);
 
     uint8_t* block = nullptr;
     uint32_t n = requested;
@@ -86,11 +88,16 @@ uint16_t size_reference(uint8_t* reference, uint16_t requested, uint8_t mode)
     put_u32(reference + kReferenceBlock, block_far);
     if (block) {
         block_owners()[selector_of(block_far)] = reference;
+        uint16_t type_word = make_type_word(type, StorageKind::Reference);
+        ListView view = list_view_at(type, max_data_bytes(type_word, static_cast<uint16_t>(n)), block);
+        if (!owned && far && kernel::near_of(far)) {
+            // The list that the reference shared moves into its own block, as far as it fits.
+            copy_list_contents(
+                view, list_view_at(type, max_data_bytes(type_word, old_count), kernel::near_as<uint8_t>(far)));
+        }
         uint32_t capacity = type == type_code::kText ? n * 40 : n;
         put_u16(block + kCapacity, static_cast<uint16_t>(capacity));
         // A block that shrank keeps only the whole items that still fit.
-        uint16_t type_word = make_type_word(type, StorageKind::Reference);
-        ListView view = list_view_at(type, max_data_bytes(type_word, static_cast<uint16_t>(n)), block);
         view.truncate_to(view.max_data());
     }
     return static_cast<uint16_t>(n);

@@ -577,16 +577,19 @@ TEST(ListParam, AReferencePointedAtAnotherListSharesButNeverFreesItsBlock)
 TEST(ListParam, AReferenceSharingAnotherReferencesBlockNeverFreesOrResizesIt)
 {
     // r2 is pointed at r1's block; then r2 is sized. Whatever r2 asks, r1's block keeps its place, its
-    // size and its items; afterwards r1 frees its own block and r2's list (if it has one) lives on.
+    // size and its items; r2 gets a block of its own with the items that fit. Afterwards r1 frees its
+    // own block and r2's list (if it has one) lives on.
     struct Case {
         const char* name;
         uint16_t r2_count;
         uint16_t r2_obtained;
+        std::vector<int16_t> r2_items;
     };
     const Case cases[] = {
-        { "r2 sized to 0", 0, 0 },
-        { "r2 sized to 5000", 5000, 5000 },
-        { "r2 sized to 3", 3, 3 },
+        { "r2 sized to 0", 0, 0, {} },
+        { "r2 sized to 5000", 5000, 5000, { 11, 22, 33 } },
+        { "r2 sized to 3", 3, 3, { 11, 22, 33 } },
+        { "r2 sized to 2", 2, 2, { 11, 22 } },
     };
     const uint16_t word = make_type_word(type_code::k32767, StorageKind::Reference);
     for (const Case& c : cases) {
@@ -609,6 +612,11 @@ TEST(ListParam, AReferenceSharingAnotherReferencesBlockNeverFreesOrResizesIt)
         uint8_t* r2_block = kernel::near_as<uint8_t>(get_u32(r2 + kReferenceBlock));
         EXPECT_NE(r2_block, r1_block) << "r2 got a block of its own, or none";
         EXPECT_EQ(r2_block == nullptr, c.r2_count == 0);
+        ListView r2_view = resolve_list(word, c.r2_count, r2, CellUse::Read);
+        std::vector<int16_t> r2_items;
+        for (uint16_t i = 1; i <= r2_view.count(); ++i)
+            r2_items.push_back(get_i16(r2_view.item_bytes(i).data()));
+        EXPECT_EQ(r2_items, c.r2_items);
 
         EXPECT_EQ(kernel::near_as<uint8_t>(get_u32(r1.variable() + kReferenceBlock)), r1_block);
         EXPECT_EQ(TAVMEMSIZE(r1_block), r1_size) << "r1's block neither freed nor resized";
@@ -624,8 +632,9 @@ TEST(ListParam, AReferenceSharingAnotherReferencesBlockNeverFreesOrResizesIt)
             EXPECT_EQ(get_i16(resolve_list(word, c.r2_count, r2).item_bytes(1).data()), 44);
         }
         SET_LIST_SIZE(r2, 0, 0, nullptr);
-        if (r2_block)
+        if (r2_block) {
             EXPECT_EQ(TAVMEMSIZE(r2_block), 0u) << "r2 owns and frees the block it was given";
+        }
         TAVDEALLOC(r2);
     }
 }
