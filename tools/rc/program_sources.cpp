@@ -241,12 +241,15 @@ uint16_t Program::intern_string(const std::string& text)
         if (existing == text)
             return number;
     }
-    // Texts written in the flow take numbers from 1000 on, above the numbered strings.
-    uint16_t number = 1000;
-    if (!m_strings.empty())
-        number = std::max<uint16_t>(number, static_cast<uint16_t>(m_strings.rbegin()->first + 1));
-    m_strings[number] = text;
-    return number;
+    // Texts written in the flow take free numbers from 1000 on; a declared string keeps its number.
+    for (uint32_t number = kFirstFlowString; number <= 0xFFFF; ++number) {
+        if (!m_strings.contains(static_cast<uint16_t>(number))) {
+            m_strings[static_cast<uint16_t>(number)] = text;
+            return static_cast<uint16_t>(number);
+        }
+    }
+    throw CompileError("the string table has no free number from " + std::to_string(kFirstFlowString)
+        + " to 65535 for the text \"" + text + "\"");
 }
 
 } // namespace rc

@@ -32,6 +32,8 @@ struct RoutineLibrary {
 
 // The data segment starts with 16 bytes that hold no variable, so that address 0 names nothing.
 constexpr uint16_t kFirstVariable = 16;
+// Texts in quotes in the flow's expressions take the free string numbers from this one on.
+constexpr uint16_t kFirstFlowString = 1000;
 
 class Program : public Symbols {
 public:

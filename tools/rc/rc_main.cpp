@@ -84,8 +84,8 @@ int main(int argc, char** argv)
         program.lay_out();
         rc::FlowTexts texts;
         for (const std::string& path : options["--flow"])
-            rc::collect_flow_texts(read_file(path), texts);
-        rc::AssembledFlow flow = rc::assemble_flow(program, texts.assignments, texts.conditions);
+            rc::collect_flow_texts(read_file(path), texts, path);
+        rc::AssembledFlow flow = rc::assemble_flow(program, texts.assignments, texts.conditions, texts.places);
         std::string header = one("--out-header");
         write_file(header, rc::resource_header(program, flow, one("--namespace")));
         write_file(one("--out-source"),
