@@ -101,6 +101,28 @@ TEST_F(SampleProgram, ListElementsTextsAndStrings)
     EXPECT_TRUE(test("TempText contains \"Results\" and GameCard.GameCode = \"LOTTO RESULTS ON\""));
 }
 
+// Signs in a row evaluate as written; an empty text empties; escapes in the flow's texts are the
+// characters the C++ compiler makes of them.
+TEST_F(SampleProgram, SignsEmptyTextsAndEscapes)
+{
+    tav::put_u16(m_data + data::Counter, 7);
+    assign("Edition = - -Counter");
+    EXPECT_EQ(tav::get_i16(m_data + data::Edition), 7);
+    assign("Edition = -(-Counter)");
+    EXPECT_EQ(tav::get_i16(m_data + data::Edition), 7);
+    assign("Edition = - - -Counter");
+    EXPECT_EQ(tav::get_i16(m_data + data::Edition), -7);
+    assign("Edition = 1 - -Counter");
+    EXPECT_EQ(tav::get_i16(m_data + data::Edition), 8);
+
+    std::strcpy(reinterpret_cast<char*>(m_data + data::TempText), "stale");
+    assign("TempText = \"\"");
+    EXPECT_STREQ(reinterpret_cast<char*>(m_data + data::TempText), "");
+    assign("TempText = \"\x41\x42 \" + string(162)");
+    EXPECT_STREQ(reinterpret_cast<char*>(m_data + data::TempText), "AB Results On");
+    EXPECT_TRUE(test("TempText = \"\101\x42 Results On\""));
+}
+
 TEST_F(SampleProgram, SetsAndLinks)
 {
     assign("GameCard.DubChkBox = {1}");
