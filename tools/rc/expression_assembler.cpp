@@ -60,6 +60,8 @@ public:
         std::optional<Symbol> s = m_symbols.find(n.card, n.name);
         if (!s)
             fail("unknown name " + (n.card.empty() ? n.name : n.card + "." + n.name));
+        if (!s->refusal.empty())
+            fail(s->refusal);
         return *s;
     }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tools/rc/design_source.h"
+#include "tools/rc/program_resources.h"
 #include "tools/rc/symbols.h"
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 namespace rc {
 
+class TokenReader;
+
 struct ProgramVariable {
     std::string name;
     uint8_t type = 0; // value type code; 0 for plain bytes and the text stack
@@ -22,6 +25,12 @@ struct ProgramVariable {
     uint16_t offset = 0;
     bool box_set = false;
     bool text_stack = false;
+    // A list of the program's data: a list header and its items in the segment (inline), or a list
+    // cell whose block the list routines make on first use (detached).
+    bool list = false;
+    bool detached = false;
+    uint16_t capacity = 0;        // number lists: items; text lists: bytes of text
+    std::vector<uint8_t> initial; // the variable's first bytes in the data image (a list's header and items)
 };
 
 struct RoutineLibrary {
@@ -41,13 +50,16 @@ public:
     void read_variables(std::string_view source, const std::string& file);
     void read_strings(std::string_view source, const std::string& file);
     void read_routines(std::string_view source, const std::string& file);
+    void read_resources(std::string_view source, const std::string& file);
     void add_design(CompiledDesign design);
-    // Places the card resource records and the routine slots behind the variables. Call once, after
-    // reading everything and before assembling expressions.
+    // Places the card resource records (designs, then font records) and the routine slots behind the
+    // variables, and gives the designs' font bindings their fonts' records. Call once, after reading
+    // everything and before assembling expressions.
     void lay_out();
 
     const std::vector<ProgramVariable>& variables() const { return m_variables; }
     const std::vector<CompiledDesign>& designs() const { return m_designs; }
+    const ProgramResources& resources() const { return m_resources; }
     const std::map<std::string, uint16_t>& card_records() const { return m_card_records; }
     const std::vector<RoutineLibrary>& libraries() const { return m_libraries; }
     const std::map<uint16_t, std::string>& strings() const { return m_strings; }
@@ -65,7 +77,10 @@ public:
 private:
     uint16_t place(uint32_t size, const std::string& what);
 
+    void read_list(TokenReader& in, ProgramVariable& v);
+
     std::vector<ProgramVariable> m_variables;
+    ProgramResources m_resources;
     std::vector<CompiledDesign> m_designs;
     std::map<std::string, uint16_t> m_card_records;
     std::vector<RoutineLibrary> m_libraries;

@@ -161,6 +161,8 @@ std::string resource_source(
         resource("kernel::RT_RCDATA", design.number, design.bytes);
     for (const auto& [number, text] : program.strings())
         resource("kernel::RT_STRING", number, std::vector<uint8_t>(text.begin(), text.end()));
+    for (const ModuleResource& r : program.resources().resources())
+        resource(std::to_string(r.type), r.id, r.bytes);
     out << "} // namespace\n\n"
         << "const kernel::ResourceEntry kResources[] = {\n";
     for (const std::string& row : rows)
@@ -190,7 +192,29 @@ std::string resource_header(const Program& program, const AssembledFlow& flow, c
         << "// Offsets of the program's variables in its data segment.\nnamespace data {\n";
     for (const ProgramVariable& v : program.variables())
         out << "constexpr uint16_t " << identifier(v.name) << " = " << v.offset << "; // " << v.size << " bytes\n";
-    out << "} // namespace data\n\n// Offsets of the card resource records in the data segment.\nnamespace "
+    out << "} // namespace data\n\n"
+        << "// The program's lists: the type word (element type, and the storage kind: 2 a list header in the\n"
+        << "// segment, 1 a list cell) and the capacity the list routines are handed with them.\n"
+        << "namespace lists {\n";
+    for (const ProgramVariable& v : program.variables()) {
+        if (!v.list)
+            continue;
+        out << "namespace " << identifier(v.name)
+            << " {\nconstexpr uint16_t kTypeWord = " << (v.type | ((v.detached ? 1 : 2) << 8))
+            << ";\nconstexpr uint16_t kCapacity = " << v.capacity << ";\n} // namespace " << identifier(v.name) << "\n";
+    }
+    out << "} // namespace lists\n\n"
+        << "// The program's other resources by name: font records (RCDATA, loaded through their card resource\n"
+        << "// records), bitmaps, icons and accelerator tables.\n";
+    for (const char* kind : { "fonts", "bitmaps", "icons", "accelerators" }) {
+        out << "namespace " << kind << " {\n";
+        for (const NamedResource& r : program.resources().names()) {
+            if (r.kind == kind)
+                out << "constexpr uint16_t " << identifier(r.name) << " = " << r.number << ";\n";
+        }
+        out << "} // namespace " << kind << "\n";
+    }
+    out << "\n// Offsets of the card resource records in the data segment.\nnamespace "
            "card_records {\n";
     for (const auto& [card, offset] : program.card_records())
         out << "constexpr uint16_t " << identifier(card) << " = " << offset << ";\n";
@@ -217,7 +241,12 @@ std::string resource_header(const Program& program, const AssembledFlow& flow, c
                 out << "constexpr uint16_t " << identifier(o.name) << " = " << design.data_offset + o.variable_offset
                     << ";\n";
         }
-        out << "} // namespace var\n} // namespace " << identifier(design.name) << "\n";
+        out << "} // namespace var\n"
+            << "// Event bindings: the procedure's far address goes at offset 8 of the binding.\n"
+            << "namespace binding {\n";
+        for (const auto& [name, offset] : design.event_bindings)
+            out << "constexpr uint16_t " << identifier(name) << " = " << offset << ";\n";
+        out << "} // namespace binding\n} // namespace " << identifier(design.name) << "\n";
     }
     out << "} // namespace cards\n\n"
         << "// The flow's expressions: text, record offset and, for assignments, the destination.\n"
