@@ -251,6 +251,7 @@ CompiledDesign compile_design(std::string_view source, const std::string& file, 
         if (keyword == "card") {
             if (builder)
                 in.fail("one design per source");
+            out.where = place(where, in.peek().column, Columns::AfterColon);
             out.name = in.expect_word("the card name");
             if (!in.accept_word("resource"))
                 in.fail("expected resource <number>");
@@ -259,8 +260,10 @@ CompiledDesign compile_design(std::string_view source, const std::string& file, 
             in.expect_end();
             continue;
         }
-        if (!builder)
+        if (!builder) {
+            in.set_position(0);
             in.fail("the source starts with: card <name> resource <number>");
+        }
         if (keyword == "flags") {
             builder->set_flags(read_bits(in, kCardFlags));
         } else if (keyword == "origin") {
@@ -317,16 +320,20 @@ CompiledDesign compile_design(std::string_view source, const std::string& file, 
         } else if (keyword == "bind") {
             if (in.accept_word("event")) {
                 std::string object = in.expect_word("the object name");
-                if (!object_index.contains(object))
+                if (!object_index.contains(object)) {
+                    in.set_position(in.position() - 1);
                     in.fail("no object " + object + " above");
+                }
                 uint8_t flags = 0;
                 if (in.accept_word("flags"))
                     flags = static_cast<uint8_t>(in.expect_integer("the binding flags", 0, 255));
                 builder->add_event_binding(object_index[object], flags, in.expect_text("the procedure name"));
             } else if (in.accept_word("font")) {
                 std::string object = in.expect_word("the object name");
-                if (!object_index.contains(object))
+                if (!object_index.contains(object)) {
+                    in.set_position(in.position() - 1);
                     in.fail("no object " + object + " above");
+                }
                 if (in.accept_word("cardfile"))
                     builder->add_font_binding(object_index[object], cards::FontPlace::Cardfile);
                 else if (in.accept_word("resource_record")) {
@@ -351,12 +358,16 @@ CompiledDesign compile_design(std::string_view source, const std::string& file, 
                 if (k.source == keyword)
                     kind = k.kind;
             }
-            if (kind == 0)
+            if (kind == 0) {
+                in.set_position(0);
                 in.fail("unknown keyword or object kind " + keyword);
+            }
             PendingObject p;
             std::string name = in.expect_word("the object name");
-            if (object_index.contains(name))
+            if (object_index.contains(name)) {
+                in.set_position(in.position() - 1);
                 in.fail("a second object named " + name);
+            }
             if (!in.accept_word("at"))
                 in.fail("expected at <x> <y>");
             p.x = static_cast<int16_t>(in.expect_integer("x", -32768, 32767));
@@ -484,9 +495,9 @@ CompiledDesign compile_design(std::string_view source, const std::string& file, 
         }
     }
     if (!builder)
-        throw CompileError(file + ": empty design source");
+        throw CompileError(file + ":1:1: expected card <name> resource <number>, the design's first line");
     if (std::optional<std::string> problem = builder->problem())
-        throw CompileError(file + ": " + *problem);
+        throw CompileError(out.where + ": " + *problem);
     out.bytes = builder->build();
 
     // The builder lays out records, bindings, labels and variables; the geometry and the flags and

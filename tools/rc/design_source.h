@@ -35,6 +35,7 @@ struct FontReference {
 
 struct CompiledDesign {
     std::string name;
+    std::string where;   // file:line:column of the card line, for refusals that concern the whole design
     uint16_t number = 0; // the design's resource number (RCDATA)
     std::vector<uint8_t> bytes;
     uint16_t data_offset = 0;

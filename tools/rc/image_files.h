@@ -15,7 +15,7 @@ struct Image {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;
-    uint16_t file_bits = 24; // a BMP file's own bits per pixel; 24 for PNG files
+    uint16_t file_bits = 24;     // a BMP file's own bits per pixel; 24 for PNG files
     std::vector<uint32_t> table; // a BMP file's own colour table (0xFFRRGGBB)
 };
 

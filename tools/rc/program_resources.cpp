@@ -58,9 +58,12 @@ uint16_t read_bits(TokenReader& in, uint16_t otherwise)
 {
     if (!in.accept_word("bits"))
         return otherwise;
+    size_t at = in.position();
     long bits = in.expect_integer("the bits per pixel", 1, 24);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+        in.set_position(at);
         in.fail("bits 1, 4, 8 or 24 was expected");
+    }
     return static_cast<uint16_t>(bits);
 }
 
@@ -95,6 +98,7 @@ std::vector<uint8_t> font_record(TokenReader& in)
                 colour[i] = static_cast<uint8_t>(in.expect_integer("red, green and blue", 0, 255));
             colour[3] = 0;
         } else {
+            in.set_position(in.position() - 1);
             in.fail("unknown font attribute " + attribute);
         }
     }
@@ -147,12 +151,13 @@ std::vector<uint8_t> accelerator(TokenReader& in)
     static const std::map<std::string, uint8_t> kModifiers
         = { { "shift", FSHIFT }, { "control", FCONTROL }, { "alt", FALT }, { "noinvert", FNOINVERT } };
     while (!in.at_end()) {
-        std::string modifier = in.expect_word("shift, control, alt or noinvert");
-        if (!kModifiers.contains(modifier))
+        const std::string& modifier = in.peek().text;
+        if (in.peek().kind != Token::Kind::Word || !kModifiers.contains(modifier))
             in.fail("expected shift, control, alt or noinvert");
         if ((flags & FVIRTKEY) == 0 && modifier != "noinvert")
             in.fail("a character key takes no " + modifier + "; name the key (S, F1, vk 83) to give it one");
         flags = static_cast<uint8_t>(flags | kModifiers.at(modifier));
+        in.next();
     }
     std::vector<uint8_t> out = { flags };
     append_u16(out, key);
@@ -213,7 +218,11 @@ void ProgramResources::read(std::string_view source, const std::string& file)
         if (in.at_end())
             continue;
         std::string here = place(where, in.peek().column, Columns::AfterColon);
-        std::string keyword = in.expect_word("font, bitmap, icon, accelerator or dialogs");
+        std::string keyword = in.peek().kind == Token::Kind::Word ? in.peek().text : std::string();
+        if (keyword != "font" && keyword != "bitmap" && keyword != "icon" && keyword != "accelerator"
+            && keyword != "dialogs")
+            in.fail("expected font, bitmap, icon, accelerator or dialogs");
+        in.next();
         if (keyword == "dialogs") {
             if (!in.accept_word("file"))
                 in.fail("expected file \"<dialog source>\"");
@@ -231,11 +240,10 @@ void ProgramResources::read(std::string_view source, const std::string& file)
                 add(kernel::RT_DIALOG, d.id, dialog::encode_dialog_template(d.dialog), here);
             continue;
         }
-        if (keyword != "font" && keyword != "bitmap" && keyword != "icon" && keyword != "accelerator")
-            in.fail("expected font, bitmap, icon, accelerator or dialogs");
         std::string resource_name = in.expect_word("the resource's name");
         if (!in.accept_word("resource"))
             in.fail("expected resource <number>");
+        size_t number_at = in.position();
         auto number = static_cast<uint16_t>(in.expect_integer("the resource number", 1, 0xFFFF));
         if (keyword == "font") {
             FontResource f { resource_name, number, font_record(in) };
@@ -281,6 +289,7 @@ void ProgramResources::read(std::string_view source, const std::string& file)
                 add(kernel::RT_ACCELERATOR, number, {}, here);
                 it = tables.emplace(resource_name, m_resources.size() - 1).first;
             } else if (m_resources[it->second].id != number) {
+                in.set_position(number_at);
                 in.fail("the table " + resource_name + " is resource " + std::to_string(m_resources[it->second].id));
             }
             std::vector<uint8_t>& table = m_resources[it->second].bytes;

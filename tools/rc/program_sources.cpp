@@ -50,12 +50,14 @@ constexpr VariableType kVariableTypes[] = {
     { "textstack", 0, static_cast<uint16_t>(engine::text_stack::kSize) },
 };
 
+std::string place_of(const std::string& where, size_t column) { return place(where, column, Columns::AfterColon); }
+
 } // namespace
 
 uint16_t Program::place(uint32_t size, const std::string& what)
 {
     if (m_next + size > 0x10000)
-        throw CompileError("the program's data segment overflows 64 KB at " + what);
+        throw CompileError(what + ": the program's data segment overflows 64 KB here");
     auto at = static_cast<uint16_t>(m_next);
     m_next += size;
     return at;
@@ -64,12 +66,12 @@ uint16_t Program::place(uint32_t size, const std::string& what)
 void Program::read_list(TokenReader& in, ProgramVariable& v)
 {
     namespace lf = tav::list_format;
-    std::string element = in.expect_word("the element type: int16, int32, decimal or text");
     static const std::map<std::string, std::pair<uint8_t, uint16_t>> kElements
         = { { "int16", { tav::type_code::k32767, 2 } }, { "int32", { tav::type_code::kBillion, 4 } },
               { "decimal", { tav::type_code::kDecimal, 8 } }, { "text", { tav::type_code::kText, 1 } } };
-    if (!kElements.contains(element))
+    if (in.peek().kind != Token::Kind::Word || !kElements.contains(in.peek().text))
         in.fail("a list holds int16, int32, decimal or text");
+    std::string element = in.next().text;
     auto [type, width] = kElements.at(element);
     v.type = type;
     v.list = true;
@@ -83,8 +85,10 @@ void Program::read_list(TokenReader& in, ProgramVariable& v)
     std::vector<uint8_t> items;
     uint16_t count = 0;
     if (in.accept_word("items")) {
-        if (v.detached)
+        if (v.detached) {
+            in.set_position(in.position() - 1);
             in.fail("a detached list's block is made when it is first used: it starts empty");
+        }
         while (!in.at_end()) {
             if (text) {
                 std::string item = in.expect_text("an item in quotes");
@@ -164,7 +168,7 @@ void Program::read_variables(std::string_view source, const std::string& file)
                 in.fail("the program has one text stack");
             }
         }
-        v.offset = place(v.size, v.name);
+        v.offset = place(v.size, place_of(in.where(), 1));
         if (v.text_stack)
             m_text_stack = v.offset;
         m_variables.push_back(v);
@@ -179,8 +183,10 @@ void Program::read_strings(std::string_view source, const std::string& file)
         in.expect_end();
         if (text.size() > 255)
             in.fail("a string holds at most 255 characters");
-        if (m_strings.contains(number))
+        if (m_strings.contains(number)) {
+            in.set_position(0);
             in.fail("a second string numbered " + std::to_string(number));
+        }
         m_strings[number] = text;
     });
 }
@@ -190,6 +196,7 @@ void Program::read_routines(std::string_view source, const std::string& file)
     for_each_line(source, file, [&](TokenReader& in) {
         if (in.accept_word("library")) {
             RoutineLibrary library;
+            library.where = place_of(in.where(), 1);
             library.file_name = in.expect_text("the library's file name");
             in.expect_end();
             m_libraries.push_back(library);
@@ -209,7 +216,8 @@ void Program::add_design(CompiledDesign design)
 {
     for (const CompiledDesign& other : m_designs) {
         if (other.name == design.name || other.number == design.number)
-            throw CompileError("two designs named " + design.name + " or numbered " + std::to_string(design.number));
+            throw CompileError(design.where + ": a second design named " + design.name + " or numbered "
+                + std::to_string(design.number) + " (the first: " + other.where + ")");
     }
     m_designs.push_back(std::move(design));
 }
@@ -220,14 +228,14 @@ void Program::lay_out()
         return;
     m_laid_out = true;
     for (const CompiledDesign& design : m_designs)
-        m_card_records[design.name] = place(engine::card_resource::kSize, "the resource record of " + design.name);
+        m_card_records[design.name] = place(engine::card_resource::kSize, design.where);
     for (const FontResource& font : m_resources.fonts()) {
         for (const CompiledDesign& design : m_designs) {
             if (design.name == font.name || design.number == font.number)
-                throw CompileError("the font " + font.name + " and the design " + design.name
+                throw CompileError(design.where + ": the design " + design.name + " and the font " + font.name
                     + " share a name or the number " + std::to_string(font.number));
         }
-        m_card_records[font.name] = place(engine::card_resource::kSize, "the resource record of " + font.name);
+        m_card_records[font.name] = place(engine::card_resource::kSize, "the resource record of the font " + font.name);
     }
     for (CompiledDesign& design : m_designs) {
         for (const FontReference& reference : design.fonts) {
@@ -238,11 +246,11 @@ void Program::lay_out()
     }
     for (RoutineLibrary& library : m_libraries) {
         if (library.routines.empty())
-            throw CompileError(
-                "the library " + library.file_name + " binds no routine; a count of 0 would end the table");
-        library.handle_slot = place(2, library.file_name);
+            throw CompileError(library.where + ": the library " + library.file_name
+                + " binds no routine; a count of 0 would end the table");
+        library.handle_slot = place(2, library.where);
         for (auto& [name, slot] : library.routines)
-            slot = place(4, name);
+            slot = place(4, library.where + ": the slot of " + name);
     }
     m_data_size = static_cast<uint16_t>(std::min<uint32_t>(m_next, 0xFFFF));
 }

@@ -35,6 +35,7 @@ struct ProgramVariable {
 
 struct RoutineLibrary {
     std::string file_name; // as the loader is asked for it: "BASLIB.DLL"
+    std::string where;     // file:line:column of its library line
     uint16_t handle_slot = 0;
     std::vector<std::pair<std::string, uint16_t>> routines; // exported name and its 4-byte slot
 };
@@ -75,7 +76,8 @@ public:
     uint16_t intern_string(const std::string& text) override;
 
 private:
-    uint16_t place(uint32_t size, const std::string& what);
+    // The next `size` bytes of the data segment; `where` names the source of what takes them.
+    uint16_t place(uint32_t size, const std::string& where);
 
     void read_list(TokenReader& in, ProgramVariable& v);
 

@@ -226,9 +226,12 @@ double TokenReader::expect_number(std::string_view what)
 
 long TokenReader::expect_integer(std::string_view what, long low, long high)
 {
+    size_t start = m_at;
     double value = expect_number(what);
-    if (value != std::floor(value) || value < static_cast<double>(low) || value > static_cast<double>(high))
+    if (value != std::floor(value) || value < static_cast<double>(low) || value > static_cast<double>(high)) {
+        m_at = start; // the refusal points at the number
         fail(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
     return static_cast<long>(value);
 }
 
