@@ -234,8 +234,13 @@ void ProgramResources::read(std::string_view source, const std::string& file)
             std::ostringstream text;
             text << stream.rdbuf();
             dialog::DialogSourceResult compiled = dialog::compile_dialog_source(text.str());
-            if (!compiled.error.empty())
-                throw CompileError(path + ": " + compiled.error);
+            if (!compiled.error.empty()) {
+                // The dialog compiler says "line N: what"; it keeps no column.
+                std::string error = compiled.error;
+                if (error.rfind("line ", 0) == 0 && error.find(": ") != std::string::npos)
+                    error = error.substr(5, error.find(": ") - 5) + error.substr(error.find(": "));
+                throw CompileError(path + ":" + error);
+            }
             for (const dialog::CompiledDialog& d : compiled.dialogs)
                 add(kernel::RT_DIALOG, d.id, dialog::encode_dialog_template(d.dialog), here);
             continue;

@@ -74,6 +74,7 @@ TEST(ProgramSources, RefusalsOfTheResourcesSource)
         { "accelerator Main resource 1 key F1", "refused:1:35: expected command <number> (at the end)" },
         { "accelerator Main resource 1 key F1 command 5\naccelerator Main resource 2 key F2 command 6",
             "refused:2:27: the table Main is resource 1 (at '2')" },
+        { "dialogs file \"refused.dlg\"", RC_SAMPLE_DIR "/refused.dlg:4: unknown statement \"WIDGET\"" },
         { "font F resource 0 face \"A\" height 1",
             "refused:1:17: the resource number must be a whole number from 1 to 65535 (at '0')" },
     };
