@@ -450,6 +450,8 @@ CompiledDesign compile_design(std::string_view source, const std::string& file, 
                 index = builder->add_check_boxes(
                     name, labels, radio ? cards::BoxKind::RadioButtons : cards::BoxKind::CheckBoxes, per_row);
             } else if (picture) {
+                if (!label.empty())
+                    in.fail("a picture button shows its picture, not the label \"" + label + "\"");
                 // A picture button's entry has the picture form. The builder writes a label entry of the
                 // same length from these bytes (its terminating zero is the description's last byte);
                 // the entry's type is set once the design is built.
