@@ -331,8 +331,9 @@ TEST_F(CopyCardBetweenRecords, ReplacingTheTargetWritesItsOwnStoredList)
 
         EXPECT_EQ(draws_of(from, x, r1), (std::vector<uint16_t> { 1, 2, 3 })) << "R1's list is intact";
         EXPECT_EQ(draws_of(to, card, r2), (std::vector<uint16_t> { 4, 5 }));
-        if (!same)
+        if (!same) {
             EXPECT_EQ(draws_of(to, card, q), (std::vector<uint16_t> { 90, 91 })) << "Q's list is intact";
+        }
     }
 }
 
