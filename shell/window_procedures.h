@@ -4,10 +4,11 @@
 
 #include "platform/types.h"
 
-// FIXME: Only what a window without cards needs at start-up is handled yet: creation clears the window
-// data, and everything else takes the default handling. The card windows' messages (closing and Escape
-// ending card input, painting display entries and cards, control colours, mouse activation, keys and
-// the key queue, commands and menus, and the private messages from 4097 on) come with the main window
-// and card windows.
+// FIXME: The messages that reach cards through the run time's card windows and card input wait for
+// those routines: painting display entries and cards, destroying a window's cards and display entries,
+// control colours, owner-drawn objects, giving the focus back on activation, Tab, Shift+Tab, the arrow
+// keys and Enter between objects, control notifications, the edit menu commands and their popup
+// states, the child-window border, and opening bitmap resources as files (0x1007). Until then those
+// messages take the default handling.
 LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ECSBWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
