@@ -39,15 +39,16 @@ TEST(HelpPageText, HeadingsParagraphsItemsAndEntitiesBecomeLines)
     EXPECT_EQ(page.lines, expected);
     EXPECT_EQ(page.anchors.at("context-32767"), 0u);
     EXPECT_EQ(page.anchors.at("context-9"), 7u);
+    EXPECT_EQ(page.headings, (std::vector<size_t> { 0, 7 }));
 }
 
 TEST(HelpPageText, LongParagraphsWrapAtABlankAndAnchorsKeepTheirLine)
 {
-    help::PageText page
-        = help::page_text("<p>one two three four five six</p><p><a name=\"later\"></a>seven eight</p>", 13);
-    std::vector<std::string> expected = { "one two three", "    four five", "    six", "", "seven eight" };
+    help::PageText page = help::page_text(
+        "<p>one two three four five six</p><ul><li><a name=\"later\"></a>seven eight nine</li></ul>", 13);
+    std::vector<std::string> expected = { "one two three", "four five six", "", "  - seven", "    eight", "    nine" };
     EXPECT_EQ(page.lines, expected);
-    EXPECT_EQ(page.anchors.at("later"), 4u);
+    EXPECT_EQ(page.anchors.at("later"), 3u);
 }
 
 // A program directory of the test's own holding a help page.
