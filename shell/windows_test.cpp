@@ -1,6 +1,7 @@
 // The program's windows on the headless screen: the window stack and its records, the key queue, the
 // accelerator lookup, the private messages, help at each context, the message filter, the message
 // handler table, and a card's child window that scrolls within the card's edges.
+#include "engine/program_context.h"
 #include "platform/backend/headless.h"
 #include "platform/coding.h"
 #include "platform/help/help.h"
@@ -12,6 +13,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
+#include "runtime/designs/design_builder.h"
 #include "runtime/tavlib.h"
 #include "shell/accelerator_lookup.h"
 #include "shell/card_scrolling.h"
@@ -50,9 +52,13 @@ const uint8_t kAccelerators[] = { FVIRTKEY, 0x74, 0x00, 0x00, 0x60, // F5 → 0x
     FVIRTKEY | FCONTROL, 'S', 0x00, 0x01, 0x60,                     // Ctrl+S → 0x6001
     FVIRTKEY | FLASTENTRY, 0x75, 0x00, 0x77, 0x77 };                // F6 → 0x7777
 const uint8_t kBitmap[40 + 8 + 4] = { 40 };
+// A font resource: a logical font (height 14, face "Arial"), its colour and the ten further bytes.
+const uint8_t kFont[64] = { 14, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 'A', 'r', 'i', 'a', 'l' };
+constexpr uint16_t kFontResource = 8300;
 const kernel::ResourceEntry kResources[] = {
     { kernel::RT_ACCELERATOR, shell::kMenuAccelerators, kAccelerators, sizeof kAccelerators },
     { kernel::RT_BITMAP, 300, kBitmap, sizeof kBitmap },
+    { kernel::RT_RCDATA, kFontResource, kFont, sizeof kFont },
 };
 const kernel::ModuleInfo kModule = { "WINTEST", nullptr, 0, kResources, std::size(kResources) };
 
@@ -371,6 +377,44 @@ TEST_F(ProgramWindows, PrivateMessagesAreAnsweredAsTheTableSays)
     EXPECT_EQ(SendMessage(card, pm::kRunProcedure, 60, static_cast<LPARAM>(kernel::far_of(card_block))), 0);
     EXPECT_EQ(g_procedure_calls, 1);
     TAVDEALLOC(card_block);
+}
+
+TEST_F(ProgramWindows, AnObjectsFontRecordComesFromTheProgramsFontResource)
+{
+    open_main();
+    HWND card_window = OPEN_WINDOW(record(1), 0x0C, "Card", 20, 20, 300, 200);
+    // The program's data with the font's card resource record at offset 16.
+    auto* data = static_cast<uint8_t*>(TAVALLOC(64));
+    coding::put_u16(data + 16, kFontResource);
+    engine::ProgramContext context;
+    context.instance = test_instance();
+    context.data = { data, 64 };
+    engine::set_program_context(context);
+
+    cards::DesignBuilder builder("FontCard");
+    size_t own_font = builder.add_number(5, "Sized");
+    size_t file_font = builder.add_number(5, "Stored");
+    size_t plain = builder.add_number(5, "Plain");
+    builder.add_font_binding(own_font, cards::FontPlace::Resource, 16);
+    builder.add_font_binding(file_font, cards::FontPlace::Cardfile, 0, 1234);
+    auto* card = static_cast<uint8_t*>(builder.build_in_block());
+    ASSERT_NE(card, nullptr);
+    auto* request = static_cast<uint8_t*>(TAVALLOC(12));
+    auto ask = [&](size_t object) {
+        coding::put_u32(request, kernel::far_of(card));
+        coding::put_u32(request + 4, kernel::far_of(card + cards::DesignBuilder::object_offset(object)));
+        return SendMessage(card_window, pm::kFontRecord, 0, static_cast<LPARAM>(kernel::far_of(request)));
+    };
+    auto* font = kernel::near_as<uint8_t>(static_cast<FarPtr>(ask(own_font)));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::memcmp(font, kFont, sizeof kFont), 0);
+    EXPECT_EQ(ask(plain), 0);
+    EXPECT_EQ(ask(file_font), 0); // kept in the cardfile: read with the card windows' fonts
+
+    engine::set_program_context({});
+    TAVDEALLOC(request);
+    TAVDEALLOC(card);
+    TAVDEALLOC(data);
 }
 
 TEST_F(ProgramWindows, ADoubleClickIsTheKeyOfAWaitingKeyRead)
