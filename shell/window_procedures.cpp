@@ -65,6 +65,18 @@ LRESULT on_destroy(HWND hwnd)
     return 0;
 }
 
+// The routine libraries may paint on a window: their paint handler draws between the begin and the
+// end of the window's painting, on its device context (wParam).
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(hwnd, &paint);
+    LRESULT ignored = 0;
+    dispatch_to_handler(hwnd, WM_PAINT, dc, 0, ignored);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
 // Closing a window never destroys it here: the card input ends with sub-kind 9 and the window's
 // record, and the flow decides (it may ask first, and closes the window with CLOSE_WINDOW).
 LRESULT on_close(HWND hwnd)
@@ -206,6 +218,7 @@ LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: return on_create(hwnd);
     case WM_DESTROY: return on_destroy(hwnd);
+    case WM_PAINT: return on_paint(hwnd);
     case WM_CLOSE: return on_close(hwnd);
     case WM_MOUSEACTIVATE: return on_mouse_activate(hwnd, lParam);
     case WM_WINDOWPOSCHANGING: return on_position_changing(hwnd, message, wParam, lParam);

@@ -4,6 +4,7 @@
 #include "engine/program_context.h"
 #include "platform/backend/headless.h"
 #include "platform/coding.h"
+#include "platform/gdi/gdi.h"
 #include "platform/help/help.h"
 #include "platform/help/page_text.h"
 #include "platform/kernel/modules.h"
@@ -479,6 +480,16 @@ LRESULT recording_handler(HWND, UINT message, WPARAM wParam, LPARAM)
     return 42;
 }
 
+// A paint handler that fills the window's first pixels with red on the device context it is given.
+LRESULT painting_handler(HWND, UINT, WPARAM dc, LPARAM)
+{
+    RECT corner { 0, 0, 4, 4 };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(static_cast<HDC>(dc), &corner, red);
+    DeleteObject(red);
+    return 0;
+}
+
 // A handler table as the run time writes it.
 class HandlerTableBytes {
 public:
@@ -530,6 +541,21 @@ TEST_F(ProgramWindows, TheHandlerTableTakesKeysTimersAndOtherMessages)
     EXPECT_EQ(g_handled, expected);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
+
+    // A paint handler draws while the window paints, and the window is painted after it.
+    HandlerTableBytes painting;
+    painting.add(WM_PAINT, 0, 0, 0, kernel::far_proc(painting_handler));
+    SetWindowLong(main, shell::window_data::kHandlerTable, static_cast<LPARAM>(kernel::far_of(painting.block())));
+    InvalidateRect(main, nullptr, 1);
+    UpdateWindow(main);
+    RECT update {};
+    EXPECT_FALSE(GetUpdateRect(main, &update, 0));
+    HDC dc = GetDC(main);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_NE(GetPixel(dc, 10, 10), RGB(255, 0, 0));
+    ReleaseDC(main, dc);
+    SetWindowLong(main, shell::window_data::kHandlerTable, static_cast<LPARAM>(kernel::far_of(table.block())));
+    TAVDEALLOC(painting.block());
 
     // Destroying the window frees the table.
     uint8_t* block = table.block();
