@@ -697,10 +697,14 @@ TEST_F(ProgramWindows, F1OpensHelpAtTheCurrentContextEverywhere)
 TEST_F(ProgramWindows, ClosingTheMainWindowClosesHelpAndTheFilter)
 {
     kernel::set_program_directory(help_page_dir());
+    // No desktop opener: the help service shows the page in its own window.
     help::set_opener(nullptr);
-    const char* display = std::getenv("DISPLAY");
-    std::string saved = display ? display : "";
-    ::unsetenv("DISPLAY");
+    std::vector<std::pair<std::string, std::string>> displays;
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY" })
+        if (const char* value = std::getenv(name)) {
+            displays.emplace_back(name, value);
+            ::unsetenv(name);
+        }
     int16_t context = 13;
     shell::set_help("Tamsica.hlp", &context);
     HWND main = open_main();
@@ -712,8 +716,8 @@ TEST_F(ProgramWindows, ClosingTheMainWindowClosesHelpAndTheFilter)
     EXPECT_EQ(shell::main_window(), 0);
     MSG f1 { 0, WM_KEYDOWN, VK_F1, 0, 0, {} };
     EXPECT_FALSE(CallMsgFilter(&f1, MSGF_DIALOGBOX));
-    if (display)
-        ::setenv("DISPLAY", saved.c_str(), 1);
+    for (const auto& [name, value] : displays)
+        ::setenv(name.c_str(), value.c_str(), 1);
     kernel::set_program_directory("");
 }
 
