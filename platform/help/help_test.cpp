@@ -153,6 +153,27 @@ TEST_F(HelpFiles, TheDesktopOpenerGetsTheUriAsOneArgumentWithoutAShell)
     EXPECT_EQ(first, uri);
 }
 
+// An opener that cannot be started.
+class FailingOpener final : public help::Opener {
+public:
+    bool open(const std::string&) override { return false; }
+};
+
+TEST_F(HelpFiles, AnOpenerThatCannotStartLeavesThePageToTheWindowOfItsOwn)
+{
+    backend::select_backend(backend::BackendKind::Headless);
+    user::shutdown();
+    user::start();
+    FailingOpener failing;
+    help::set_opener(&failing);
+    write(m_dir / "Dravik.html", "<h1 id=\"context-32767\">Contents</h1><p>x</p><h2 id=\"context-19\">Config</h2>");
+    EXPECT_EQ(WinHelp(0, "Dravik.hlp", HELP_CONTEXT, 19), 1);
+    EXPECT_NE(help::help_window(), 0);
+    EXPECT_EQ(help::help_window_top(), 4u);
+    WinHelp(0, "Dravik.hlp", HELP_QUIT, 0);
+    user::shutdown();
+}
+
 TEST_F(HelpFiles, NoOpenerWithoutTheProgramOrWithoutADisplay)
 {
     fs::path bin = m_dir / "bin";
