@@ -55,7 +55,7 @@ WindowKind card_window_kind(uint16_t asked)
     bool child = (asked & (flags::kFramedChild | flags::kChildWithCaption)) && stack().main;
     if (child && (asked & flags::kFramedChild)) {
         kind.style = WS_CHILD | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        kind.flags |= 0x1C;
+        kind.flags |= flags::kSizingFrame | flags::kSystemMenu | flags::kTakesClicks;
     } else if (child) {
         kind.style = WS_CHILD | WS_CAPTION;
         kind.style |= (asked & flags::kSizingFrame) ? WS_THICKFRAME : 0;
@@ -115,7 +115,7 @@ void show_new_window(HWND hwnd, uint16_t stored_flags, bool first)
     }
     SetFocus(hwnd);
     ShowWindow(hwnd, SW_SHOW);
-    if (stored_flags & 0x21)
+    if (stored_flags & (flags::kFramedChild | flags::kChildWithCaption))
         SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
