@@ -63,8 +63,9 @@ TEST_F(ExtFiles, CopyKeepsContentsAndTimeStamp)
         EXPECT_EQ(copy("C:\\SRC.DAT", "D:\\COPY.DAT"), 1) << size;
         // Reads of 65535 bytes until one returns fewer: a file of exactly 65535 bytes takes a second,
         // empty read after the full one.
-        if (size == 65535)
+        if (size == 65535) {
             EXPECT_EQ(counting.read_calls(), 2u);
+        }
         std::ifstream in(m_base + "/d/COPY.DAT", std::ios::binary);
         std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(copied, pattern(size)) << size;
