@@ -2,6 +2,8 @@
 #include "platform/kernel/dos_test_drive.h"
 #include "platform/kernel/drives.h"
 #include "routines/std/baslib.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/tavlib.h"
 
 #include <gtest/gtest.h>
 
@@ -250,4 +252,34 @@ TEST_F(Files, PathedDataFileSearchesThePath)
     OPEN_PATHED_DATAFILE(sizeof missing, missing, 1, &handle, &status, 0);
     EXPECT_EQ(status, 2);
     EXPECT_STREQ(missing, "NOWHERE.DAT");
+}
+
+TEST_F(Files, PathedCardfileOpensTheCardfileFoundOnThePath)
+{
+    cards::DesignBuilder builder("Games");
+    builder.add_number(4, "Num");
+    void* card = builder.build_in_block();
+    void* handle = TAVALLOC(120);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(handle, nullptr);
+    std::filesystem::create_directories(host("lists"));
+    uint8_t status = 0;
+    OPEN_CARDFILE(1, handle, "C:\\LISTS\\GAMES.CRD", card, &status); // made where only the path finds it
+    ASSERT_EQ(status, 1);
+    CLOSE_CARDFILE(handle, &status);
+
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", host("lists").c_str(), 1);
+    char name[40] = "OLD\\GAMES.CRD";
+    OPEN_PATHED_CARDFILE(2, handle, sizeof name, name, card, &status, 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_STREQ(name, "C:\\lists\\GAMES.CRD");
+    CLOSE_CARDFILE(handle, &status);
+    char missing[40] = "NONE.CRD";
+    OPEN_PATHED_CARDFILE(2, handle, sizeof missing, missing, card, &status, 0);
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(status, 2);
+    EXPECT_STREQ(missing, "NONE.CRD");
+    TAVDEALLOC(handle);
+    TAVDEALLOC(card);
 }
