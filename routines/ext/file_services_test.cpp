@@ -2,6 +2,7 @@
 #include "platform/kernel/dos_test_drive.h"
 #include "platform/kernel/fault_file_system.h"
 #include "platform/kernel/file_system.h"
+#include "platform/kernel/modules.h"
 #include "routines/ext/extlib.h"
 #include "routines/std/baslib.h"
 #include "runtime/tavlib.h"
@@ -257,6 +258,16 @@ TEST_F(ExtFiles, DataFileLocks)
     EXPECT_EQ(status, 3);
     UNLOCK_A_DATA_FILE(&none, &length, &start, &status, 0);
     EXPECT_EQ(status, 3);
+}
+
+TEST_F(ExtFiles, HomeDirectory)
+{
+    std::filesystem::create_directories(host("prog"));
+    kernel::set_program_directory(host("prog"));
+    char home[40] = "#";
+    GET_HOME_DIRECTORY(sizeof home, home, 0);
+    EXPECT_STREQ(home, "C:\\prog\\");
+    kernel::set_program_directory("");
 }
 
 TEST(CardfileLockRetry, RetriesCountAfterTheFirstAttempt)

@@ -1,6 +1,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_test_drive.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
 #include "routines/std/baslib.h"
 #include "runtime/designs/design_builder.h"
 #include "runtime/tavlib.h"
@@ -282,4 +283,17 @@ TEST_F(Files, PathedCardfileOpensTheCardfileFoundOnThePath)
     EXPECT_STREQ(missing, "NONE.CRD");
     TAVDEALLOC(handle);
     TAVDEALLOC(card);
+}
+
+TEST_F(Files, FullPathNameIsInTheProgramsDirectory)
+{
+    std::filesystem::create_directories(host("prog"));
+    kernel::set_program_directory(host("prog"));
+    char full[40] = "";
+    GET_FULL_PATH_NAME(sizeof full, full, "GAMES.CRD", 0);
+    EXPECT_STREQ(full, "C:\\prog\\GAMES.CRD");
+    char cut[8] = "";
+    GET_FULL_PATH_NAME(sizeof cut, cut, "GAMES.CRD", 0);
+    EXPECT_STREQ(cut, "C:\\prog");
+    kernel::set_program_directory("");
 }
