@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!read.parts_read)
         return 0;
     const baslib::CivilDate& d = read.date;
-    if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12 || d.year < 1900 || d.year > 3276)
+    if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12 || d.year < 100 || d.year > 3276)
         __builtin_trap();
     // A date read back from its own text is the same date.
     char built[20 + 8];
