@@ -64,6 +64,7 @@ TEST_F(DataFiles, ReadTextLineRules)
         { "a lone LF ends a line", "AB\nCD\n", 80, { { "AB", 1, 3 }, { "CD", 1, 3 }, { "", 2, 0 } } },
         { "LF CR is two line ends", "A\n\rB", 80, { { "A", 1, 2 }, { "", 1, 1 }, { "B", 2, 1 } } },
         { "a zero byte ends a line", std::string("AB\0CD", 5), 80, { { "AB", 1, 3 }, { "CD", 2, 2 } } },
+        { "a zero byte and LF end a line", std::string("AB\0\nCD", 6), 80, { { "AB", 1, 4 }, { "CD", 2, 2 } } },
         { "an end-of-file mark ends reading",
             "AB\x1A"
             "CD",

@@ -81,7 +81,7 @@ LineRead read_text_line(HFILE file, uint16_t capacity, char* line)
             return { 1, i + 1 };
         }
         uint32_t end = i + 1;
-        if (c == '\r' && end < n && buffer[end] == '\n')
+        if (c != '\n' && end < n && buffer[end] == '\n') // CR LF, or a zero byte and LF
             ++end;
         give_back(file, n - end);
         return { 1, end };
