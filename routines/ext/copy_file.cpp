@@ -8,6 +8,8 @@
 #include "routines/std/library_frame.h"
 #include "runtime/tavlib.h"
 
+#include <sys/stat.h>
+
 using kernel::DosError;
 using tav::Operation;
 using tav::Status;
@@ -19,6 +21,14 @@ constexpr uint32_t kReadBytes = 65535; // the most one read moves
 
 // The open files and the block of a copy in progress, released on every path. A copy that did not
 // finish removes its target.
+bool same_file(HFILE open_file, const std::string& host_path)
+{
+    const kernel::FileTableEntry* entry = kernel::find_open_file(open_file);
+    struct stat st { };
+    return entry && ::stat(host_path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == entry->device
+        && static_cast<uint64_t>(st.st_ino) == entry->inode;
+}
+
 class Copy {
 public:
     ~Copy()
@@ -40,11 +50,16 @@ public:
         TRY(std::string target_host,
             baslib::host_path_in_drive_map(target, Operation::CreateFile, baslib::LinkUse::Target));
         (void)source_host;
-        (void)target_host;
         auto opened = kernel::dos_open(source, { kernel::DosAccess::Read, kernel::DosShare::Compatibility });
         if (!opened)
             return Status::dos(Operation::OpenFile, source, opened.error());
         m_source = opened.value();
+        // Creating the target would empty the source when both name one file; that file already is
+        // its own copy, time stamp and all.
+        if (same_file(m_source, target_host)) {
+            m_done = true;
+            return {};
+        }
         auto created = kernel::dos_create(target, 0);
         if (!created)
             return Status::dos(Operation::CreateFile, target, created.error());

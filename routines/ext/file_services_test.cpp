@@ -95,6 +95,13 @@ TEST_F(ExtFiles, FailedCopiesLeaveNoPartialTarget)
     EXPECT_FALSE(std::filesystem::exists(host("PART.DAT")));
 }
 
+TEST_F(ExtFiles, CopyOntoItselfKeepsTheFile)
+{
+    make_file("same.dat", "contents");
+    EXPECT_EQ(copy("C:\\SAME.DAT", "C:\\same.dat"), 1);
+    EXPECT_EQ(file_text("same.dat"), "contents");
+}
+
 TEST_F(ExtFiles, CopiesStayInsideTheDriveMap)
 {
     std::filesystem::create_directories(m_base + "/outside");
