@@ -1,4 +1,6 @@
 #include "platform/kernel/dos_test_drive.h"
+#include "platform/kernel/fault_file_system.h"
+#include "platform/kernel/file_system.h"
 #include "routines/std/baslib.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +175,36 @@ TEST_F(DataFiles, OpenModesAndFailures)
     EXPECT_EQ(status, 3);
     CREATE_DATA_FILE("C:\\NO\\DIR.DAT", 0, &handle, &status, 0);
     EXPECT_EQ(status, 2); // path not found (3) less one
+}
+
+TEST_F(DataFiles, FullDiskAndReadErrors)
+{
+    int16_t handle = 0;
+    uint8_t status = 0;
+    CREATE_DATA_FILE("C:\\FULL.DAT", 0, &handle, &status, 0);
+    ASSERT_EQ(status, 1);
+    kernel::FaultFileSystem faults;
+    kernel::ScopedFileSystem installed(faults);
+    kernel::FaultPlan plan;
+    plan.disk_full_after_bytes = 3;
+    faults.set_plan(plan);
+    int16_t written = 0;
+    WRITE_TEXT_LINE(&handle, "draw 1", &status, &written, 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(written, 3); // the text's bytes that reached the file
+    WRITE_DATA_FILE(&handle, "xyz", 3, &status, &written, 0);
+    EXPECT_EQ(status, 1); // a short raw write is no failure: the count tells
+    EXPECT_EQ(written, 0);
+
+    plan = {};
+    plan.reads = kernel::FaultTrigger { 1, 100, EIO };
+    faults.set_plan(plan);
+    int32_t position = 0;
+    MOVE_FILE_POSITION(&handle, 0, 1, &position, &status, 0);
+    char line[20] = "unchanged";
+    int16_t consumed = 7;
+    READ_TEXT_LINE(&handle, sizeof line, line, &status, &consumed, 0);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(consumed, 0);
+    EXPECT_STREQ(line, "unchanged");
 }
