@@ -179,7 +179,7 @@ void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position)
     if (h.has(kUserShared)) {
         if (!take_lock(h, LockKind::Header))
             return;
-        refresh_header(h);
+        (void)read_header(h);
         release_lock(h, LockKind::Header);
     }
     if (count)

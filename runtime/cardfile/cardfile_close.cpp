@@ -3,6 +3,8 @@
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/cardfile_users.h"
+#include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/file_bytes.h"
 
 #include "platform/kernel/segments.h"
@@ -39,6 +41,21 @@ void release_designs(HandleView& h)
     h.set_flags(static_cast<uint16_t>(h.flags() & ~(kUserOwnDesign | kUserMapped)));
 }
 
+// The table area goes back into the cardfile and the user count falls, as one change. A companion that
+// fails its checks is not copied: its damage must not become the cardfile's.
+bool write_table_back(HandleView& h)
+{
+    if (!check_companion(h).ok())
+        return false;
+    ChangeJournal change(h);
+    auto end = companion_end(h);
+    if (!end || copy_bytes(h.table_file(), 0, h.file(), h.table_offset(), *end) != MoveResult::Ok)
+        return false;
+    if (h.user_count() > 0)
+        h.set_flags(static_cast<uint16_t>(h.flags() - 1));
+    return write_header(h) && change.commit().ok();
+}
+
 void mark_closed(HandleView& h)
 {
     h.set_file(static_cast<HFILE>(kClosedFile));
@@ -67,7 +84,9 @@ uint8_t close_cardfile(void* handle)
     h.set_write_depth(0);
     if (!take_lock(h, LockKind::Write)) {
         // The table cannot go back while another user holds the cardfile: the handle is closed
-        // without it, and the user count in the file stays one too high.
+        // without it, and the user count in the file stays one too high until the next takeover.
+        release_use(file);
+        forget_journal(table);
         io::close(table);
         io::close(file);
         release_designs(h);
@@ -75,24 +94,21 @@ uint8_t close_cardfile(void* handle)
         return close_status::kLocked;
     }
 
-    bool copied = false;
-    if (auto end = companion_end(h))
-        copied = copy_bytes(table, 0, file, h.table_offset(), *end) == MoveResult::Ok;
-    uint16_t count = h.user_count();
-    if (copied && count > 0)
-        --count;
-    h.set_flags(static_cast<uint16_t>((h.flags() & ~kFlagUserCountMask) | count));
-    (void)write_header(h);
+    // When the table cannot go back whole, nothing of it does, and the count stays too high.
+    bool back = write_table_back(h);
+    bool last_user = back && h.user_count() == 0;
     (void)io::commit(file);
 
     std::string companion = h.companion_path();
     if (h.has(kUserShared))
         (void)io::unlock(table, 0, kWholeFile);
+    forget_journal(table);
     io::close(table);
-    if (count == 0)
+    if (last_user)
         (void)io::remove(companion);
     if (h.has(kUserShared))
         (void)io::unlock(file, 0, kWholeFile);
+    release_use(file);
     io::close(file);
 
     release_designs(h);

@@ -74,7 +74,7 @@ void REFRESH_CARDFILE_HANDLE(void* handle)
         return;
     HandleView h(handle);
     if (h.has(kUserShared))
-        refresh_header(h);
+        (void)refresh_header(h);
 }
 
 void CARDFILE_WRITE_TABLE_INFO(void* handle)

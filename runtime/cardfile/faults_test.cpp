@@ -103,7 +103,7 @@ protected:
     void expect_cards(const std::vector<std::pair<int32_t, std::vector<int16_t>>>& expected, const std::string& context)
     {
         void* h = new_handle();
-        ASSERT_EQ(open(h, 257, "C:\\F.CRD"), 1) << context;
+        ASSERT_EQ(open(h, 257, "C:\\F.CRD"), 1) << context << ": " << tav::describe(last_failure().operation());
         uint32_t count = 0, position = 0;
         GET_CARDFILE_INFO(h, &count, &position);
         ASSERT_EQ(count, expected.size()) << context;
@@ -121,7 +121,8 @@ protected:
 TEST_F(FullDiskTest, AddWithAListReportsAFullDiskAndKeepsTheCardsWritten)
 {
     std::set<uint8_t> seen;
-    for (uint64_t room = 0; room < 2 * m_card.length + 64; room += 3) {
+    // The room also has to hold the change's journal, which keeps the bytes the add replaces.
+    for (uint64_t room = 0; room < 2 * m_card.length + 640; room += 7) {
         void* h = two_cards();
         ASSERT_EQ(go(h, 4), 2);
         m_card.set_num(3);
@@ -148,7 +149,7 @@ TEST_F(FullDiskTest, AddWithAListReportsAFullDiskAndKeepsTheCardsWritten)
 TEST_F(FullDiskTest, ReplaceWithAGrownListKeepsTheOldCardWhenItCannotBeWritten)
 {
     std::set<uint8_t> seen;
-    for (uint64_t room = 0; room < 64; room += 2) {
+    for (uint64_t room = 0; room < 640; room += 9) {
         void* h = two_cards();
         ASSERT_EQ(go(h, 3), 1);
         ASSERT_EQ(op(RETRIEVE_CARD, h), 1);

@@ -103,15 +103,17 @@ TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
     EXPECT_EQ(header_u16("DIED.CRD", kHeaderFlags) & kFlagUserCountMask, 1);
 
     ASSERT_EQ(open(h, 0x0301, "C:\\DIED.CRD"), 1);
-    EXPECT_EQ(HandleView(h).user_count(), 2);
+    // The dead user no longer counts: the takeover mends the count to the users really there.
+    EXPECT_EQ(HandleView(h).user_count(), 1);
     EXPECT_EQ(HandleView(h).card_count(), 2u);
     ASSERT_EQ(go(h, 3), 1); // the child added at its position 0
     ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
     EXPECT_EQ(m_card.get_name(), "by the dead");
     EXPECT_EQ(m_card.get_draws(), (std::vector<int16_t> { 2 }));
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
-    // The dead user's count stays, so the companion stays and keeps the cards for the next opener.
-    EXPECT_TRUE(host_exists("DIED.~CT"));
+    // The last real user's close brings the dead user's card into the cardfile and removes the companion.
+    EXPECT_FALSE(host_exists("DIED.~CT"));
+    EXPECT_EQ(header_u16("DIED.CRD", kHeaderFlags) & kFlagUserCountMask, 0);
     EXPECT_EQ(header_u32("DIED.CRD", kHeaderCardCount), 2u);
 }
 
