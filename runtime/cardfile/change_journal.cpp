@@ -248,17 +248,29 @@ void ChangeJournal::watch(HFILE file, const std::string& path)
         m_outer->watch(file, path);
         return;
     }
-    for (Watched& w : m_files)
-        if (w.file == file)
-            return;
     uint8_t number = static_cast<uint8_t>(journal::kFirstIndexNumber + m_files.size() - 2);
     m_files.push_back({ file, number, io::full_path(path) });
+}
+
+void ChangeJournal::unwatch(HFILE file)
+{
+    if (m_outer) {
+        m_outer->unwatch(file);
+        return;
+    }
+    for (Watched& w : m_files) {
+        if (w.file != file)
+            continue;
+        if (m_flush && w.recorded && !io::commit(file) && m_failure.ok())
+            m_failure = Status::last_dos(Operation::Journal, w.path.c_str());
+        w.file = 0;
+    }
 }
 
 bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
 {
     for (Watched& w : m_files) {
-        if (w.file != file)
+        if (w.file != file || !file)
             continue;
         Status kept = keep(w, offset, length);
         if (!kept.ok() && m_failure.ok())
@@ -368,9 +380,11 @@ Status ChangeJournal::commit()
         m_committed = true;
         return {};
     }
+    if (!m_failure.ok())
+        return m_failure;
     if (m_flush) {
         for (const Watched& w : m_files)
-            if (w.recorded && !io::commit(w.file))
+            if (w.file && w.recorded && !io::commit(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
     }
     io::close(m_journal);

@@ -53,8 +53,11 @@ public:
     }
     ~OpenIndex()
     {
-        if (m_file)
-            io::close(m_file);
+        if (!m_file)
+            return;
+        if (ChangeJournal* change = ChangeJournal::active())
+            change->unwatch(m_file);
+        io::close(m_file);
     }
     OpenIndex(const OpenIndex&) = delete;
     OpenIndex& operator=(const OpenIndex&) = delete;
