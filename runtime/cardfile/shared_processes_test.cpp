@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -43,8 +45,12 @@ TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
     for (FILE* p : pipes) {
         char kind = 0;
         int32_t num = 0;
-        while (std::fscanf(p, " %c %d", &kind, &num) == 2)
-            (kind == 'A' ? static_cast<void>(added.insert(num)) : static_cast<void>(deleted.insert(num)));
+        while (std::fscanf(p, " %c %d", &kind, &num) == 2) {
+            if (kind == 'A')
+                added.insert(num);
+            else if (kind == 'D')
+                deleted.insert(num);
+        }
         int status = ::pclose(p);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a worker reported a failure";
     }
@@ -74,6 +80,131 @@ TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
             EXPECT_EQ(found[num], 1) << num << " should be there once";
     }
     EXPECT_EQ(count, added.size() - deleted.size());
+}
+
+// A worker started with its output on a pipe, so that it can be killed and its reports read.
+struct Worker {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+
+    Worker(const std::string& cardfile, int number, int operations, int seed)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::string program = worker_program();
+            std::string n = std::to_string(number), ops = std::to_string(operations), s = std::to_string(seed);
+            ::execl(program.c_str(), program.c_str(), cardfile.c_str(), n.c_str(), ops.c_str(), s.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out = ::fdopen(fds[0], "r");
+    }
+
+    // The worker's reports: what it was told it added and deleted, and the change it had begun last.
+    struct Reports {
+        std::set<int32_t> added, deleted;
+        char begun = 0;
+        int32_t begun_num = 0;
+    };
+    Reports read_reports()
+    {
+        Reports r;
+        char kind = 0;
+        int32_t num = 0;
+        while (out && std::fscanf(out, " %c %d", &kind, &num) == 2) {
+            if (kind == 'A')
+                r.added.insert(num);
+            else if (kind == 'D')
+                r.deleted.insert(num);
+            r.begun = kind;
+            r.begun_num = num;
+        }
+        if (out)
+            std::fclose(out);
+        out = nullptr;
+        return r;
+    }
+    int wait_status()
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
+{
+    std::mt19937 random(20261213);
+    int cut_short = 0;
+    for (int trial = 0; trial < 32; ++trial) {
+        std::string context = "trial " + std::to_string(trial);
+        std::error_code ignored;
+        std::filesystem::remove(host("KILL.CRD"), ignored);
+        std::filesystem::remove(host("KILL.~CT"), ignored);
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 257, "C:\\KILL.CRD"), 1);
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+
+        Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
+        Worker survivor("C:\\KILL.CRD", 2, 250, trial * 2 + 2);
+        ASSERT_GT(victim.pid, 0);
+        ASSERT_GT(survivor.pid, 0);
+        ::usleep(static_cast<useconds_t>(20000 + random() % 100000));
+        ::kill(victim.pid, SIGKILL);
+        auto killed = victim.read_reports();
+        int victim_status = victim.wait_status();
+        EXPECT_TRUE(WIFSIGNALED(victim_status)) << context << ": the victim ended before it was killed";
+        auto alive = survivor.read_reports();
+        int survivor_status = survivor.wait_status();
+        EXPECT_TRUE(WIFEXITED(survivor_status) && WEXITSTATUS(survivor_status) == 0)
+            << context << ": the survivor met an error";
+
+        ASSERT_EQ(open(h, 0x0301, "C:\\KILL.CRD"), 1) << context;
+        std::map<int32_t, int> found;
+        uint32_t count = 0, position = 0;
+        GET_CARDFILE_INFO(h, &count, &position);
+        for (uint32_t n = 1; n <= count; ++n) {
+            ASSERT_EQ(go(h, 5, n), 1);
+            ASSERT_EQ(op(RETRIEVE_CARD, h), 1) << context;
+            int32_t num = m_card.get_num();
+            EXPECT_EQ(m_card.get_name(), "card-" + std::to_string(num)) << context << ": card " << n << " damaged";
+            auto draws = m_card.get_draws();
+            if (!draws.empty())
+                EXPECT_EQ(draws[0], num % 1000) << context << ": card " << n << " has a damaged list";
+            ++found[num];
+        }
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+        EXPECT_FALSE(host_exists("KILL.~CT")) << context << ": the last close left the companion";
+        EXPECT_EQ(header_u16("KILL.CRD", kHeaderFlags) & kFlagUserCountMask, 0) << context;
+
+        // Every card reported added and not reported deleted is there once; the only other cards are the
+        // victim's add that was cut short, and the only missing one its delete that was cut short.
+        for (auto* reports : { &killed, &alive }) {
+            for (int32_t num : reports->added) {
+                bool deleting = reports == &killed && killed.begun == 'd' && killed.begun_num == num;
+                if (reports->deleted.count(num))
+                    EXPECT_EQ(found.count(num), 0u) << context << ": " << num << " was deleted";
+                else if (!deleting)
+                    EXPECT_EQ(found[num], 1) << context << ": " << num << " was reported added";
+            }
+        }
+        for (auto [num, times] : found) {
+            EXPECT_EQ(times, 1) << context << ": " << num << " twice";
+            bool reported = killed.added.count(num) || alive.added.count(num);
+            bool cut = killed.begun == 'a' && killed.begun_num == num;
+            EXPECT_TRUE(reported || cut) << context << ": " << num << " was never reported";
+        }
+        if ((killed.begun == 'a' && !killed.added.count(killed.begun_num)) || killed.begun == 'd')
+            ++cut_short;
+    }
+    // The kills met changes in flight: the sweep tested what it is meant to.
+    EXPECT_GT(cut_short, 0);
 }
 
 TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
