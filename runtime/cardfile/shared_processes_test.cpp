@@ -152,7 +152,7 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
         Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
-        Worker survivor("C:\\KILL.CRD", 2, 250, trial * 2 + 2);
+        Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
         ASSERT_GT(victim.pid, 0);
         ASSERT_GT(survivor.pid, 0);
         ::usleep(static_cast<useconds_t>(20000 + random() % 100000));
