@@ -5,6 +5,7 @@
 #include "runtime/cardfile/cardfile_locks.h"
 #include "runtime/cardfile/cardfile_users.h"
 #include "runtime/cardfile/change_journal.h"
+#include "runtime/cardfile/design_release.h"
 #include "runtime/cardfile/file_bytes.h"
 
 #include "platform/kernel/segments.h"
@@ -17,6 +18,27 @@ namespace cardfile {
 
 namespace {
 
+DesignReleased g_listener = nullptr;
+void* g_listener_context = nullptr;
+
+} // namespace
+
+DesignReleased set_design_released_listener(DesignReleased listener, void* context)
+{
+    DesignReleased previous = g_listener;
+    g_listener = listener;
+    g_listener_context = context;
+    return previous;
+}
+
+void announce_design_released(void* design)
+{
+    if (g_listener)
+        g_listener(design, g_listener_context);
+}
+
+namespace {
+
 // Gives back the designs the handle owns: a design loaded in mode 5 (its unknown card then names no
 // card) or the stored design's copy of mapped mode.
 void release_designs(HandleView& h)
@@ -25,8 +47,8 @@ void release_designs(HandleView& h)
         void* design = kernel::near_of(h.design());
         if (auto d = cards::CardDesign::of(design))
             tav::clear_card(*d);
-        // FIXME: deactivate the card windows that show this design (windows of the classes "TavCW" and
-        // "TavMW" and their children, through DEACTIVATECARD) once card windows exist.
+        // The card windows that show this design let it go before it is freed.
+        announce_design_released(design);
         TAVDEALLOC(design);
         if (auto unknown = cards::CardDesign::of(kernel::near_of(h.program_card())); unknown && unknown->is_unknown())
             unknown->set_unknown_target(0);

@@ -192,6 +192,28 @@ TEST_F(FullDiskTest, CloseThatCannotWriteTheTableBackLeavesTheCompanionForTheNex
     EXPECT_EQ(kept, (std::set<bool> { false, true }));
 }
 
+TEST_F(FullDiskTest, CountLeftTooHighByAFailedCloseIsMendedByTheNextTakeover)
+{
+    void* h = two_cards();
+    uint8_t s = 0;
+    {
+        FillingDisk disk(0);
+        kernel::ScopedFileSystem scope(disk);
+        CLOSE_CARDFILE(h, &s);
+    }
+    EXPECT_EQ(s, 1);
+    ASSERT_EQ(header_u16("F.CRD", kHeaderFlags) & kFlagUserCountMask, 1); // the close could not count down
+    ASSERT_TRUE(host_exists("F.~CT"));
+
+    void* next = new_handle();
+    ASSERT_EQ(open(next, 0x0301, "C:\\F.CRD"), 1);
+    EXPECT_EQ(HandleView(next).user_count(), 1); // the one real user
+    ASSERT_EQ(op(CLOSE_CARDFILE, next), 1);
+    EXPECT_EQ(header_u16("F.CRD", kHeaderFlags) & kFlagUserCountMask, 0);
+    EXPECT_FALSE(host_exists("F.~CT"));
+    expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } } }, "after the mended close");
+}
+
 TEST_F(CardfileTest, FailingLockGivesLockedAndChangesNothing)
 {
     void* h = new_handle();
