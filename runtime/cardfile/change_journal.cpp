@@ -4,6 +4,7 @@
 #include "runtime/cardfile/journal_format.h"
 #include "runtime/cardfile/le_bytes.h"
 
+#include "platform/kernel/file_system.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
@@ -185,6 +186,14 @@ void remember_journal(HFILE table_file, const std::string& companion_path)
 
 void forget_journal(HFILE table_file) { journal_host_paths().erase(table_file); }
 
+std::string journal_host_path(const HandleView& h)
+{
+    auto& paths = journal_host_paths();
+    if (auto it = paths.find(h.table_file()); it != paths.end() && !it->second.empty())
+        return it->second;
+    return io::host_path_of(journal_path(h.companion_path()));
+}
+
 bool journal_waiting(const HandleView& h)
 {
     auto& paths = journal_host_paths();
@@ -223,6 +232,7 @@ ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
     if (m_outer)
         return;
     m_path = journal_path(h.companion_path());
+    m_host = journal_host_path(h);
     m_flush = journal_flushing();
     m_files.push_back({ h.file(), journal::kCardfileNumber, {} });
     m_files.push_back({ h.table_file(), journal::kCompanionNumber, {} });
@@ -280,27 +290,48 @@ bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
     return true;
 }
 
+// The journal is written through the host file services, not the DOS ones: it is the run time's own
+// file, and creating a DOS file empties it with a cut that makes the host flush it when it is closed.
 Status ChangeJournal::open_journal()
 {
-    auto created = io::create(m_path, io::Create::Replace);
-    if (!created)
-        return Status::dos(Operation::Journal, m_path.c_str(), created.error());
-    m_journal = *created;
-    if (!io::write_all(m_journal, 0, std::span<const uint8_t>(journal::kMark, journal::kMarkSize)))
-        return Status::last_dos(Operation::Journal, m_path.c_str());
-    m_end = journal::kMarkSize;
+    auto& fs = kernel::file_system();
+    auto created = fs.open(m_host, kernel::HostAccess::ReadWrite, kernel::HostCreate::CreateOrTruncate, 0666);
+    if (!created.ok())
+        return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(created.error));
+    m_journal = created.value;
+    m_end = 0;
+    return write_journal(std::span<const uint8_t>(journal::kMark, journal::kMarkSize));
+}
+
+Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
+{
+    auto& fs = kernel::file_system();
+    if (!fs.seek(m_journal, m_end, SEEK_SET).ok())
+        return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
+    for (size_t done = 0; done < bytes.size();) {
+        auto put = fs.write(m_journal, bytes.data() + done, bytes.size() - done);
+        if (!put.ok() || put.value == 0)
+            return Status::dos(Operation::Journal, m_path.c_str(),
+                put.ok() ? kernel::DosError::DiskFull : kernel::dos_error_of_errno(put.error));
+        done += put.value;
+    }
+    m_end += static_cast<uint32_t>(bytes.size());
     return {};
 }
 
 Status ChangeJournal::append(std::vector<uint8_t>& record)
 {
-    if (!m_journal)
+    if (m_journal < 0)
         TRY_STATUS(open_journal());
-    if (!io::write_all(m_journal, m_end, record))
-        return Status::last_dos(Operation::Journal, m_path.c_str());
-    if (m_flush && !io::commit(m_journal))
-        return Status::last_dos(Operation::Journal, m_path.c_str());
-    m_end += static_cast<uint32_t>(record.size());
+    uint32_t end = m_end;
+    if (Status s = write_journal(record); !s.ok()) {
+        m_end = end;
+        return s;
+    }
+    if (m_flush && kernel::file_system().sync(m_journal) != 0) {
+        m_end = end;
+        return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
+    }
     return {};
 }
 
@@ -376,7 +407,7 @@ Status ChangeJournal::commit()
         return {};
     io::set_write_watcher(m_previous_watcher);
     t_active = nullptr;
-    if (!m_journal) {
+    if (m_journal < 0) {
         m_committed = true;
         return {};
     }
@@ -387,29 +418,25 @@ Status ChangeJournal::commit()
             if (w.file && w.recorded && !io::commit(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
     }
-    io::close(m_journal);
-    m_journal = 0;
-    if (auto removed = io::remove(m_path); !removed) {
+    auto& fs = kernel::file_system();
+    if (int error = fs.remove_file(m_host); error != 0) {
         // A journal left behind would undo a finished change: it is cut to nothing instead, which no
         // reader takes for a journal.
-        auto reopened = io::open_shared(m_path);
-        bool cut = reopened && io::truncate(*reopened, 0);
-        if (reopened)
-            io::close(*reopened);
-        if (!cut)
-            return Status::dos(Operation::Journal, m_path.c_str(), removed.error());
+        if (fs.truncate(m_journal, 0) != 0)
+            return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
     }
+    fs.close(m_journal);
+    m_journal = -1;
     m_committed = true;
     return {};
 }
 
 void ChangeJournal::roll_back()
 {
-    if (!m_journal && m_end == 0)
+    if (m_journal < 0)
         return;
-    if (m_journal)
-        io::close(m_journal);
-    m_journal = 0;
+    kernel::file_system().close(m_journal);
+    m_journal = -1;
     // What cannot be undone now stays in the journal for the next lock holder.
     (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
     (void)read_header(m_handle);

@@ -10,6 +10,7 @@
 #include "runtime/status.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ void reload_journal_settings();
 // every lock is one look at the disk. Forgotten when the handle closes.
 void remember_journal(HFILE table_file, const std::string& companion_path);
 void forget_journal(HFILE table_file);
+// The journal's host path for a handle.
+std::string journal_host_path(const HandleView& h);
 // Whether a journal is waiting beside the handle's companion table file.
 bool journal_waiting(const HandleView& h);
 
@@ -76,13 +79,16 @@ private:
     tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
     tav::Status append(std::vector<uint8_t>& record);
     tav::Status open_journal();
+    tav::Status write_journal(std::span<const uint8_t> bytes);
     void roll_back();
 
     HandleView& m_handle;
     ChangeJournal* m_outer = nullptr;
     io::WriteWatcher* m_previous_watcher = nullptr;
     std::string m_path;
-    HFILE m_journal = 0;
+    std::string m_host;
+    int m_journal = -1; // host descriptor
+
     uint32_t m_end = 0;
     uint32_t m_chain = 0;
     bool m_flush = false;
