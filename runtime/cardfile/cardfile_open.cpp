@@ -112,7 +112,7 @@ std::optional<cards::CardDesign> design_of_argument(void* card)
 void reset_runtime_fields(const cards::CardDesign& design)
 {
     for (const cards::ObjectRecord& o : design.objects())
-        put_u16(o.span(), 0x04, 0);
+        put_u16(o.span(), cards::design::object::kEditWindow, 0);
     // FIXME: also reset the picture handles of picture display entries once pictures are kept in memory.
 }
 

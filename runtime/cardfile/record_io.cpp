@@ -162,9 +162,10 @@ void load_list(HandleView& h, const DetachedList& list)
     if (!have_entry) {
         // An empty list (or an entry the table does not hold): the header and first data word are
         // cleared, the capacity word kept.
-        if (block.size() >= 18) {
+        constexpr uint32_t kHeaderAndFirstWord = kListHeaderSize + 2;
+        if (block.size() >= kHeaderAndFirstWord) {
             uint16_t capacity = get_u16(block, cards::list_header::kCapacity);
-            std::fill_n(block.begin(), 18, 0);
+            std::fill_n(block.begin(), kHeaderAndFirstWord, 0);
             put_u16(block, cards::list_header::kCapacity, capacity);
         }
         return;
@@ -195,12 +196,14 @@ bool read_record_bytes(HandleView& h, uint32_t offset, const cards::CardDesign& 
     if (area.size() < length)
         return false;
     auto lists = detached_lists(design);
-    std::vector<std::array<uint8_t, 6>> cells(lists.size());
+    // The cell's flags and block pointer: the bytes before its stored-list number.
+    constexpr size_t kKept = cards::list_cell::kStoredList;
+    std::vector<std::array<uint8_t, kKept>> cells(lists.size());
     for (size_t i = 0; i < lists.size(); ++i)
-        std::copy_n(lists[i].cell.begin(), 6, cells[i].begin());
+        std::copy_n(lists[i].cell.begin(), kKept, cells[i].begin());
     bool ok = io::read_all(h.file(), offset, area.first(length));
     for (size_t i = 0; i < lists.size(); ++i)
-        std::copy_n(cells[i].begin(), 6, lists[i].cell.begin());
+        std::copy_n(cells[i].begin(), kKept, lists[i].cell.begin());
     if (!ok)
         return false;
     for (const DetachedList& list : lists)
