@@ -318,7 +318,7 @@ std::vector<double> sqlite_rows(const std::string& dir, int n, int lookups, bool
 // The profile the cardfile reads: drive C: on the work directory, and whether changes flush.
 void use_profile(const std::string& dir, bool flush)
 {
-    std::ofstream(dir + "/win.ini") << "[drives]\nC=" << dir << "\n[Cardfile]\nFlushChanges=" << (flush ? 1 : 0)
+    std::ofstream(dir + "/win.ini") << "[drives]\nC=" << dir << "\n[Cardfiles]\nFlushChanges=" << (flush ? 1 : 0)
                                     << "\n";
     kernel::reload_profile();
     kernel::reset_drives();

@@ -173,7 +173,7 @@ std::string journal_path(const std::string& companion_path)
 bool journal_flushing()
 {
     if (g_flushing < 0)
-        g_flushing = GetProfileInt("Cardfile", "FlushChanges", 0) != 0 ? 1 : 0;
+        g_flushing = GetProfileInt("Cardfiles", "FlushChanges", 0) != 0 ? 1 : 0;
     return g_flushing == 1;
 }
 

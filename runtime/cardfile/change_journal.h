@@ -19,7 +19,7 @@ namespace cardfile {
 // The journal's DOS path beside a companion table file.
 std::string journal_path(const std::string& companion_path);
 
-// Whether changes flush: the profile's [Cardfile] FlushChanges=1 commits the journal to the disk before
+// Whether changes flush: the profile's [Cardfiles] FlushChanges=1 commits the journal to the disk before
 // the change and the changed files before the journal goes, so that a power loss loses no change either.
 // By default the journal guards against a program that dies, not against the machine losing power. The
 // setting is read again by every open.

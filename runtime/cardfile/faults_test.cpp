@@ -214,6 +214,33 @@ TEST_F(FullDiskTest, CountLeftTooHighByAFailedCloseIsMendedByTheNextTakeover)
     expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } } }, "after the mended close");
 }
 
+// With the profile's FlushChanges the journal and the files reach the disk in order; a flush that fails
+// then fails the change, which is undone. Without it nothing is flushed.
+TEST_F(CardfileTest, FlushChangesSettingFlushesEveryChange)
+{
+    for (bool flush : { false, true }) {
+        write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base
+            + "/d\n[Cardfiles]\nFlushChanges=" + (flush ? "1" : "0") + "\n");
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 0x0301, flush ? "C:\\FLUSH.CRD" : "C:\\PLAIN.CRD"), 1);
+        kernel::FaultFileSystem faults;
+        kernel::FaultPlan plan;
+        plan.syncs = kernel::FaultTrigger { 1, 1000, EIO };
+        faults.set_plan(plan);
+        uint8_t s = 0;
+        {
+            kernel::ScopedFileSystem scope(faults);
+            m_card.set_num(1);
+            m_card.set_name("one");
+            m_card.set_draws({ 1 });
+            ADD_CARD(h, &s);
+        }
+        EXPECT_EQ(s, flush ? 2 : 1) << "flush " << flush;
+        EXPECT_EQ(HandleView(h).card_count(), flush ? 0u : 1u) << "flush " << flush;
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    }
+}
+
 TEST_F(CardfileTest, FailingLockGivesLockedAndChangesNothing)
 {
     void* h = new_handle();
