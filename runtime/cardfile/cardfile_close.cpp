@@ -1,5 +1,6 @@
 // Closing a cardfile: the table area goes back from the companion table file into the cardfile, the
 // user count falls, and the last user removes the companion table file.
+#include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
@@ -109,6 +110,7 @@ uint8_t close_cardfile(void* handle)
         // without it, and the user count in the file stays one too high until the next takeover.
         release_use(file);
         forget_journal(table);
+        drop_id_hint(table);
         io::close(table);
         io::close(file);
         release_designs(h);
@@ -125,6 +127,7 @@ uint8_t close_cardfile(void* handle)
     if (h.has(kUserShared))
         (void)io::unlock(table, 0, kWholeFile);
     forget_journal(table);
+    drop_id_hint(table);
     io::close(table);
     if (last_user)
         (void)io::remove(companion);

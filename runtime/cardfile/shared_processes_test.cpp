@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -205,6 +206,65 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
     }
     // The kills met changes in flight: the sweep tested what it is meant to.
     EXPECT_GT(cut_short, 0);
+}
+
+// Going to a card by ID uses a hint of where each ID stood; another process that deletes, moves and adds
+// cards between two calls, and adds a card under a forced copy of an existing ID, never makes it land on
+// a wrong card.
+TEST_F(CardfileTest, GoToByIdFollowsAnotherProcessesChanges)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0301, "C:\\IDS.CRD"), 1);
+    std::map<int32_t, std::array<uint8_t, 8>> ids;
+    for (int32_t num = 1; num <= 20; ++num) {
+        ASSERT_EQ(go(h, 4), 2);
+        GET_NEXT_CARD_ID(h, ids[num].data());
+        ASSERT_EQ(add(h, num, "card"), 1);
+    }
+    auto landed_on = [&](const std::array<uint8_t, 8>& id) -> int32_t {
+        uint32_t position = 0;
+        if (go(h, 6, reinterpret_cast<uintptr_t>(id.data()), &position) != 1)
+            return 0;
+        return op(RETRIEVE_CARD, h) == 1 ? m_card.get_num() : -1;
+    };
+    for (auto& [num, id] : ids)
+        ASSERT_EQ(landed_on(id), num);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void* other = TAVALLOC(kHandleSize);
+        uint8_t s = 0, ok = 1;
+        OPEN_CARDFILE(0x0301, other, "C:\\IDS.CRD", m_card.card, &s);
+        ok &= s == 1;
+        uint32_t p = 0;
+        GOTO_CARDFILE_CARD(5, other, 4, &p, &s); // card 4 goes: the cards after it move down
+        DELETE_CARD(other, &s);
+        ok &= s == 1;
+        // A new first card under card 10's ID moves every card up again: card 10 is back where it
+        // was, and its entry there still holds its ID, but it is no longer the first card with it.
+        GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
+        std::copy(ids[10].begin(), ids[10].end(), HandleView(other).next_id().begin());
+        m_card.set_num(110);
+        ADD_CARD(other, &s);
+        ok &= s == 1;
+        GOTO_CARDFILE_CARD(4, other, 0, &p, &s);
+        m_card.set_num(100);
+        ADD_CARD(other, &s);
+        ok &= s == 1;
+        CLOSE_CARDFILE(other, &s);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Card 10's ID first, while the hint made before the changes would still confirm its old place.
+    EXPECT_EQ(landed_on(ids[10]), 110);
+    for (auto& [num, id] : ids) {
+        int32_t expected = num == 4 ? 0 : num == 10 ? 110 : num;
+        EXPECT_EQ(landed_on(id), expected) << "the card numbered " << num;
+    }
 }
 
 TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
