@@ -19,6 +19,14 @@ std::map<HFILE, Claim>& claims()
     return held;
 }
 
+// One byte locked for this handle; a host without byte-range locks ("invalid function") has nobody to
+// keep out, and counts as success.
+bool lock_byte(HFILE cardfile, uint32_t offset)
+{
+    auto r = io::lock(cardfile, offset, 1);
+    return r.ok() || r.error() == kernel::DosError::InvalidFunction;
+}
+
 // Whether another handle holds the byte: it can be locked only when nobody does.
 bool held_by_other(HFILE cardfile, uint32_t offset)
 {
@@ -35,6 +43,11 @@ bool held_by_other(HFILE cardfile, uint32_t offset)
 OtherUsers other_users(HFILE cardfile)
 {
     OtherUsers users;
+    // Mostly nobody is there: the whole area answers that at once.
+    if (auto r = io::lock(cardfile, kUsersArea, kUserSlots + 1); r.ok()) {
+        (void)io::unlock(cardfile, kUsersArea, kUserSlots + 1);
+        return users;
+    }
     users.held_alone = held_by_other(cardfile, kSoleUserByte);
     for (uint32_t slot = 1; slot <= kUserSlots; ++slot)
         if (held_by_other(cardfile, kUsersArea + slot))
@@ -44,10 +57,10 @@ OtherUsers other_users(HFILE cardfile)
 
 tav::Status claim_use(HFILE cardfile, bool alone)
 {
-    if (alone && !io::lock(cardfile, kSoleUserByte, 1))
+    if (alone && !lock_byte(cardfile, kSoleUserByte))
         return tav::Status::dos(tav::Operation::Lock, nullptr, kernel::DosError::LockViolation);
     for (uint32_t slot = 1; slot <= kUserSlots; ++slot) {
-        if (io::lock(cardfile, kUsersArea + slot, 1)) {
+        if (lock_byte(cardfile, kUsersArea + slot)) {
             claims()[cardfile] = { kUsersArea + slot, alone };
             return {};
         }
