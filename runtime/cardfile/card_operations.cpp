@@ -31,8 +31,16 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
 {
     uint32_t position = std::min(h.position(), h.card_count());
     uint32_t count = h.card_count();
-    TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
+    auto before = companion_end(h);
     auto design = record_design(h);
+    if (!before || !design)
+        return Status::damaged(Operation::CheckCompanion);
+    // What the add writes, kept in the journal in one piece: the header, the record and its lists at
+    // the table offset, and the companion table from the new card entry on.
+    uint32_t added = record_length(*design) + stored_lists_length(h);
+    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), added },
+        { h.table_file(), card_entry_offset(position), *before - card_entry_offset(position) } });
+    TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
     uint32_t offset = h.table_offset();
     uint32_t length = record_length(*design);
 
@@ -88,6 +96,11 @@ Status replace_in_change(HandleView& h, ChangeJournal& change)
     if (!inside_record_area(h, offset, record_length(*design)))
         return Status::damaged(Operation::CheckCompanion);
     h.set_record_offset(offset);
+    auto before = companion_end(h);
+    uint32_t lists_from = password_block_offset(h.counts());
+    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), offset, record_length(*design) },
+        { h.file(), h.table_offset(), stored_lists_length(h) },
+        { h.table_file(), lists_from, before && *before > lists_from ? *before - lists_from : 0 } });
     TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
     if (!write_header(h))
         return write_failed();
@@ -117,6 +130,8 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     auto end = companion_end(h);
     if (!design || !end)
         return Status::damaged(Operation::CheckCompanion);
+    change.announce({ { h.file(), 0, kHeaderSize },
+        { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);

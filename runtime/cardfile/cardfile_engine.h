@@ -133,6 +133,9 @@ std::optional<cards::CardDesign> record_design(const HandleView& h);
 std::optional<cards::CardDesign> program_design(const HandleView& h);
 // Bytes of one card record: the record design's data area.
 uint32_t record_length(const cards::CardDesign& design);
+// Bytes the program's detached lists take when stored (what a change may write at the table offset
+// besides the record).
+uint32_t stored_lists_length(const HandleView& h);
 
 // The record offset of a card position from the companion table file; the table offset for nc. Empty
 // when the entry cannot be read.

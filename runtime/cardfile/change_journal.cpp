@@ -335,33 +335,35 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
     return {};
 }
 
-// Puts into the journal the bytes of [offset, offset + length) that it does not hold yet, as far as the
-// file had them when the change began (bytes beyond go when the file is cut back to its size).
-Status ChangeJournal::keep(Watched& w, uint32_t offset, uint32_t length)
+// Adds to `batch` the records that put into the journal the bytes of [offset, offset + length) it does
+// not hold yet, as far as the file had them when the change began (bytes beyond go when the file is cut
+// back to its size). The ranges count as kept at once; a batch that cannot be written takes them back.
+Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length)
 {
-    std::vector<uint8_t> record;
     auto close_record = [&](size_t start) {
-        uint32_t sum = chained_checksum(m_chain, std::span<const uint8_t>(record).subspan(start));
+        uint32_t sum = chained_checksum(m_chain, std::span<const uint8_t>(batch.bytes).subspan(start));
         m_chain = sum;
-        record.resize(record.size() + journal::kChecksumSize);
-        put_u32(record, static_cast<uint32_t>(record.size() - journal::kChecksumSize), sum);
+        batch.bytes.resize(batch.bytes.size() + journal::kChecksumSize);
+        put_u32(batch.bytes, static_cast<uint32_t>(batch.bytes.size() - journal::kChecksumSize), sum);
     };
-    uint32_t chain_before = m_chain;
     if (!w.recorded) {
         auto size = io::length(w.file);
         if (!size)
             return Status::dos(Operation::Journal, w.path.c_str(), size.error());
         w.size = *size;
-        record.resize(journal::kFilePath + w.path.size());
-        put_u8(record, journal::kRecordKind, journal::kFileRecord);
-        put_u8(record, journal::kRecordFile, w.number);
-        put_u32(record, journal::kFileSize, w.size);
-        put_u8(record, journal::kFilePathSize, static_cast<uint8_t>(w.path.size()));
-        std::copy(w.path.begin(), w.path.end(), record.begin() + journal::kFilePath);
-        close_record(0);
+        size_t start = batch.bytes.size();
+        batch.bytes.resize(start + journal::kFilePath + w.path.size());
+        auto r = std::span<uint8_t>(batch.bytes).subspan(start);
+        put_u8(r, journal::kRecordKind, journal::kFileRecord);
+        put_u8(r, journal::kRecordFile, w.number);
+        put_u32(r, journal::kFileSize, w.size);
+        put_u8(r, journal::kFilePathSize, static_cast<uint8_t>(w.path.size()));
+        std::copy(w.path.begin(), w.path.end(), r.begin() + journal::kFilePath);
+        close_record(start);
+        w.recorded = true;
+        batch.recorded.push_back(&w);
     }
     uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t { offset } + length, w.size));
-    std::vector<std::pair<uint32_t, uint32_t>> missing;
     for (uint32_t at = offset; at < end;) {
         auto covering
             = std::find_if(w.kept.begin(), w.kept.end(), [&](auto& k) { return k.first <= at && at < k.second; });
@@ -373,32 +375,60 @@ Status ChangeJournal::keep(Watched& w, uint32_t offset, uint32_t length)
         for (auto& k : w.kept)
             if (k.first > at && k.first < next)
                 next = k.first;
-        missing.push_back({ at, next });
-        at = next;
-    }
-    for (auto [from, to] : missing) {
-        size_t start = record.size();
-        record.resize(start + journal::kRangeBytes + (to - from));
-        auto r = std::span<uint8_t>(record).subspan(start);
+        size_t start = batch.bytes.size();
+        batch.bytes.resize(start + journal::kRangeBytes + (next - at));
+        auto r = std::span<uint8_t>(batch.bytes).subspan(start);
         put_u8(r, journal::kRecordKind, journal::kRangeRecord);
         put_u8(r, journal::kRecordFile, w.number);
-        put_u32(r, journal::kRangeOffset, from);
-        put_u32(r, journal::kRangeLength, to - from);
-        if (!io::read_all(w.file, from, r.subspan(journal::kRangeBytes)))
+        put_u32(r, journal::kRangeOffset, at);
+        put_u32(r, journal::kRangeLength, next - at);
+        if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
             return Status::last_dos(Operation::Journal, w.path.c_str());
         close_record(start);
+        w.kept.push_back({ at, next });
+        batch.kept.push_back({ &w, { at, next } });
+        at = next;
     }
-    if (record.empty())
-        return {};
-    if (Status s = append(record); !s.ok()) {
-        m_chain = chain_before;
-        return s;
-    }
-    w.recorded = true;
-    for (auto range : missing)
-        w.kept.push_back(range);
-    std::sort(w.kept.begin(), w.kept.end());
     return {};
+}
+
+// Writes a batch of records with one write (and one flush); on failure nothing of it counts.
+Status ChangeJournal::write_batch(Batch& batch, Status status)
+{
+    if (status.ok() && !batch.bytes.empty())
+        status = append(batch.bytes);
+    if (!status.ok()) {
+        m_chain = batch.chain;
+        for (Watched* w : batch.recorded)
+            w->recorded = false;
+        for (auto& [w, range] : batch.kept)
+            w->kept.erase(std::find(w->kept.begin(), w->kept.end(), range));
+        return status;
+    }
+    return {};
+}
+
+Status ChangeJournal::keep(Watched& w, uint32_t offset, uint32_t length)
+{
+    Batch batch { .chain = m_chain };
+    return write_batch(batch, add_to(batch, w, offset, length));
+}
+
+bool ChangeJournal::announce(std::initializer_list<Range> ranges)
+{
+    if (m_outer)
+        return m_outer->announce(ranges);
+    Batch batch { .chain = m_chain };
+    Status status;
+    for (const Range& range : ranges) {
+        for (Watched& w : m_files)
+            if (status.ok() && w.file && w.file == range.file)
+                status = add_to(batch, w, range.offset, range.length);
+    }
+    status = write_batch(batch, status);
+    if (!status.ok() && m_failure.ok())
+        m_failure = status;
+    return status.ok();
 }
 
 Status ChangeJournal::commit()

@@ -10,6 +10,7 @@
 #include "runtime/status.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ public:
 
     bool before_write(HFILE file, uint32_t offset, uint32_t length) override;
 
+    // Keeps several ranges a change is about to write in one piece of the journal (one write, and one
+    // flush when changes flush), before the first of them changes. Ranges not named here are kept as
+    // they are written.
+    struct Range {
+        HFILE file;
+        uint32_t offset;
+        uint32_t length;
+    };
+    bool announce(std::initializer_list<Range> ranges);
+
     // The change in flight on this thread, if any.
     static ChangeJournal* active();
 
@@ -76,6 +87,15 @@ private:
         std::vector<std::pair<uint32_t, uint32_t>> kept; // [from, to) ranges already in the journal
     };
 
+    // Records on their way to the journal, with what they will have kept.
+    struct Batch {
+        uint32_t chain = 0; // the chain before the batch
+        std::vector<uint8_t> bytes;
+        std::vector<Watched*> recorded;
+        std::vector<std::pair<Watched*, std::pair<uint32_t, uint32_t>>> kept;
+    };
+    tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length);
+    tav::Status write_batch(Batch& batch, tav::Status status);
     tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
     tav::Status append(std::vector<uint8_t>& record);
     tav::Status open_journal();

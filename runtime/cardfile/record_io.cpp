@@ -226,6 +226,20 @@ std::optional<cards::CardDesign> program_design(const HandleView& h)
     return cards::CardDesign::of(kernel::near_of(h.design()));
 }
 
+uint32_t stored_lists_length(const HandleView& h)
+{
+    auto design = record_design(h);
+    if (!design)
+        return 0;
+    uint32_t total = 0;
+    for (const DetachedList& list : detached_lists(*design)) {
+        std::span<uint8_t> block = block_of_cell(list.cell);
+        if (block.size() >= kListHeaderSize)
+            total += stored_list_length(get_u16(block, cards::list_header::kUsedBytes));
+    }
+    return total;
+}
+
 uint32_t record_length(const cards::CardDesign& design)
 {
     return design.total_size() > design.data_offset() ? design.total_size() - design.data_offset() : 0u;
