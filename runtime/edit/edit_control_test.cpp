@@ -424,10 +424,10 @@ TEST_F(WrapTest, TypingThatNoLongerFitsIsTakenBack)
 TEST_F(FieldTest, NumberListStoresItsLines)
 {
     size_t list = builder.add_number_list(d::kNumber2Billion, "Draws", 5, ListForm::Inline);
+    size_t after = builder.add_text("X", 4);
     show();
     HWND l = field(list, 10, 10, 100, 100);
-    HWND after = field(builder.add_text("X", 4), 10, 120, 100, 20);
-    (void)after;
+    field(after, 10, 120, 100, 20);
     focus(l);
     type("7");
     key(VK_RETURN);

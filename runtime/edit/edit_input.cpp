@@ -126,6 +126,9 @@ void remove_at_caret(Field& f, bool backwards)
         return;
     }
     uint16_t from = backwards ? step_left(f, caret) : caret;
+    // A soft break is no character of the text: the key removes the character beyond it.
+    if (is_soft_break_at(f.text(), from, f.length()))
+        from = backwards ? step_left(f, from) : static_cast<uint16_t>(from + 1);
     uint16_t to = static_cast<uint16_t>(from + unit_length(f.text(), from, f.length()));
     if (from >= f.length() || from >= to || (backwards && from >= caret))
         return;
@@ -256,10 +259,8 @@ bool put_at_caret(Field& f, const std::string& bytes, bool overwrite)
     }
     f.record_typing(at, static_cast<uint16_t>(bytes.size()), removed);
     f.invalidate_from(static_cast<uint16_t>(std::max(0, f.locate_pos(at).number - 1)));
-    if (!wrap)
-        f.place_caret(static_cast<uint16_t>(at + bytes.size()));
-    else
-        f.place_caret(f.caret());
+    uint16_t caret = wrap ? f.caret() : static_cast<uint16_t>(at + bytes.size());
+    f.place_caret(f.is_template() ? past_fixed(f, caret) : caret);
     return true;
 }
 

@@ -262,6 +262,9 @@ bool Field::rebreak(uint16_t start, uint16_t at_least) const
                     shift_positions(static_cast<uint16_t>(up.until - 1), 1);
                 }
                 changed = true;
+                // A line that took all of the next one may take some of the line after it as well.
+                if (up.whole)
+                    continue;
             }
         }
         line = line_at(text(), pos, length());
