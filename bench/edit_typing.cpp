@@ -66,7 +66,8 @@ struct Scene {
         size_t big_list = b.add_text_list("Big", 32000, cards::ListForm::Detached);
         size_t small_list = b.add_text_list("Small", 400, cards::ListForm::Inline);
         card = static_cast<uint8_t*>(b.build_in_block());
-        card_window = CreateWindow("BenchCard", "Card", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 620, 460, 0, 0, 0, nullptr);
+        card_window
+            = CreateWindow("BenchCard", "Card", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 620, 460, 0, 0, 0, nullptr);
         big = make(big_list, words(30000), 10);
         small = make(small_list, words(300), 240);
         user::pump_messages();
@@ -85,9 +86,11 @@ struct Scene {
         auto* data = static_cast<uint8_t*>(TAVALLOC(12));
         coding::put_u32(data, kernel::far_of(card));
         coding::put_u32(data + 8, kernel::far_of(object));
-        HWND w = CreateWindow("TAVEDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, y, 580, 200, card_window, 0, 0, data);
+        HWND w
+            = CreateWindow("TAVEDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, y, 580, 200, card_window, 0, 0, data);
         // The caret in the middle of the text, on a visible line.
-        SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(static_cast<uint16_t>(text.size() / 2), static_cast<uint16_t>(text.size() / 2)));
+        SendMessage(w, edit::format::kSetSelection, 0,
+            MAKELONG(static_cast<uint16_t>(text.size() / 2), static_cast<uint16_t>(text.size() / 2)));
         SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(0xFFFF, 0));
         return w;
     }

@@ -76,6 +76,12 @@ void lay_out(Field& f)
     f.set_word(kOriginY, static_cast<uint16_t>(f.margin_y()));
     f.measure_all();
     f.rebreak_all();
+    if (f.is_template()) {
+        uint16_t p = 0;
+        while (p < f.length() && f.text()[p] == kFixedByte)
+            p = static_cast<uint16_t>(p + unit_length(f.text(), p, f.length()));
+        f.place_caret(p);
+    }
     auto* v = static_cast<uint8_t*>(kernel::near_of(f.far(kVariable)));
     if (f.is_list() && f.kind() == design::kText && v && kernel::bytes_after(f.far(kVariable)) >= lf::kHeaderSize) {
         f.set_first_line(get_u16(v + lf::kTopIndex));

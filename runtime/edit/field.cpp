@@ -280,6 +280,9 @@ void Field::scroll_to_caret() const
         scroll = std::max(scroll - quarter, 0), scrolled = true;
     while (x >= scroll + available_width())
         scroll += quarter, scrolled = true;
+    // Wrapped lines always fit; a line is wider only for the moment before it is broken again.
+    if (has_mode(kWrap))
+        scrolled = scrolled || scroll != 0, scroll = 0;
     set_word(kScrollX, static_cast<uint16_t>(scroll));
     set_word(kOriginX, static_cast<uint16_t>(margin_x() - scroll));
     if (scrolled) {
