@@ -234,6 +234,14 @@ bool register_edit_class(HINSTANCE instance)
 
 std::span<const kernel::ResourceEntry> edit_strings() { return kStrings; }
 
+std::span<const kernel::ExportEntry> edit_exports()
+{
+    static const kernel::ExportEntry exports[] = {
+        { "EDITCONTROLPROC", reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC) },
+    };
+    return exports;
+}
+
 } // namespace edit
 
 using namespace edit;

@@ -5,10 +5,9 @@
 
 #include "platform/kernel/modules.h"
 #include "platform/types.h"
+#include "runtime/tavlib.h"
 
 #include <span>
-
-extern "C" LRESULT EDITCONTROLPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace edit {
 
@@ -18,6 +17,8 @@ constexpr const char* kClassName = "TAVEDIT";
 // bytes of window data, I-beam cursor, white background). Called by the library's start-up; calling
 // it again does nothing. False when the class cannot be registered.
 bool register_edit_class(HINSTANCE instance);
+// The edit control's lines of TAVLIB's export table, by the names programs bind them with.
+std::span<const kernel::ExportEntry> edit_exports();
 // The edit control's strings of the library's string table (the range message).
 std::span<const kernel::ResourceEntry> edit_strings();
 

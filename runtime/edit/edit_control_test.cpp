@@ -472,3 +472,17 @@ TEST_F(FieldTest, BadVariablesAndHugePastesStayInsideTheBuffer)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditExports, TheWindowProcedureIsExportedByItsName)
+{
+    auto exports = edit::edit_exports();
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_STREQ(exports[0].name, "EDITCONTROLPROC");
+    EXPECT_EQ(exports[0].proc, reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC));
+    for (int id : { 1030, 1031, 1032 })
+        EXPECT_FALSE(cardfile::tavlib_string(static_cast<uint16_t>(id)).empty()) << id;
+}
+
+} // namespace
