@@ -169,4 +169,11 @@ void GET_NEXT_CARD_ID(void* handle, uint8_t* id);
 // The card count and the 1-based position; both 0 when not open or the header cannot be locked.
 void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position);
 
+// ---- Edit control -----------------------------------------------------------------------------------
+
+// The window procedure of the class "TAVEDIT": text fields, number fields and lists shown as text.
+// The window is created with the address of {card, cardfile handle, object record} (three far
+// pointers) as its creation data.
+LRESULT EDITCONTROLPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 } // extern "C"

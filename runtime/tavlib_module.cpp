@@ -4,6 +4,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "runtime/cardfile/password_dialog.h"
+#include "runtime/edit/edit_control.h"
 
 #include <vector>
 
@@ -24,6 +25,8 @@ const std::vector<kernel::ResourceEntry>& resources()
             tavlib_dialogs::kEntries, tavlib_dialogs::kEntries + tavlib_dialogs::kCount);
         r.push_back({ kernel::RT_STRING, cardfile::kWrongPasswordString,
             reinterpret_cast<const uint8_t*>(kWrongPassword), sizeof kWrongPassword });
+        for (const kernel::ResourceEntry& e : edit::edit_strings())
+            r.push_back(e);
         return r;
     }();
     return all;
