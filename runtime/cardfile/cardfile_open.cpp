@@ -10,6 +10,7 @@
 #include "runtime/cardfile/password_scramble.h"
 
 #include "platform/kernel/segments.h"
+#include "runtime/pictures/design_pictures.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/card_records.h"
 #include "runtime/values/design_matching.h"
@@ -104,7 +105,7 @@ void reset_runtime_fields(const cards::CardDesign& design)
 {
     for (const cards::ObjectRecord& o : design.objects())
         put_u16(o.span(), 0x04, 0);
-    // FIXME: also reset the picture handles of picture display entries once pictures are kept in memory.
+    pictures::reset_picture_handles(design);
 }
 
 uint16_t wrap_user_count(uint16_t count)
@@ -209,11 +210,6 @@ uint8_t create_cardfile(
     a.m_created = true;
     if (!design)
         return open_status::kDesignMismatch;
-    if (!(options & (kOptionNoPictures | kOptionNoPictures2)) && has_pictures(*design)) {
-        // FIXME: copy the design's pictures into the new cardfile with TRANSFER_CARD_RESOURCES once
-        // pictures in cardfiles exist. Until then such a design cannot make a complete cardfile.
-        return open_status::kDiskFull;
-    }
     h.set_design(kernel::far_of(design->base()));
     h.set_program_card(kernel::far_of(design->base()));
     auto stored = design->bytes().first(std::min<uint32_t>(design->data_offset(), design->size()));
@@ -229,7 +225,12 @@ uint8_t create_cardfile(
     if (!lock_with_retries(a.m_file, 0, kWholeFile))
         return open_status::kLocked;
     a.m_locked = true;
-    return finish_open(a, h, options, ask);
+    uint8_t status = finish_open(a, h, options, ask);
+    // The design's pictures go into the new cardfile; a cardfile without them is not kept.
+    bool copy_pictures = !(options & (kOptionNoPictures | kOptionNoPictures2)) && has_pictures(*design);
+    if (status == open_status::kOpened && copy_pictures && !TRANSFER_CARD_RESOURCES(h.bytes().data()))
+        return open_status::kDiskFull;
+    return status;
 }
 
 // Loads the stored design into a block of its own (converting an older design).
