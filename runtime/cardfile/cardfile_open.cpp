@@ -10,10 +10,9 @@
 #include "runtime/cardfile/password_scramble.h"
 
 #include "platform/kernel/segments.h"
-#include "runtime/pictures/design_pictures.h"
+#include "runtime/cards/card_records.h"
+#include "runtime/cards/design_matching.h"
 #include "runtime/tavlib.h"
-#include "runtime/values/card_records.h"
-#include "runtime/values/design_matching.h"
 
 #include <array>
 #include <vector>
@@ -105,7 +104,16 @@ void reset_runtime_fields(const cards::CardDesign& design)
 {
     for (const cards::ObjectRecord& o : design.objects())
         put_u16(o.span(), 0x04, 0);
-    pictures::reset_picture_handles(design);
+    // Picture descriptions that name a bitmap (source kind 0) or an open file (kind 3) name them by a
+    // handle of the run that stored the design.
+    constexpr size_t kSourceKind = 2, kSourceHandle = 0x18;
+    for (const cards::DisplayEntry& e : design.display_entries()) {
+        if (e.type() == 0 || e.length() < cards::design::display::kImage + kSourceHandle + 2)
+            continue;
+        uint8_t* description = e.bytes() + cards::design::display::kImage;
+        if (description[kSourceKind] == 0 || description[kSourceKind] == 3)
+            put_u16({ description + kSourceHandle, 2 }, 0, 0);
+    }
 }
 
 uint16_t wrap_user_count(uint16_t count)

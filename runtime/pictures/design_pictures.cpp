@@ -1,5 +1,4 @@
-// The pictures a card design shows: copied into a new cardfile when it is created, and the handles of
-// a design that was read from a cardfile cleared, since they belonged to another run.
+// The pictures a card design shows, copied into a new cardfile when it is created.
 #include "runtime/pictures/design_pictures.h"
 
 #include "platform/coding.h"
@@ -69,15 +68,6 @@ bool transfer_design_pictures(cardfile::HandleView& h, const cards::CardDesign& 
     }
     DeleteDC(hdc);
     return all;
-}
-
-void reset_picture_handles(const cards::CardDesign& design)
-{
-    for (const cards::DisplayEntry& e : design.display_entries()) {
-        uint8_t* d = description_of(e);
-        if (d && (d[kSourceKind] == kSourceBitmap || d[kSourceKind] == kSourceFile))
-            coding::put_u16(d + kSourceHandle, 0);
-    }
 }
 
 } // namespace pictures

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/cardfile/cardfile_handle.h"
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 namespace pictures {
 
@@ -15,9 +15,5 @@ constexpr uint8_t kEntryCopiedPicture = 2;
 // new source (the cardfile) into the cardfile's stored design. The design in memory is not changed.
 // Returns false when any picture could not be added.
 bool transfer_design_pictures(cardfile::HandleView& h, const cards::CardDesign& design);
-
-// Clears the bitmap and file handles of the design's picture descriptions: they name objects of the
-// run that stored the design.
-void reset_picture_handles(const cards::CardDesign& design);
 
 } // namespace pictures
