@@ -4,6 +4,7 @@
 
 #include "platform/coding.h"
 #include "platform/kernel/dos_file_table.h"
+#include "platform/kernel/fault_file_system.h"
 #include "platform/kernel/segments.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/pictures/design_pictures.h"
@@ -242,6 +243,80 @@ TEST_F(CardfilePictureTest, PictureVariableIsDrawnFromItsCardfile)
     coding::put_u32(variable.data() + kVariableValue, 1);
     DISPLAY_IMAGE_VAR(0, blank.dc(), variable.data(), 0, 0, 10, 10);
     EXPECT_EQ(blank.rgb(0, 0), 0xFFFFFFu);
+}
+
+TEST_F(CardfilePictureTest, FailedAddLeavesThePictureCountAndTable)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0200 | 1, "C:\\GAMES.CRD"), 1); // shared: locks are taken
+    HandleView v(h);
+    const uint32_t table_offset = v.table_offset();
+    Dib dib = patterned(40, 30, 24);
+    kernel::FaultFileSystem faults;
+    {
+        // The disk fills in the middle of the picture.
+        kernel::FaultPlan plan;
+        plan.disk_full_after_bytes = 1500;
+        faults.set_plan(plan);
+        kernel::ScopedFileSystem scope(faults);
+        auto added = add_picture(v, dib);
+        ASSERT_FALSE(added.ok());
+        EXPECT_EQ(added.status().error(), kernel::DosError::DiskFull);
+    }
+    {
+        // The write lock cannot be had.
+        kernel::FaultPlan plan;
+        plan.locks = kernel::FaultTrigger { 1, 100000, EAGAIN };
+        faults.set_plan(plan);
+        SET_LOCK_RETRY_COUNT(3);
+        kernel::ScopedFileSystem scope(faults);
+        auto added = add_picture(v, dib);
+        ASSERT_FALSE(added.ok());
+        EXPECT_EQ(added.status().operation(), tav::Operation::Lock);
+    }
+    SET_LOCK_RETRY_COUNT(8192);
+    EXPECT_EQ(v.picture_count(), 0u);
+    EXPECT_EQ(v.table_offset(), table_offset);
+    EXPECT_EQ(header_u32("GAMES.CRD", kHeaderPictureCount), 0u);
+    auto added = add_picture(v, dib);
+    ASSERT_TRUE(added.ok());
+    EXPECT_EQ(added.value(), 1u);
+    EXPECT_EQ(GET_CARDFILE_IMAGE_FPTR(h, 1), table_offset);
+    EXPECT_EQ(picture_pixels(h, 1), dib_pixels(dib));
+}
+
+TEST_F(CardfilePictureTest, StoredDesignLosesTheHandlesOfAnotherRun)
+{
+    cards::DesignBuilder b("Pics");
+    b.add_number(4, "Num");
+    b.add_display_picture({ 0, 0, 10, 10 }, 0);
+    b.add_display_picture({ 0, 20, 10, 10 }, 0);
+    void* card = b.build_in_block();
+    auto entries = cards::CardDesign::of(card)->display_entries();
+    uint8_t* bitmap_source = entries.at(0).bytes() + cards::design::display::kImage;
+    uint8_t* resource_source = entries.at(1).bytes() + cards::design::display::kImage;
+    bitmap_source[kSourceKind] = kSourceBitmap;
+    coding::put_u16(bitmap_source + kSourceHandle, 0x1234);
+    resource_source[kSourceKind] = kSourceResource;
+    coding::put_u16(resource_source + kSourceLengthField, kInCardfile);
+    coding::put_u16(resource_source + kSourceHandle, 0x0042);
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0400 | 3, "C:\\PICS.CRD", card), 1);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+
+    auto* unknown = static_cast<uint8_t*>(TAVALLOC(0x30));
+    unknown[1] = 0x10; // an unknown card
+    unknown[4] = 0x26;
+    void* again = new_handle();
+    ASSERT_EQ(open(again, 5, "C:\\PICS.CRD", unknown), 1);
+    auto loaded = cards::CardDesign::resolve(unknown);
+    ASSERT_TRUE(loaded);
+    auto stored = loaded->display_entries();
+    EXPECT_EQ(coding::get_u16(stored.at(0).bytes() + cards::design::display::kImage + kSourceHandle), 0);
+    // A picture number in the cardfile is no handle and stays.
+    EXPECT_EQ(coding::get_u16(stored.at(1).bytes() + cards::design::display::kImage + kSourceHandle), 0x42);
+    ASSERT_EQ(op(CLOSE_CARDFILE, again), 1);
+    TAVDEALLOC(unknown);
 }
 
 } // namespace
