@@ -1,0 +1,26 @@
+// The picture routines' export lines: each name once, each naming the library's own C symbol.
+#include "runtime/pictures/picture_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <set>
+#include <string>
+
+namespace pictures {
+namespace {
+
+TEST(PictureExports, NamesAreUniqueAndBindToTheLibrarysSymbols)
+{
+    std::set<std::string> seen;
+    for (const kernel::ExportEntry& e : picture_exports()) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(seen.insert(e.name).second);
+        EXPECT_EQ(reinterpret_cast<void*>(e.proc), dlsym(RTLD_DEFAULT, e.name));
+    }
+    EXPECT_EQ(seen.size(), 15u);
+}
+
+} // namespace
+} // namespace pictures
