@@ -3,8 +3,10 @@
 #include "runtime/pictures/pictures_fixture.h"
 
 #include "platform/coding.h"
+#include "platform/kernel/dos_file_table.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/pictures/picture_format.h"
+#include "runtime/tavlib.h"
 
 namespace pictures {
 namespace {
@@ -171,6 +173,41 @@ TEST_F(PictureFileTest, PicturesThatDoNotFitAreRefused)
     auto m = read_picture(mono);
     ASSERT_TRUE(m.ok());
     EXPECT_TRUE(m.value().monochrome);
+}
+
+TEST_F(PictureFileTest, SavedBitmapCarriesTheSelectedPaletteAndLoadsBack)
+{
+    Dib dib = patterned(23, 11, 24);
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = bitmap_of(dc, dib);
+    std::vector<uint8_t> block(4 + 4 * 3);
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 3;
+    block[4] = 200; // the first entry's red
+    HPALETTE palette = CreatePalette(logical);
+    HPALETTE old = SelectPalette(dc, palette, 0);
+    auto file = io::create("C:\\SAVED.PNT", io::Create::Replace);
+    ASSERT_TRUE(file);
+    uint32_t length = SAVE_DIB_PNT(*file, bitmap, dc);
+    SelectPalette(dc, old, 0);
+    EXPECT_GT(length, 0u);
+    auto b = host_bytes("SAVED.PNT");
+    ASSERT_EQ(b.size(), length);
+    EXPECT_EQ(u16(b, kColourInfoField), 40 + 12);
+    EXPECT_EQ(b[kColourTableField], 200);
+    // Loaded back from the file's start: the same pixels.
+    (void)kernel::dos_seek(*file, 0, kernel::SeekOrigin::Start);
+    HBITMAP loaded = LOAD_DIB_PNT(*file, dc);
+    ASSERT_NE(loaded, 0);
+    EXPECT_EQ(bitmap_pixels(loaded, 23, 11), dib_pixels(dib));
+    // Nothing more to load at the end of the file.
+    EXPECT_EQ(LOAD_DIB_PNT(*file, dc), 0);
+    io::close(*file);
+    DeleteObject(loaded);
+    DeleteObject(bitmap);
+    DeleteObject(palette);
+    DeleteDC(dc);
 }
 
 } // namespace
