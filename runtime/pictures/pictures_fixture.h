@@ -23,8 +23,9 @@ inline Dib patterned(int32_t width, int32_t height, uint16_t bits)
     const uint32_t n = Dib::table_entries(bits);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            uint32_t v = bits == 24 ? ((x * 7 & 0xFF) << 16) | ((y * 11 & 0xFF) << 8) | ((x + y) & 0xFF)
-                                    : static_cast<uint32_t>(x * 3 + y * 5) % n;
+            uint32_t v = bits == 24
+                ? static_cast<uint32_t>(((x * 7 & 0xFF) << 16) | ((y * 11 & 0xFF) << 8) | ((x + y) & 0xFF))
+                : static_cast<uint32_t>(x * 3 + y * 5) % n;
             // Runs of equal values too, so that compressed rows use both of their forms.
             if (bits != 24 && x % 7 < 3)
                 v = static_cast<uint32_t>(y) % n;
