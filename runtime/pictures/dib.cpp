@@ -28,7 +28,8 @@ void pack_indices(Dib& dib, const std::vector<uint8_t>& indices)
 {
     for (int32_t y = 0; y < dib.height; ++y)
         for (int32_t x = 0; x < dib.width; ++x)
-            dib.set_pixel(x, dib.height - 1 - y, indices[static_cast<size_t>(y) * static_cast<size_t>(dib.width) + x]);
+            dib.set_pixel(x, dib.height - 1 - y,
+                indices[static_cast<size_t>(y) * static_cast<size_t>(dib.width) + static_cast<size_t>(x)]);
 }
 
 // The value of a channel under a bit mask, scaled to 8 bits.
