@@ -104,15 +104,18 @@ void reset_runtime_fields(const cards::CardDesign& design)
 {
     for (const cards::ObjectRecord& o : design.objects())
         put_u16(o.span(), 0x04, 0);
-    // Picture descriptions that name a bitmap (source kind 0) or an open file (kind 3) name them by a
-    // handle of the run that stored the design.
-    constexpr size_t kSourceKind = 2, kSourceHandle = 0x18;
+    // Picture descriptions that name a bitmap (source kind 0), an open file (kind 3) or bytes in memory
+    // (kind 4) name them by a handle or address of the run that stored the design.
+    constexpr size_t kSourceKind = 2, kSourceAddress = 0x0E, kSourceHandle = 0x18;
     for (const cards::DisplayEntry& e : design.display_entries()) {
         if (e.type() == 0 || e.length() < cards::design::display::kImage + kSourceHandle + 2)
             continue;
         uint8_t* description = e.bytes() + cards::design::display::kImage;
-        if (description[kSourceKind] == 0 || description[kSourceKind] == 3)
+        uint8_t kind = description[kSourceKind];
+        if (kind == 0 || kind == 3)
             put_u16({ description + kSourceHandle, 2 }, 0, 0);
+        else if (kind == 4)
+            put_u32({ description + kSourceAddress, 4 }, 0, 0);
     }
 }
 

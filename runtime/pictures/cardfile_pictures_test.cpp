@@ -5,10 +5,12 @@
 #include "platform/coding.h"
 #include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/fault_file_system.h"
+#include "platform/kernel/modules.h"
 #include "platform/kernel/segments.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/pictures/design_pictures.h"
 #include "runtime/pictures/picture_format.h"
+#include "runtime/pictures/picture_source.h"
 #include "runtime/pictures/picture_table.h"
 
 namespace pictures {
@@ -206,7 +208,7 @@ TEST_F(CardfilePictureTest, NewCardfileReceivesTheDesignsPictures)
     auto stored = host_bytes("PICS.CRD");
     uint32_t at = kDesignOffset + entry.design_offset();
     EXPECT_EQ(coding::get_u32(stored.data() + at + cards::design::display::kPictureNumber), 1u);
-    EXPECT_EQ(stored[at + cards::design::display::kImage + kSourceKind], kSourceResource);
+    EXPECT_EQ(stored[at + cards::design::display::kImage + kSourceKind], kSourceCardfile);
     EXPECT_EQ(coding::get_u16(stored.data() + at + cards::design::display::kImage + kSourceLengthField), kInCardfile);
     EXPECT_EQ(coding::get_u32(entry.bytes() + cards::design::display::kPictureNumber), 0u);
 
@@ -297,7 +299,7 @@ TEST_F(CardfilePictureTest, StoredDesignLosesTheHandlesOfAnotherRun)
     uint8_t* resource_source = entries.at(1).bytes() + cards::design::display::kImage;
     bitmap_source[kSourceKind] = kSourceBitmap;
     coding::put_u16(bitmap_source + kSourceHandle, 0x1234);
-    resource_source[kSourceKind] = kSourceResource;
+    resource_source[kSourceKind] = kSourceCardfile;
     coding::put_u16(resource_source + kSourceLengthField, kInCardfile);
     coding::put_u16(resource_source + kSourceHandle, 0x0042);
     void* h = new_handle();
@@ -317,6 +319,52 @@ TEST_F(CardfilePictureTest, StoredDesignLosesTheHandlesOfAnotherRun)
     EXPECT_EQ(coding::get_u16(stored.at(1).bytes() + cards::design::display::kImage + kSourceHandle), 0x42);
     ASSERT_EQ(op(CLOSE_CARDFILE, again), 1);
     TAVDEALLOC(unknown);
+}
+
+TEST_F(CardfilePictureTest, NewCardfileReceivesTheProgramsBitmapResources)
+{
+    // The program carries a 4-bit picture as a bitmap resource; a design shows it (entry type 1,
+    // source 1), and a new cardfile keeps its own copy.
+    static const Dib dib = patterned(13, 9, 4);
+    static const std::vector<uint8_t> packed = [] {
+        std::vector<uint8_t> p = bitmap_info(dib);
+        p.insert(p.end(), dib.rows.begin(), dib.rows.end());
+        return p;
+    }();
+    static const kernel::ResourceEntry resources[]
+        = { { kernel::RT_BITMAP, 300, packed.data(), static_cast<uint32_t>(packed.size()) } };
+    static const kernel::ModuleInfo module { "PICPROG", nullptr, 0, resources, 1 };
+    set_program_instance(kernel::register_module(module, "PICPROG.EXE"));
+
+    cards::DesignBuilder b("Pics");
+    b.add_number(4, "Num");
+    b.add_display_picture({ 0, 0, 13, 9 }, 0);
+    void* card = b.build_in_block();
+    cards::DisplayEntry entry = cards::CardDesign::of(card)->display_entries().at(0);
+    uint8_t* d = entry.bytes() + cards::design::display::kImage;
+    d[kSourceKind] = kSourceResource;
+    coding::put_u16(d + kSourceHandle, 300);
+    coding::put_u32(d + kSourceLengthField, static_cast<uint32_t>(packed.size()));
+
+    // Drawn from the resource while there is no cardfile.
+    Canvas canvas(20, 20);
+    DISPLAY_IMAGE(0, canvas.dc(), d, 1, 1, 13, 9);
+    EXPECT_EQ(canvas.rgb(1, 1), dib.pixel(0, 0));
+    EXPECT_EQ(canvas.rgb(13, 9), dib.pixel(12, 8));
+
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 3, "C:\\PICS.CRD", card), 1);
+    ASSERT_EQ(HandleView(h).picture_count(), 1u);
+    HandleView v(h);
+    auto back = read_cardfile_picture(v, 1);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().bits, 4);
+    EXPECT_EQ(back.value().rows, dib.rows);
+    // A resource the program does not have fails the creation.
+    coding::put_u16(d + kSourceHandle, 301);
+    void* missing = new_handle();
+    EXPECT_EQ(open(missing, 3, "C:\\NONE.CRD", card), 3);
+    set_program_instance(0);
 }
 
 } // namespace

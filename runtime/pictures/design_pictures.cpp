@@ -27,7 +27,7 @@ uint8_t* description_of(const cards::DisplayEntry& e)
 
 bool lives_in_cardfile(const uint8_t* d)
 {
-    return d[kSourceKind] == kSourceResource && coding::get_u16(d + kSourceLengthField) == kInCardfile;
+    return d[kSourceKind] == kSourceCardfile && coding::get_u16(d + kSourceLengthField) == kInCardfile;
 }
 
 // Entries of type 2 carry a picture for every new cardfile; entries of type 1 only when their picture
@@ -60,7 +60,7 @@ bool transfer_design_pictures(cardfile::HandleView& h, const cards::CardDesign& 
         std::array<uint8_t, kEntryImage + kSourceLengthField + 2 - kEntryNumber> patch {};
         std::copy(e.bytes() + kEntryNumber, e.bytes() + kEntryImage + kSourceLengthField + 2, patch.begin());
         coding::put_u32(patch.data(), number.value());
-        patch[kEntryImage - kEntryNumber + kSourceKind] = kSourceResource;
+        patch[kEntryImage - kEntryNumber + kSourceKind] = kSourceCardfile;
         coding::put_u16(patch.data() + kEntryImage - kEntryNumber + kSourceLengthField, kInCardfile);
         uint32_t at = cardfile::kDesignOffset + e.design_offset() + kEntryNumber;
         if (!cardfile::io::write_all(h.file(), at, patch))

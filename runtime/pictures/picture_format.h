@@ -71,20 +71,19 @@ constexpr uint32_t kSourceShownY = 0x06;      // word
 constexpr uint32_t kSourceShownWidth = 0x08;  // word
 constexpr uint32_t kSourceShownHeight = 0x0A; // word
 constexpr uint32_t kSourceVariant = 0x0C;     // word: 1 monochrome variant, 3 otherwise
-constexpr uint32_t kSourceAddress = 0x0E;     // far pointer: kind 1, the picture's bytes in memory
+constexpr uint32_t kSourceAddress = 0x0E;     // far pointer: kind 4, the picture's bytes in memory
 constexpr uint32_t kSourceWidth = 0x12;       // word: the picture's width
 constexpr uint32_t kSourceHeight = 0x14;      // word
 constexpr uint32_t kSourceBits = 0x16;        // word
-constexpr uint32_t kSourceHandle = 0x18;      // word: kind 3 file, kind 0 bitmap, kind 2 resource number
-constexpr uint32_t kSourceLengthField = 0x1A; // dword: kinds 1 and 3, length of the picture data
-constexpr uint32_t kSourceModule = 0x1C;      // word: kind 2, the module that holds the resource
+constexpr uint32_t kSourceHandle = 0x18;      // word: kind 0 bitmap, kind 1 resource number, kind 3 file
+constexpr uint32_t kSourceLengthField = 0x1A; // dword: kinds 1, 3 and 4, the length of the picture's bytes
 
 enum SourceKind : uint8_t {
     kSourceBitmap = 0,   // a bitmap in memory, its handle at 0x18
-    kSourceMemory = 1,   // picture-format bytes in memory, far pointer at 0x0E, length at 0x1A
-    kSourceResource = 2, // a bitmap resource (number at 0x18, module at 0x1C); word 0x1A 0xFFFF:
-                         // the picture lives in the card's cardfile, under the entry's number
+    kSourceResource = 1, // a bitmap resource of the program (packed DIB), its number at 0x18
+    kSourceCardfile = 2, // with 0xFFFF at 0x1A: the picture of the entry's number in the card's cardfile
     kSourceFile = 3,     // picture format at an open file's current position, handle at 0x18
+    kSourceMemory = 4,   // picture-format bytes in memory, far pointer at 0x0E
 };
 constexpr uint16_t kInCardfile = 0xFFFF; // word at 0x1A of a kind-2 description
 constexpr uint16_t kVariantMonochrome = 1;

@@ -18,23 +18,34 @@ namespace {
 
 Status nothing_there() { return Status::dos(Operation::Argument, nullptr, kernel::DosError::InvalidData); }
 
-Result<Dib> dib_of_resource(uint16_t module, uint16_t number)
+HINSTANCE& program_instance()
 {
-    auto instance = static_cast<HINSTANCE>(module);
-    HRSRC found = module ? FindResource(instance, number, kernel::RT_BITMAP) : 0;
+    static HINSTANCE instance = 0;
+    return instance;
+}
+
+// A bitmap resource of the program: a packed DIB, bounded by the resource and by the size the
+// description gives.
+Result<Dib> dib_of_resource(uint16_t number, uint32_t size)
+{
+    HINSTANCE instance = program_instance();
+    HRSRC found = instance ? FindResource(instance, number, kernel::RT_BITMAP) : 0;
     if (!found)
         return nothing_there();
     HGLOBAL loaded = LoadResource(instance, found);
     const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
     if (!bytes)
         return Status::no_memory();
-    Result<Dib> dib = dib_from_packed({ bytes, SizeofResource(instance, found) });
+    uint32_t length = SizeofResource(instance, found);
+    Result<Dib> dib = dib_from_packed({ bytes, size ? std::min(size, length) : length });
     UnlockResource(loaded);
     FreeResource(loaded);
     return dib;
 }
 
 } // namespace
+
+void set_program_instance(HINSTANCE instance) { program_instance() = instance; }
 
 Result<Dib> dib_of_source(HDC hdc, const uint8_t* d)
 {
@@ -51,9 +62,7 @@ Result<Dib> dib_of_source(HDC hdc, const uint8_t* d)
         return read_picture({ bytes, length });
     }
     case kSourceResource:
-        if (coding::get_u16(d + kSourceLengthField) == kInCardfile)
-            return nothing_there();
-        return dib_of_resource(coding::get_u16(d + kSourceModule), coding::get_u16(d + kSourceHandle));
+        return dib_of_resource(coding::get_u16(d + kSourceHandle), coding::get_u32(d + kSourceLengthField));
     case kSourceFile:
         return read_picture(
             static_cast<HFILE>(coding::get_u16(d + kSourceHandle)), coding::get_u32(d + kSourceLengthField));

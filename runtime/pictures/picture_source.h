@@ -1,6 +1,6 @@
-// Picture source descriptors: where a picture comes from (a bitmap in memory, picture bytes in
-// memory, a bitmap resource of a module, or the picture format at an open file's position), and the
-// part of it to show.
+// Picture source descriptors: where a picture comes from (a bitmap in memory, a bitmap resource of the
+// program, the card's cardfile, the picture format at an open file's position, or picture bytes in
+// memory), and the part of it to show.
 #pragma once
 
 #include "platform/gdi/gdi.h"
@@ -12,8 +12,12 @@
 
 namespace pictures {
 
-// The picture a descriptor names, read whole. A descriptor whose picture lives in a cardfile (kind 2
-// with 0xFFFF at 0x1A) names nothing by itself: its card's cardfile is asked with GET_CARDFILE_PCID.
+// The program whose bitmap resources kind-1 descriptions name; the program announces itself when it
+// registers its module.
+void set_program_instance(HINSTANCE instance);
+
+// The picture a descriptor names, read whole. A descriptor whose picture lives in a cardfile (kind 2)
+// names nothing by itself: its card's cardfile is asked with GET_CARDFILE_PCID.
 tav::Result<Dib> dib_of_source(HDC hdc, const uint8_t* descriptor);
 
 // The part to show, cut to the picture.
