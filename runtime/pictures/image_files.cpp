@@ -237,8 +237,13 @@ Result<Dib> clipboard_picture(HWND owner)
             dib = dib_from_packed({ bytes, GlobalSize(packed) });
         GlobalUnlock(packed);
     } else if (HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+        // The clipboard's palette, when it offers one, is selected with the bitmap and goes with it.
         HDC dc = CreateCompatibleDC(0);
+        HPALETTE palette = static_cast<HPALETTE>(GetClipboardData(CF_PALETTE));
+        HPALETTE old = palette ? SelectPalette(dc, palette, 1) : 0;
         dib = dib_of_bitmap(dc, bitmap);
+        if (palette)
+            SelectPalette(dc, old, 1);
         DeleteDC(dc);
     }
     CloseClipboard();

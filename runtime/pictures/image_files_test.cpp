@@ -198,6 +198,25 @@ TEST(ClipboardPicture, BitmapsAreTakenAndTextIsNoPicture)
     auto taken = clipboard_picture(0);
     ASSERT_TRUE(taken.ok());
     EXPECT_EQ(taken.value().rows, dib.rows);
+    // A bitmap takes the clipboard's palette with it.
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = bitmap_of(dc, patterned(6, 4, 24));
+    DeleteDC(dc);
+    std::vector<uint8_t> entries(4 + 4 * 2);
+    auto* logical = reinterpret_cast<LOGPALETTE*>(entries.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 2;
+    entries[8] = 77; // the second entry's red
+    ASSERT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, bitmap);
+    SetClipboardData(CF_PALETTE, CreatePalette(logical));
+    CloseClipboard();
+    auto with_palette = clipboard_picture(0);
+    ASSERT_TRUE(with_palette.ok());
+    EXPECT_EQ(dib_pixels(with_palette.value()), dib_pixels(patterned(6, 4, 24)));
+    ASSERT_EQ(with_palette.value().palette.size(), 2u);
+    EXPECT_EQ(with_palette.value().palette[1].peRed, 77);
     // While another window keeps the clipboard open, it cannot be read.
     ASSERT_TRUE(OpenClipboard(0));
     EXPECT_FALSE(clipboard_picture(0).ok());
