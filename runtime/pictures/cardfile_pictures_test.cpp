@@ -367,5 +367,29 @@ TEST_F(CardfilePictureTest, NewCardfileReceivesTheProgramsBitmapResources)
     set_program_instance(0);
 }
 
+TEST_F(CardfilePictureTest, PictureSourceAssignedToAVariableGoesIntoTheCardfile)
+{
+    void* h = opened("C:\\GAMES.CRD");
+    ASSERT_EQ(add_through_file(h, patterned(4, 4, 1)), 1u);
+    Dib dib = patterned(12, 8, 8);
+    auto file = io::create("C:\\SRC.PNT", io::Create::Replace);
+    ASSERT_TRUE(write_picture(*file, dib).ok());
+    (void)kernel::dos_seek(*file, 0, kernel::SeekOrigin::Start);
+    std::array<uint8_t, kDescriptorSize> d {};
+    d[kSourceKind] = kSourceFile;
+    coding::put_u16(d.data() + kSourceHandle, static_cast<uint16_t>(*file));
+    coding::put_u32(d.data() + kSourceLengthField, 100000);
+    uint32_t variable = 0;
+    HDC dc = CreateCompatibleDC(0);
+    ASSERT_EQ(ASSIGN_FONT_IMG_VAR(dc, h, d.data(), &variable), 1);
+    EXPECT_EQ(variable, 2u);
+    EXPECT_EQ(picture_pixels(h, 2), dib_pixels(dib));
+    // A source with nothing behind it leaves the variable alone.
+    EXPECT_EQ(ASSIGN_FONT_IMG_VAR(dc, h, d.data(), &variable), 0);
+    EXPECT_EQ(variable, 2u);
+    DeleteDC(dc);
+    io::close(*file);
+}
+
 } // namespace
 } // namespace pictures
