@@ -58,6 +58,20 @@ LRESULT on_create(HWND hwnd)
     return 0;
 }
 
+// A card's child window is created with a record of two far pointers, the card and its object link,
+// which it keeps at window data offsets 0 and 4.
+LRESULT on_child_create(HWND hwnd, LPARAM lParam)
+{
+    clear_window_data(hwnd);
+    auto* create = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam));
+    auto* card = create ? kernel::near_as<uint8_t>(create->lpCreateParams) : nullptr;
+    if (card) {
+        SetWindowLong(hwnd, window_data::kChildCard, static_cast<LPARAM>(coding::get_u32(card)));
+        SetWindowLong(hwnd, window_data::kChildObjectLink, static_cast<LPARAM>(coding::get_u32(card + 4)));
+    }
+    return 0;
+}
+
 LRESULT on_destroy(HWND hwnd)
 {
     free_handler_table(hwnd);
@@ -237,7 +251,7 @@ LRESULT ECSBWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (goes_to_parent(message) && GetParent(hwnd))
         return SendMessage(GetParent(hwnd), message, wParam, lParam);
     switch (message) {
-    case WM_CREATE: return on_create(hwnd);
+    case WM_CREATE: return on_child_create(hwnd, lParam);
     case WM_HSCROLL: return on_scroll(hwnd, SB_HORZ, wParam, lParam);
     case WM_VSCROLL: return on_scroll(hwnd, SB_VERT, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
