@@ -1,10 +1,12 @@
-// TAVLIB as a module of the system: its name and resources (the dialogs compiled from its dialog
-// sources, and its strings), made known to the module table the first time the run time needs its
-// instance, so that DialogBox and LoadString find them.
+// TAVLIB as a module of the system: its name, its exported routines and its resources (the dialogs
+// compiled from its dialog sources, and its strings), made known to the module table the first time
+// the run time needs its instance, so that DialogBox, LoadString and GetProcAddress find them.
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "runtime/cardfile/password_dialog.h"
+#include "runtime/tavlib.h"
 
+#include <iterator>
 #include <vector>
 
 namespace tavlib_dialogs {
@@ -29,14 +31,68 @@ const std::vector<kernel::ResourceEntry>& resources()
     return all;
 }
 
+template<typename Fn>
+kernel::RawProc routine(Fn* fn)
+{
+    return reinterpret_cast<kernel::RawProc>(fn);
+}
+
+// TAVLIB's exported routines by name. Each folder keeps its lines together.
+const kernel::ExportEntry kExports[] = {
+    // Card windows, object controls, display objects, fonts and colours.
+    { "GET_HSYSTEM_FONT", routine(GET_HSYSTEM_FONT) },
+    { "GET_SYSTEM_LOGFONT", routine(GET_SYSTEM_LOGFONT) },
+    { "GETTAVFONTHANDLE", routine(GETTAVFONTHANDLE) },
+    { "DELTAVFONTHANDLE", routine(DELTAVFONTHANDLE) },
+    { "SET_FILE_FONT", routine(SET_FILE_FONT) },
+    { "CREATECOLORBRUSH", routine(CREATECOLORBRUSH) },
+    { "DRAWCHILDWINDOWBORDER", routine(DRAWCHILDWINDOWBORDER) },
+    { "DISPLAYCARD", routine(DISPLAYCARD) },
+    { "DISPLAYCARDDESC", routine(DISPLAYCARDDESC) },
+    { "DESTROYCARD", routine(DESTROYCARD) },
+    { "DEACTIVATECARD", routine(DEACTIVATECARD) },
+    { "DEACTIVATEALLCARDS", routine(DEACTIVATEALLCARDS) },
+    { "ACTIVATECARD", routine(ACTIVATECARD) },
+    { "LC_LOCATE_WINDOW_CARD", routine(LC_LOCATE_WINDOW_CARD) },
+    { "SET_TAVLIB_MAIN", routine(SET_TAVLIB_MAIN) },
+    { "SET_TAVLIB_CURRENT", routine(SET_TAVLIB_CURRENT) },
+    { "SET_INTERNAL_FLAG", routine(SET_INTERNAL_FLAG) },
+    { "INITCARDPROCS", routine(INITCARDPROCS) },
+    { "DRAWCARDOBJECT", routine(DRAWCARDOBJECT) },
+    { "PROCESSCARDOBJECT", routine(PROCESSCARDOBJECT) },
+    { "GET_CHOSEN_LINK", routine(GET_CHOSEN_LINK) },
+    { "IMAGESUBCLASSPROC", routine(IMAGESUBCLASSPROC) },
+    { "NUMBERLISTSUBCLASSPROC", routine(NUMBERLISTSUBCLASSPROC) },
+    { "TEXTLISTSUBCLASSPROC", routine(TEXTLISTSUBCLASSPROC) },
+    { "NUMBERDROPSUBCLASSPROC", routine(NUMBERDROPSUBCLASSPROC) },
+    { "TEXTDROPSUBCLASSPROC", routine(TEXTDROPSUBCLASSPROC) },
+    { "CHECKSUBCLASSPROC", routine(CHECKSUBCLASSPROC) },
+    { "LINKSUBCLASSPROC", routine(LINKSUBCLASSPROC) },
+    { "BUTTONSUBCLASSPROC", routine(BUTTONSUBCLASSPROC) },
+    { "ADDDISPLAYTEXTOBJECT", routine(ADDDISPLAYTEXTOBJECT) },
+    { "ADDDISPLAYVAROBJECT", routine(ADDDISPLAYVAROBJECT) },
+    { "ADDDISPLAYLINEOBJECT", routine(ADDDISPLAYLINEOBJECT) },
+    { "ADDDISPLAYBOXOBJECT", routine(ADDDISPLAYBOXOBJECT) },
+    { "ADDDISPLAYELLIPSEOBJECT", routine(ADDDISPLAYELLIPSEOBJECT) },
+    { "ADDDISPLAYPICOBJECT", routine(ADDDISPLAYPICOBJECT) },
+    { "ADDDISPLAYUNKNOWNOBJECT", routine(ADDDISPLAYUNKNOWNOBJECT) },
+    { "DELDISPLAYUNKNOWNOBJECT", routine(DELDISPLAYUNKNOWNOBJECT) },
+    { "DRAWWINDOWOBJECTS", routine(DRAWWINDOWOBJECTS) },
+    { "DRAWWINDOWOBJECTTEXT", routine(DRAWWINDOWOBJECTTEXT) },
+    { "DRAWWINDOWOBJECTVAR", routine(DRAWWINDOWOBJECTVAR) },
+    { "DRAWWINDOWOBJECTLINE", routine(DRAWWINDOWOBJECTLINE) },
+    { "DRAWWINDOWOBJECTBOX", routine(DRAWWINDOWOBJECTBOX) },
+    { "CENTERCOORDINATES", routine(CENTERCOORDINATES) },
+};
+
 } // namespace
 
 namespace cardfile {
 
-// FIXME: the table of TAVLIB's exported routines is not filled in here yet; only its resources are.
 HINSTANCE tavlib_instance()
 {
-    static const kernel::ModuleInfo info { "TAVLIB", nullptr, 0, resources().data(), resources().size() };
+    static const kernel::ModuleInfo info { "TAVLIB", kExports, std::size(kExports), resources().data(),
+        resources().size() };
     static const HINSTANCE instance = kernel::register_module(info, "TAVLIB.DLL");
     return instance;
 }
