@@ -130,6 +130,13 @@ protected:
     }
 
     HWND window() const { return m_window; }
+    // Shows a card and makes it active, as the card input does while the user works on it (a new
+    // instance starts inert).
+    void show(const BlockCard& card, uint16_t options = 0) const
+    {
+        ASSERT_NE(DISPLAYCARD(0, options, card.get(), 0, m_window, 0), nullptr);
+        ACTIVATECARD(m_window, 0, card.get());
+    }
     uint8_t* link() const { return m_link; }
     backend::HeadlessBackend& screen() { return *user::headless(); }
 
@@ -162,6 +169,15 @@ protected:
         RECT r {};
         GetWindowRect(control, &r);
         screen().click(static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2));
+        user::pump_messages();
+    }
+
+    // A click on the card window away from its controls, so that the next click is no double-click.
+    void click_empty_spot()
+    {
+        POINT p { 560, 380 };
+        ClientToScreen(m_window, &p);
+        screen().click(p.x, p.y);
         user::pump_messages();
     }
 
