@@ -1,6 +1,9 @@
 // Showing cards: identifiers, realignment, field heights, links that appear, display texts, taking
 // cards down.
+#include "runtime/windows/every_kind_card.h"
 #include "runtime/windows/windows_test_fixture.h"
+
+#include <cstdlib>
 
 namespace windows_test {
 namespace {
@@ -234,6 +237,44 @@ TEST_F(WindowsTest, ListsAreFilledAndTheirCurrentItemSelected)
     std::strcpy(text, buffer);
     TAVDEALLOC(buffer);
     EXPECT_STREQ(text, "blue");
+}
+
+} // namespace
+} // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+// Saves the screen when DRAVIK_SHOT_DIR names a directory, for a person to look at.
+void save_shot(const char* name)
+{
+    if (const char* dir = std::getenv("DRAVIK_SHOT_DIR"))
+        user::save_screen_png((std::string(dir) + "/" + name).c_str());
+}
+
+TEST_F(WindowsTest, ACardWithEveryKindOfObjectShowsEveryControl)
+{
+    void* card = windows::every_kind_card();
+    ASSERT_NE(card, nullptr);
+    show_card(card);
+    InvalidateRect(window(), nullptr, 1);
+    user::pump_messages();
+    save_shot("card_every_kind.png");
+
+    int controls = 0, frames = 0;
+    for (HWND c = GetWindow(window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        (GetDlgCtrlID(c) == static_cast<int16_t>(0xFFFF) ? frames : controls)++;
+    // Five fields, three lists, three check boxes, two radio buttons, a link, a button, a picture.
+    EXPECT_EQ(controls, 16);
+    EXPECT_EQ(frames, 0);
+    char text[32] {};
+    GetWindowText(control_of(card, 1), text, sizeof text);
+    EXPECT_STREQ(text, "1,234,567");
+    GetWindowText(control_of(card, 4), text, sizeof text);
+    EXPECT_STREQ(text, "Dravik");
+    EXPECT_EQ(SendMessage(control_of(card, 11, 1), BM_GETCHECK, 0, 0), 1) << "the radio group chose box 1";
+    EXPECT_EQ(SendMessage(control_of(card, 10, 1), BM_GETCHECK, 0, 0), 1) << "check box 1 is bit 0";
+    TAVDEALLOC(card);
 }
 
 } // namespace

@@ -132,10 +132,11 @@ protected:
     HWND window() const { return m_window; }
     // Shows a card and makes it active, as the card input does while the user works on it (a new
     // instance starts inert).
-    void show(const BlockCard& card, uint16_t options = 0) const
+    void show(const BlockCard& card, uint16_t options = 0) const { show_card(card.get(), options); }
+    void show_card(void* card, uint16_t options = 0) const
     {
-        ASSERT_NE(DISPLAYCARD(0, options, card.get(), 0, m_window, 0), nullptr);
-        ACTIVATECARD(m_window, 0, card.get());
+        ASSERT_NE(DISPLAYCARD(0, options, card, 0, m_window, 0), nullptr);
+        ACTIVATECARD(m_window, 0, card);
     }
     uint8_t* link() const { return m_link; }
     backend::HeadlessBackend& screen() { return *user::headless(); }
