@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace windows {
 
@@ -32,7 +33,13 @@ struct DisplayRun {
     int16_t move_x = 0;
     int16_t move_y = 0;
     size_t next_entry = 0;
+    // Character heights (with internal leading) of the fonts measured during this call.
+    std::vector<std::pair<HFONT, int16_t>> measured;
 };
+
+// The character height with internal leading of a font, measured once per call on a context like the
+// screen's.
+int16_t measure_font(DisplayRun& run, HFONT font);
 
 // Makes the control(s) of one object (flags 0 on a new instance) or brings them up to date.
 void show_object(DisplayRun& run, const cards::ObjectRecord& object);

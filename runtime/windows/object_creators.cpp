@@ -79,13 +79,7 @@ Placement prepare(DisplayRun& run, const ObjectRecord& o)
         if (HFONT fetched = fetch_font(run.window, run.card, o.bytes(), run.instance.cardfile()))
             p.font = fetched;
     }
-    HDC dc = GetDC(run.parent);
-    HGDIOBJ previous = SelectObject(dc, p.font);
-    TEXTMETRIC tm {};
-    if (GetTextMetrics(dc, &tm))
-        p.char_height = static_cast<int16_t>(tm.tmHeight + tm.tmInternalLeading);
-    SelectObject(dc, previous);
-    ReleaseDC(run.parent, dc);
+    p.char_height = measure_font(run, p.font);
     return p;
 }
 
@@ -99,6 +93,8 @@ HWND create_control(DisplayRun& run, const ObjectRecord& o, const char* cls, con
     auto id = static_cast<uint16_t>(run.instance.first_id() + run.next_entry);
     ++run.next_entry;
     HINSTANCE instance = proc ? GetWindowInstance(run.window) : library().instance;
+    // Controls are made at their places: the screen shows nothing of them before the card window's
+    // next paint, which comes after the whole card is built.
     HWND control = CreateWindow(
         cls, text, p.style, p.x, p.y, p.width, p.height, run.parent, static_cast<HMENU>(id), instance, nullptr);
     put_u16(entry + kEntryId, id);
@@ -160,6 +156,24 @@ std::string number_text(const ObjectRecord& o, const uint8_t* value)
 size_t number_width(uint8_t kind) { return kind == design::kNumber32767 ? 2 : kind == design::kDecimal ? 8 : 4; }
 
 } // namespace
+
+int16_t measure_font(DisplayRun& run, HFONT font)
+{
+    for (auto [known, height] : run.measured)
+        if (known == font)
+            return height;
+    int16_t height = 16;
+    if (HDC dc = CreateCompatibleDC(0)) {
+        HGDIOBJ previous = SelectObject(dc, font);
+        TEXTMETRIC tm {};
+        if (GetTextMetrics(dc, &tm))
+            height = static_cast<int16_t>(tm.tmHeight + tm.tmInternalLeading);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+    }
+    run.measured.emplace_back(font, height);
+    return height;
+}
 
 int16_t card_vertical(const CardDesign& card, int16_t value)
 {
