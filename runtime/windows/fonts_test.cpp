@@ -139,3 +139,21 @@ TEST_F(FontsTest, TheCardWindowRoutinesAreExportedByName)
 
 } // namespace
 } // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST_F(FontsTest, ShutDownDeletesTheFontsAndWithdrawsTheFontFileAndTheNextUseStartsAgain)
+{
+    HFONT before = GET_HSYSTEM_FONT();
+    ASSERT_NE(before, 0);
+    windows::shut_down();
+    EXPECT_EQ(GetObjectType(before), 0) << "the system font is deleted";
+    EXPECT_FALSE(RemoveFontResource("TAVSYS.FON")) << "the font file was withdrawn";
+    HFONT after = GET_HSYSTEM_FONT();
+    EXPECT_NE(after, 0);
+    EXPECT_NE(GetObjectType(after), 0);
+}
+
+} // namespace
+} // namespace windows_test

@@ -80,6 +80,9 @@ void start_up()
     // FIXME: the edit control's class "TAVEDIT" is registered here once its window procedure exists;
     // until then fields are shown in the platform's plain edit control (object_creators.cpp).
     tav::load_intl_chars();
+    // FIXME: closing a cardfile deactivates the card windows that show its design (DEACTIVATECARD mode 1
+    // for each window whose class begins "TavCW" or "TavMW"); that is registered here on the
+    // cardfile's callback for a released design once the cardfile offers it.
 
     uint16_t height = g_state.system_font ? measure_character_height(g_state.system_font) : 0;
     if (height) {
