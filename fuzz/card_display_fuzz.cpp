@@ -79,6 +79,20 @@ void work_every_control(HWND window, void* card)
     }
 }
 
+// Windows a card would make. The window manager moves and exposes windows one by one, so a card of
+// hundreds of controls takes seconds under the fuzzer's instrumentation; such cards are left out so
+// that the time goes to exploring designs.
+size_t windows_needed(void* card)
+{
+    size_t n = 0;
+    if (std::optional<CardDesign> d = CardDesign::of(card))
+        for (const ObjectRecord& object : d->objects())
+            n += object.kind() == design::kCheckBoxGroup ? object.boxes_in_group() : 1u;
+    return n;
+}
+
+constexpr size_t kMostWindows = 80;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -87,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     HWND window = card_window();
     void* card = load(data, size);
-    if (!card || !window) {
+    if (!card || !window || windows_needed(card) > kMostWindows) {
         TAVDEALLOC(card);
         return 0;
     }

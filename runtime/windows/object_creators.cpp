@@ -280,6 +280,8 @@ std::string field_text(const CardDesign& card, const ObjectRecord& o)
         return joined;
     }
     std::span<uint8_t> value = card.variable(o);
+    if (value.empty())
+        return {};
     if (o.kind() == design::kText)
         return std::string(bounded_text(value));
     if (o.kind() == design::kFurtherField) {
