@@ -279,3 +279,43 @@ TEST_F(WindowsTest, ACardWithEveryKindOfObjectShowsEveryControl)
 
 } // namespace
 } // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST_F(WindowsTest, DamagedDesignsAreShownAsFarAsTheyGo)
+{
+    DesignBuilder d("Damaged");
+    d.add_object(object(design::kNumber32767, "A", 10, 10, 80, 20));
+    d.add_object(object(42, "Strange", 10, 40, 80, 20));
+    size_t list = d.add_number_list(design::kNumber32767, "L", 3, ListForm::Inline);
+    BlockCard card(d);
+    place(card.get(), list, 100, 10, 80, 60);
+    put_u16(card.object(list) + design::object::kOptions, design::kShownAsList);
+    put_u16(card.variable(list) + 0x06, 500); // far more items than the list holds
+    card.get()[design::kObjectCount] = 200;   // more records than the block holds
+    ASSERT_NE(DISPLAYCARD(0, 0, card.get(), 0, window(), 0), nullptr);
+    EXPECT_NE(control_of(card.get(), 1), 0) << "the objects that fit are shown";
+    EXPECT_EQ(control_of(card.get(), 2), 0) << "a kind outside the table gets no window";
+    HWND lb = control_of(card.get(), list);
+    ASSERT_NE(lb, 0);
+    EXPECT_LE(SendMessage(lb, LB_GETCOUNT, 0, 0), 3) << "no more items than the list's bytes hold";
+
+    // An unknown card without a card shows nothing.
+    auto* unknown = static_cast<uint8_t*>(TAVALLOC(design::kUnknownCardSize));
+    put_u16(unknown + design::kFlags, design::kUnknownCard);
+    put_u16(unknown + design::kTotalSize, design::kUnknownCardSize);
+    put_u16(unknown + design::kDataOffset, 0x20);
+    EXPECT_EQ(DISPLAYCARD(0, 0, unknown, 0, window(), 0), nullptr);
+    // One that names a card shows that card.
+    DesignBuilder e("Target");
+    BlockCard target(e);
+    put_u32(unknown + design::kUnknownTarget, kernel::far_of(target.get()));
+    void* shown = DISPLAYCARD(0, 0, unknown, 0, window(), 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, LC_LOCATE_WINDOW_CARD(target.get(), window()));
+    TAVDEALLOC(unknown);
+}
+
+} // namespace
+} // namespace windows_test
