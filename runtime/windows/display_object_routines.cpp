@@ -11,6 +11,7 @@
 #include "runtime/windows/fonts_format.h"
 #include "runtime/windows/library_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -253,9 +254,13 @@ void DRAWWINDOWOBJECTVAR(HDC dc, void* object_address, int16_t first_draw)
     auto* object = static_cast<uint8_t*>(object_address);
     if (!dc || !object)
         return;
-    const void* value = kernel::near_of(get_u32(object + dobj::kPointer));
-    if (!value)
+    // The value is read no further than its block holds: at most 255 bytes of a text, 8 of a number.
+    uint32_t far = get_u32(object + dobj::kPointer);
+    uint8_t value[256] {};
+    uint32_t room = kernel::bytes_after(far);
+    if (!room)
         return;
+    std::memcpy(value, kernel::near_of(far), std::min<uint32_t>(room, sizeof value - 1));
     TextStyle style = begin_text(dc, object);
     char text[256] {};
     uint16_t format = get_u16(object + dobj::kModule);

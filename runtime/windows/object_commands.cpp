@@ -203,7 +203,8 @@ int16_t process_button(const LocatedControl& at, uint8_t* link)
         std::span<uint8_t> value = at.card.variable(at.object);
         LibraryState& lib = library();
         lib.chosen_link.fill(0);
-        std::memcpy(lib.chosen_link.data(), value.data(), std::min(value.size(), lib.chosen_link.size()));
+        if (!value.empty())
+            std::memcpy(lib.chosen_link.data(), value.data(), std::min(value.size(), lib.chosen_link.size()));
     }
     write_event_link(link, closes ? event_link::kEnded : event_link::kObjectChosen, at.object, at.card, 0);
     run_object_events(kChanged, at.card_window, at.instance.cardfile(), at.object, at.card);
