@@ -24,7 +24,6 @@ TEST_F(ObjectEventsTest, ListBindingsRunByTheirFlags)
     for (uint16_t k = 0; k < 3; ++k)
         REPLACE_LIST_VAR(items[k], 0x0207, 80, card.variable(list), static_cast<uint16_t>(k + 1));
     show(card);
-    std::vector<windows::ChainElement> chain = windows::chain_of(window());
     std::vector<uint16_t> offsets;
     for (const Binding& b : card.design().bindings())
         offsets.push_back(b.design_offset());
