@@ -1,5 +1,6 @@
 // The run time's system fonts, font records, colour brushes and export table.
 #include "platform/kernel/modules.h"
+#include "platform/kernel/modules_check.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/designs/line_units.h"
 #include "runtime/windows/windows_test_fixture.h"
@@ -135,6 +136,9 @@ TEST_F(FontsTest, TheCardWindowRoutinesAreExportedByName)
         kernel::proc_of<void*(uint16_t, uint16_t, void*, uintptr_t, HWND, HDC)>(GetProcAddress(tavlib, "DISPLAYCARD")),
         &DISPLAYCARD);
     EXPECT_EQ(GetProcAddress(tavlib, "DISPLAY_CARD"), 0u);
+    const kernel::ModuleInfo* info = kernel::module_info(tavlib);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(kernel::module_table_faults(*info), std::vector<std::string> {}) << "names bind without ambiguity";
 }
 
 } // namespace
