@@ -1,9 +1,15 @@
 // The run time's system fonts, font records, colour brushes and export table.
+#include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/modules_check.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/designs/line_units.h"
 #include "runtime/windows/windows_test_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace windows_test {
 namespace {
@@ -157,6 +163,81 @@ TEST_F(FontsTest, ShutDownDeletesTheFontsAndWithdrawsTheFontFileAndTheNextUseSta
     HFONT after = GET_HSYSTEM_FONT();
     EXPECT_NE(after, 0);
     EXPECT_NE(GetObjectType(after), 0);
+}
+
+} // namespace
+} // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+// A cardfile's bytes with font records in both stored forms, opened as the cardfile handle opens it.
+class FileFontTest : public FontsTest {
+protected:
+    void SetUp() override
+    {
+        FontsTest::SetUp();
+        char name[] = "/tmp/dravikfontXXXXXX";
+        int fd = ::mkstemp(name);
+        ASSERT_GE(fd, 0);
+        m_path = name;
+        std::vector<uint8_t> bytes(400, 0);
+        // At 100: length word and the marker 0xFFFF, the record right behind.
+        put_u16(bytes.data() + 100, 60);
+        put_u16(bytes.data() + 102, 0xFFFF);
+        bytes[104] = 11;
+        std::memcpy(bytes.data() + 104 + 18, "Direct", 7);
+        // At 200: a length of 80 and no marker; the marker lies at 200 + 80 - 44, the record behind it.
+        put_u16(bytes.data() + 200, 80);
+        put_u16(bytes.data() + 202, 1);
+        put_u16(bytes.data() + 236, 0xFFFF);
+        bytes[238] = 22;
+        std::memcpy(bytes.data() + 238 + 18, "Behind", 7);
+        // At 300: neither.
+        put_u16(bytes.data() + 300, 80);
+        // At 396: the marker, but the file ends before the record.
+        put_u16(bytes.data() + 396, 60);
+        put_u16(bytes.data() + 398, 0xFFFF);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        std::string dos = "C:" + m_path;
+        std::replace(dos.begin(), dos.end(), '/', '\\');
+        m_handle = static_cast<uint8_t*>(TAVALLOC(120));
+        HFILE file = _lopen(dos.c_str(), 0);
+        ASSERT_GT(file, 0);
+        put_u16(m_handle, static_cast<uint16_t>(file));
+    }
+    void TearDown() override
+    {
+        _lclose(static_cast<HFILE>(get_u16(m_handle)));
+        TAVDEALLOC(m_handle);
+        ::unlink(m_path.c_str());
+        FontsTest::TearDown();
+    }
+    uint8_t* m_handle = nullptr;
+
+private:
+    std::string m_path;
+};
+
+TEST_F(FileFontTest, FontRecordsAreReadInBothStoredForms)
+{
+    auto* direct = static_cast<uint8_t*>(SET_FILE_FONT(100, m_handle));
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct[0], 11);
+    EXPECT_STREQ(reinterpret_cast<char*>(direct + 18), "Direct");
+    auto* behind = static_cast<uint8_t*>(SET_FILE_FONT(200, m_handle));
+    ASSERT_EQ(behind, direct) << "one buffer, overwritten by each call";
+    EXPECT_EQ(behind[0], 22);
+    EXPECT_STREQ(reinterpret_cast<char*>(behind + 18), "Behind");
+    EXPECT_EQ(SET_FILE_FONT(300, m_handle), nullptr) << "no marker: no font record";
+    EXPECT_EQ(SET_FILE_FONT(396, m_handle), nullptr) << "a record cut off by the end of the file";
+    EXPECT_EQ(SET_FILE_FONT(100, nullptr), nullptr);
+    EXPECT_EQ(SET_FILE_FONT(100, reinterpret_cast<void*>(UINTPTR_MAX)), nullptr);
+    uint8_t* closed = static_cast<uint8_t*>(TAVALLOC(120));
+    put_u16(closed, 0xFFFF);
+    EXPECT_EQ(SET_FILE_FONT(100, closed), nullptr);
+    TAVDEALLOC(closed);
 }
 
 } // namespace
