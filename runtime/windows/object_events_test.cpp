@@ -123,3 +123,53 @@ TEST_F(ObjectEventsTest, RightAlignedNumberRowsEndAtTheRowsRightEdge)
 
 } // namespace
 } // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST_F(ObjectEventsTest, InternalFlag0MakesTheNextCardRedisplayRealignTheCard)
+{
+    EXPECT_EQ(SET_INTERNAL_FLAG(3, 0x1234), 0x12340003u);
+    DesignBuilder d("Realign");
+    size_t go = d.add_push_button("Go", "Go", 0);
+    d.add_event_binding(go, 0x03, "Moves");
+    BlockCard card(d);
+    place(card.get(), go, 20, 20, 80, 24);
+    card.object(go)[design::object::kFlags] |= 0x20;
+    show(card);
+    HWND push = control_of(card.get(), go);
+    int16_t x0 = client_rect_of(push).left;
+
+    // The procedure moves the card's origin; a plain refresh puts the origin back.
+    card.set_origin(30, 0);
+    click(push);
+    EXPECT_EQ(client_rect_of(push).left, x0);
+    EXPECT_EQ(get_u16(card.get() + design::kOriginX), 0);
+
+    EXPECT_EQ(SET_INTERNAL_FLAG(0, 1), 0x00010000u);
+    card.set_origin(30, 0);
+    click_empty_spot();
+    click(push);
+    EXPECT_EQ(client_rect_of(push).left, x0 + 30) << "with internal flag 0 the card is shown again at its origin";
+    EXPECT_EQ(windows::library().internal_flag0, 0) << "and the flag is cleared";
+}
+
+TEST_F(ObjectEventsTest, DeactivateAllCardsPassesOverDisplayObjects)
+{
+    DesignBuilder d1("One"), d2("Two");
+    d1.add_object(object(design::kNumber32767, "A", 10, 10, 80, 20));
+    d2.add_object(object(design::kNumber32767, "B", 10, 40, 80, 20));
+    BlockCard c1(d1), c2(d2);
+    show(c1);
+    uint8_t black[16] = { 0 };
+    ADDDISPLAYLINEOBJECT(window(), 0, 0, 10, 10, 0, black, 0x0100);
+    show(c2);
+    DEACTIVATEALLCARDS(1, window());
+    std::vector<windows::ChainElement> chain = windows::chain_of(window());
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_TRUE(chain[0].is_display_block());
+    EXPECT_EQ(GetWindow(window(), GW_CHILD), 0) << "every control is gone";
+}
+
+} // namespace
+} // namespace windows_test
