@@ -240,3 +240,36 @@ TEST_F(ObjectControlsTest, FocusOnAControlWritesTheEventLinkUnlessFocusChangesAr
 
 } // namespace
 } // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST_F(ObjectControlsTest, EnterInANumberListBoxIsNothingSpecialAndEscapeGoesToTheCardWindow)
+{
+    DesignBuilder d("Keys");
+    size_t list = d.add_number_list(design::kNumber32767, "Numbers", 10, ListForm::Inline);
+    size_t go = d.add_push_button("Go", "Go", 0);
+    BlockCard card(d);
+    place(card.get(), list, 20, 20, 100, 100);
+    place(card.get(), go, 150, 20, 80, 24);
+    put_u16(card.object(list) + design::object::kOptions, design::kShownAsList | design::kEnterEnds);
+    const int16_t one = 1;
+    REPLACE_LIST_VAR(&one, 0x0205, 10, card.variable(list), 1);
+    show(card);
+    SetFocus(control_of(card.get(), list));
+    user::pump_messages();
+    log().keys.clear();
+    keys({ VK_RETURN });
+    EXPECT_EQ(log().ends, 0) << "in a number list box only a double-click ends the editing";
+    EXPECT_EQ(log().keys, (std::vector<WPARAM> { VK_RETURN })) << "the card window sees the copy";
+
+    SetFocus(control_of(card.get(), go));
+    user::pump_messages();
+    log().keys.clear();
+    keys({ VK_ESCAPE, VK_F5 });
+    EXPECT_EQ(log().keys, (std::vector<WPARAM> { VK_ESCAPE, VK_F5 }));
+    EXPECT_EQ(log().ends, 0) << "the button itself did nothing with them";
+}
+
+} // namespace
+} // namespace windows_test
