@@ -6,8 +6,6 @@
 #include "runtime/designs/coding.h"
 #include "runtime/tavlib.h"
 
-#include <set>
-
 namespace windows {
 
 using namespace instance_format;
@@ -51,8 +49,9 @@ std::vector<ChainElement> chain_of(HWND window)
     std::vector<ChainElement> out;
     if (!IsWindow(window))
         return out;
-    std::set<uint32_t> seen;
-    for (uint32_t far = head_of(window); far && seen.insert(far).second;) {
+    // A chain never holds more elements than there are identifiers; a longer walk is a loop.
+    constexpr size_t kMostElements = 0xC000;
+    for (uint32_t far = head_of(window); far && out.size() < kMostElements;) {
         auto element = ChainElement::at(far);
         if (!element)
             break;

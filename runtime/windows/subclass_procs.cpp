@@ -190,8 +190,29 @@ bool before(
     return false;
 }
 
+// The messages that one of the steps looks at; the others go straight to the standard control.
+bool has_steps(UINT message)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SETFOCUS:
+    case WM_ERASEBKGND:
+    case WM_DESTROY:
+    case BM_SETSTATE:
+    case WM_VSCROLL:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: return true;
+    default: return is_click(message);
+    }
+}
+
 LRESULT run_steps(const Steps& s, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (!has_steps(message))
+        return call_previous(s.cls, hwnd, message, wParam, lParam);
     auto at = locate_control(hwnd);
     if (!at)
         return call_previous(s.cls, hwnd, message, wParam, lParam);
