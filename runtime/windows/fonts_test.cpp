@@ -129,6 +129,23 @@ TEST_F(FontsTest, ACaptionWithoutTextIsFilledAndNothingMore)
     auto rgb = [](COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
     for (int x = r.left + 1 + button; x < r.right - 2 * button - 1; x += 7)
         EXPECT_EQ(user::screen_pixel(x, y), rgb(caption)) << x;
+
+    // With a text, the text is written in the caption-text colour in the middle of the bar.
+    SetWindowText(child, "Game");
+    DRAWCHILDWINDOWBORDER(child, 0);
+    COLORREF inactive = rgb(GetSysColor(COLOR_INACTIVECAPTION));
+    COLORREF text = rgb(GetSysColor(COLOR_INACTIVECAPTIONTEXT));
+    int bar_height = GetSystemMetrics(SM_CYSIZE), middle = (r.left + r.right) / 2;
+    int text_pixels = 0, fill_pixels = 0;
+    for (int yy = r.top + 1; yy < r.top + 1 + bar_height; ++yy)
+        for (int x = r.left + button + 1; x < r.right - 2 * button - 1; ++x) {
+            uint32_t p = user::screen_pixel(x, yy);
+            if (p == text && std::abs(x - middle) < 40)
+                ++text_pixels;
+            fill_pixels += p == inactive;
+        }
+    EXPECT_GT(text_pixels, 10);
+    EXPECT_GT(fill_pixels, text_pixels);
 }
 
 TEST_F(FontsTest, TheCardWindowRoutinesAreExportedByName)
