@@ -1,6 +1,6 @@
 #include "tools/rc/program_sources.h"
 
-#include "engine/card_resources.h"
+#include "engine/card_resource_format.h"
 #include "engine/text_stack.h"
 #include "runtime/designs/design_format.h"
 #include "runtime/values/list_format.h"
