@@ -266,7 +266,7 @@ TEST_F(WindowsTest, ACardWithEveryKindOfObjectShowsEveryControl)
         (GetDlgCtrlID(c) == static_cast<int16_t>(0xFFFF) ? frames : controls)++;
     // Five fields, three lists, three check boxes, two radio buttons, a link, a button, a picture.
     EXPECT_EQ(controls, 16);
-    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(frames, 1) << "the framed push button stands in a black frame";
     char text[32] {};
     GetWindowText(control_of(card, 1), text, sizeof text);
     EXPECT_STREQ(text, "1,234,567");

@@ -91,6 +91,8 @@ inline void* every_kind_card(int copies = 1)
         put_u16(record + design::object::kHeight, p.h);
         if (record[design::object::kKind] == design::kCheckBoxGroup)
             data[get_u16(record + design::object::kVariable)] = 1;
+        if (record[design::object::kKind] == design::kPushButton)
+            record[design::object::kFlags] |= design::kFramed;
     }
     for (size_t index : number_lists) {
         uint8_t* list = data + get_u16(card + design::object_offset(index) + design::object::kVariable);
