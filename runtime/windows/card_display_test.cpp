@@ -319,3 +319,29 @@ TEST_F(WindowsTest, DamagedDesignsAreShownAsFarAsTheyGo)
 
 } // namespace
 } // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST_F(WindowsTest, LineUnitCardsPlaceObjectsByTheMeasuredSystemFont)
+{
+    DesignBuilder d("Units");
+    d.set_flags(design::kLineUnits);
+    d.add_object(object(design::kNumber32767, "A", 10, 154, 80, 308));
+    size_t button = d.add_push_button("Go", "Go", 0);
+    BlockCard card(d);
+    place(card.get(), button, 100, 154, 80, 24);
+    put_u16(card.object(button) + design::object::kOptions, design::kShownAsList); // a picture button
+    show(card);
+    uint16_t h = windows::library().character_height;
+    int16_t divisor = static_cast<int16_t>(154 / h);
+    RECT field = client_rect_of(control_of(card.get(), 1));
+    EXPECT_EQ(field.top, 154 / divisor);
+    EXPECT_EQ(field.bottom - field.top, 308 / divisor) << "an object's height in line units";
+    RECT push = client_rect_of(control_of(card.get(), button));
+    EXPECT_EQ(push.top, 154 / divisor);
+    EXPECT_EQ(push.bottom - push.top, 24) << "a picture button keeps its height in pixels";
+}
+
+} // namespace
+} // namespace windows_test
