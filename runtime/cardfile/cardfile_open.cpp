@@ -113,7 +113,19 @@ void reset_runtime_fields(const cards::CardDesign& design)
 {
     for (const cards::ObjectRecord& o : design.objects())
         put_u16(o.span(), cards::design::object::kEditWindow, 0);
-    // FIXME: also reset the picture handles of picture display entries once pictures are kept in memory.
+    // Picture descriptions that name a bitmap (source kind 0), an open file (kind 3) or bytes in memory
+    // (kind 4) name them by a handle or address of the run that stored the design.
+    constexpr size_t kSourceKind = 2, kSourceAddress = 0x0E, kSourceHandle = 0x18;
+    for (const cards::DisplayEntry& e : design.display_entries()) {
+        if (e.type() == 0 || e.length() < cards::design::display::kImage + kSourceHandle + 2)
+            continue;
+        uint8_t* description = e.bytes() + cards::design::display::kImage;
+        uint8_t kind = description[kSourceKind];
+        if (kind == 0 || kind == 3)
+            put_u16({ description + kSourceHandle, 2 }, 0, 0);
+        else if (kind == 4)
+            put_u32({ description + kSourceAddress, 4 }, 0, 0);
+    }
 }
 
 uint16_t wrap_user_count(uint16_t count)
@@ -263,11 +275,6 @@ Status create_cardfile(
     a.m_created = true;
     if (!design)
         return not_matching(a.m_path);
-    if (!(options & (kOptionNoPictures | kOptionNoPictures2)) && has_pictures(*design)) {
-        // FIXME: copy the design's pictures into the new cardfile with TRANSFER_CARD_RESOURCES once
-        // pictures in cardfiles exist. Until then such a design cannot make a complete cardfile.
-        return Status::dos(Operation::WriteFile, a.m_path.c_str(), kernel::DosError::DiskFull);
-    }
     h.set_design(kernel::far_of(design->base()));
     h.set_program_card(kernel::far_of(design->base()));
     auto stored = design->bytes().first(std::min<uint32_t>(design->data_offset(), design->size()));
@@ -283,7 +290,12 @@ Status create_cardfile(
     if (!lock_with_retries(a.m_file, 0, kWholeFile))
         return Status::dos(Operation::Lock, a.m_path.c_str(), kernel::DosError::LockViolation);
     a.m_locked = true;
-    return finish_open(a, h, options, ask);
+    TRY_STATUS(finish_open(a, h, options, ask));
+    // The design's pictures go into the new cardfile; a cardfile without them is not kept.
+    bool copy_pictures = !(options & (kOptionNoPictures | kOptionNoPictures2)) && has_pictures(*design);
+    if (copy_pictures && !TRANSFER_CARD_RESOURCES(h.bytes().data()))
+        return Status::dos(Operation::WriteFile, a.m_path.c_str(), kernel::DosError::DiskFull);
+    return {};
 }
 
 // Loads the stored design into a block of its own (converting an older design).
