@@ -50,7 +50,7 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
     auto end = companion_end(h);
     if (!end)
         return Status::last_dos(Operation::ReadFile, nullptr);
-    TRY_STATUS(move_status(insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)));
+    TRY_STATUS(status_of(insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)));
     h.set_table_offset(offset + length);
     h.set_card_count(count + 1);
     if (!write_header(h))
@@ -132,7 +132,7 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
         return Status::damaged(Operation::CheckCompanion);
     change.announce({ { h.file(), 0, kHeaderSize },
         { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
-    TRY_STATUS(move_status(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
+    TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);
     h.set_card_count(count - 1);

@@ -31,7 +31,7 @@ constexpr uint8_t kLocked = 9;
 
 // The failure of a move of table bytes: a lack of memory is told as such, a short read or write as a
 // failed write.
-inline tav::Status move_status(MoveResult moved)
+inline tav::Status status_of(MoveResult moved)
 {
     switch (moved) {
     case MoveResult::Ok: return {};

@@ -110,14 +110,14 @@ public:
         uint32_t point = insertion_point(m_layout, count, entry_at, key, &equal);
         if (failed || (equal && !m_layout.equal_keys_allowed()))
             return {};
-        TRY_STATUS(move_status(insert_bytes(m_file, entry_offset(point), key, entry_offset(count))));
+        TRY_STATUS(status_of(insert_bytes(m_file, entry_offset(point), key, entry_offset(count))));
         m_length = std::max(m_length, entry_offset(count + 1));
         return {};
     }
 
     tav::Status remove(uint32_t at, uint32_t count)
     {
-        return move_status(remove_bytes(m_file, entry_offset(at), m_layout.entry_size, entry_offset(count)));
+        return status_of(remove_bytes(m_file, entry_offset(at), m_layout.entry_size, entry_offset(count)));
     }
 
 private:

@@ -143,7 +143,7 @@ tav::Status save_list(HandleView& h, const DetachedList& list, Rewrite kind)
     put_u32(entry, kListEntryOffset, offset);
     put_u32(entry, kListEntryRoom, length);
     put_u32(entry, kListEntryLength, length);
-    TRY_STATUS(move_status(insert_bytes(h.table_file(), password_block_offset(counts), entry, *end)));
+    TRY_STATUS(status_of(insert_bytes(h.table_file(), password_block_offset(counts), entry, *end)));
     h.set_table_offset(offset + length);
     h.set_list_count(counts.lists + 1);
     put_u32(list.cell, cards::list_cell::kStoredList, counts.lists + 1);
