@@ -324,5 +324,36 @@ TEST_F(CrashTest, OpenThatTakesOverADeadUsersTableLosesNothing)
         [&](void* h) { return open(h, 0x0301, kPath); }, after, after });
 }
 
+// A handle that holds the cardfile alone and whose change could not be undone at once (the disk stopped
+// answering) keeps its journal: another opener is refused without touching it, and the handle's next
+// operation undoes the change itself.
+TEST_F(CrashTest, AnotherOpenerLeavesTheJournalOfAHandleThatHoldsTheCardfileAlone)
+{
+    make_base(false);
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, kPath), 1);
+    ASSERT_EQ(go(h, 5, 2), 1);
+    uint8_t s = 0;
+    {
+        StoppingDisk disk(3, false);
+        kernel::ScopedFileSystem scope(disk);
+        put({ 4, "four", { 4 } });
+        ADD_CARD(h, &s);
+    }
+    ASSERT_EQ(s, 2);
+    ASSERT_TRUE(host_exists("F.~CJ"));
+    auto journal = host_bytes("F.~CJ");
+    void* other = new_handle();
+    EXPECT_EQ(open(other, 0x0301, kPath), 9);
+    EXPECT_EQ(host_bytes("F.~CJ"), journal);
+
+    Read cards = read_all(h);
+    EXPECT_EQ(cards.cards, kBase);
+    EXPECT_FALSE(host_exists("F.~CJ"));
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    ASSERT_EQ(open(other, 0x0301, kPath), 1);
+    EXPECT_EQ(read_all(other).cards, kBase);
+}
+
 } // namespace
 } // namespace cardfile
