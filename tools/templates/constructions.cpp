@@ -13,7 +13,7 @@ namespace {
 // whose base-p digits are its coefficients, lowest first.
 class Field {
 public:
-    // `modulus` holds the coefficients of x^0 .. x^(m-1) of x^m = -(...); empty for a prime field.
+    // `low_terms`: x^m written in the lower powers, the coefficients of x^0 .. x^(m-1).
     Field(int p, int m, std::vector<int> low_terms) : m_p(p), m_m(m), m_low(std::move(low_terms))
     {
         m_q = 1;
@@ -67,7 +67,7 @@ private:
         for (int i = 0; i < m_m; ++i)
             for (int j = 0; j < m_m; ++j)
                 prod[static_cast<size_t>(i + j)] += x[static_cast<size_t>(i)] * y[static_cast<size_t>(j)];
-        // Reduce: x^m = -(low terms) ... here the low terms are given as x^m's value directly.
+        // Reduce from the top: each x^d with d >= m becomes x^(d-m) times the low terms.
         for (int d = 2 * m_m - 1; d >= m_m; --d) {
             int c = prod[static_cast<size_t>(d)] % m_p;
             prod[static_cast<size_t>(d)] = 0;
