@@ -1,6 +1,7 @@
 // The bet template search: the time to compute the whole table on all hardware threads, and the
 // annealing search beside a plain greedy on the same (v, k, t), sizes side by side with the time of
-// each (median of the repeats, the two interleaved).
+// each (median of the repeats, the two interleaved). Where the k-sets can be listed the search starts
+// from the plain greedy's covering when that is the smaller, so its time includes the greedy's.
 //
 //   bench_templates [moves per template for the table, default 200000 — the shipped table used
 //                    5000000] [moves per search, default 2000000] [repeats, default 3]

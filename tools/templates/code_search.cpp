@@ -212,11 +212,69 @@ std::vector<Word> halves_code(int q)
     return code;
 }
 
+namespace {
+
+// Words of a group of s symbols (1 to 5) whose every two coordinates take every pair of symbols.
+std::vector<Word> strength_two_array(int s)
+{
+    std::vector<Word> out;
+    if (s == 1)
+        return { { 0, 0, 0, 0 } };
+    if (s == 2)
+        return { { 0, 0, 0, 0 }, { 0, 1, 1, 1 }, { 1, 0, 1, 1 }, { 1, 1, 0, 1 }, { 1, 1, 1, 0 } };
+    // GF(4) as 0, 1, a, a + 1 (numbered 0 to 3): addition is exclusive or.
+    const int gf4_times_a[4] = { 0, 2, 3, 1 };
+    for (int x = 0; x < s; ++x)
+        for (int y = 0; y < s; ++y) {
+            int sum = s == 4 ? (x ^ y) : (x + y) % s;
+            int other = s == 4 ? (x ^ gf4_times_a[y]) : (x + 2 * y) % s;
+            out.push_back({ static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(sum),
+                static_cast<uint8_t>(other) });
+        }
+    return out;
+}
+
+} // namespace
+
+std::vector<Word> column_groups_code(int q)
+{
+    const int cost[6] = { 0, 1, 5, 9, 16, 25 };
+    int best[3] = { 0, 0, 0 }, best_cost = -1;
+    for (int a = 1; a <= 5; ++a)
+        for (int b = 0; b <= 5; ++b) {
+            int c = q - a - b;
+            if (c < 0 || c > 5)
+                continue;
+            int total = cost[a] + cost[b] + cost[c];
+            if (best_cost < 0 || total < best_cost) {
+                best_cost = total;
+                best[0] = a, best[1] = b, best[2] = c;
+            }
+        }
+    std::vector<Word> code;
+    int base = 0;
+    for (int size : best) {
+        for (Word w : strength_two_array(size)) {
+            for (uint8_t& x : w)
+                x = static_cast<uint8_t>(x + base);
+            if (size > 0)
+                code.push_back(w);
+        }
+        base += size;
+    }
+    return code;
+}
+
 CodeSearch search_code(const CodeSpec& s, uint64_t limit, uint64_t max_moves, uint64_t seed)
 {
     Random random(seed);
     CodeSearch out;
     std::vector<Word> current = s.n == 3 && s.radius == 1 ? halves_code(s.q) : greedy_code(s, random);
+    if (s.n == 4 && s.radius == 2 && s.q <= 15) {
+        std::vector<Word> groups = column_groups_code(s.q);
+        if (groups.size() < current.size())
+            current = std::move(groups);
+    }
     if (current.size() > limit) {
         current.resize(limit);
         if (!anneal_code(s, current, max_moves / 2, random, out.moves))

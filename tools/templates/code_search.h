@@ -32,6 +32,13 @@ uint64_t uncovered_words(const CodeSpec& spec, const std::vector<Word>& code);
 // that completes the sum gives a code word that agrees with it there: ceil(q^2 / 2) words.
 std::vector<Word> halves_code(int q);
 
+// Length 4, radius 2: the symbols split into at most three groups, so any word has two coordinates in
+// one group; each group carries a code with every pair of its symbols in every pair of coordinates (an
+// orthogonal array of strength 2: (x, y, x + y, x + 2y) over a field of the group's size, or for two
+// symbols 0000 and the words of weight three), which agrees with the word there. The group sizes are
+// those that give fewest words (three groups 3, 3, 4 for ten symbols: 34 words).
+std::vector<Word> column_groups_code(int q);
+
 struct CodeSearch {
     std::vector<Word> words; // empty when no code within the limit was found
     uint64_t moves = 0;

@@ -8,6 +8,9 @@ namespace templates {
 
 namespace {
 
+// The most k-sets the search lists for a plain greedy start.
+constexpr uint64_t kPlainGreedyLimit = 1'000'000;
+
 // Every t-set with how many blocks hold it, and the list of those held by none (for picking one at
 // random in constant time).
 class CoverCounts {
@@ -379,6 +382,13 @@ CoveringSearch search_covering(const CoveringSpec& spec, uint64_t limit, uint64_
     Random random(seed);
     CoveringSearch out;
     std::vector<Block> current = random_greedy_covering(spec, random);
+    // Where all k-sets can be listed, the plain greedy is sometimes far better (it finds some Steiner
+    // systems outright); start from the smaller of the two.
+    if (binomial(spec.v, spec.k) <= kPlainGreedyLimit) {
+        std::vector<Block> plain = plain_greedy_covering(spec);
+        if (plain.size() < current.size())
+            current = std::move(plain);
+    }
     const uint64_t bound = schoenheim_bound(spec.v, spec.k, spec.t);
     if (current.size() > limit) {
         // Too many for the greedy: anneal at the limit itself before giving up.

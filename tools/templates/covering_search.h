@@ -46,7 +46,8 @@ struct CoveringSearch {
 };
 
 // The smallest covering the search finds with at most `limit` blocks in `max_moves` moves, starting
-// from the greedy and shrinking one block at a time; it stops at the Schönheim bound.
+// from the smaller of the randomised greedy and (where at most a million k-sets exist) the plain
+// greedy, and shrinking one block at a time; it stops at the Schönheim bound.
 CoveringSearch search_covering(const CoveringSpec& spec, uint64_t limit, uint64_t max_moves, uint64_t seed);
 
 // How many t-sets the blocks leave uncovered.

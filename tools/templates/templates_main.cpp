@@ -103,6 +103,7 @@ int cardfiles(std::map<std::string, std::string> o)
             return 1;
         }
     }
+    std::filesystem::remove(profile);
     return 0;
 }
 

@@ -208,6 +208,35 @@ TEST(Certifier, DigitTemplatesAreCheckedPositionByPosition)
     EXPECT_FALSE(certify(t).passed());
 }
 
+TEST(Certifier, DigitConstructionsGiveTheirGuarantees)
+{
+    struct Case {
+        int width, q;
+        size_t words;
+    } cases[] = {
+        { 3, 4, 8 }, { 3, 7, 25 }, { 3, 10, 50 },               // halves: ceil(q^2 / 2), 2 hits of 3
+        { 4, 4, 7 }, { 4, 7, 19 }, { 4, 8, 23 }, { 4, 10, 34 }, // column groups: 2 hits of 4
+    };
+    for (const Case& c : cases) {
+        BetTemplate t;
+        t.family = Family::Digits;
+        t.width = c.width;
+        t.size = c.q;
+        t.t = 2;
+        for (const Word& w : c.width == 3 ? halves_code(c.q) : column_groups_code(c.q)) {
+            Row r;
+            for (uint8_t x : w)
+                r.push_back(static_cast<uint8_t>(x + 1));
+            t.rows.push_back(r);
+            t.added.push_back(false);
+        }
+        t.cover = static_cast<int>(t.rows.size());
+        Certificate cert = certify(t);
+        EXPECT_TRUE(cert.passed()) << t.code() << ": " << (cert.problems.empty() ? "" : cert.problems.front());
+        EXPECT_EQ(cert.cover, c.words) << t.code();
+    }
+}
+
 TEST(Search, SameSeedSameCoveringAndTheCertifierAgrees)
 {
     CoveringSpec spec { 11, 5, 4 };
