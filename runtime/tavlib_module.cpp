@@ -4,6 +4,8 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "runtime/cardfile/password_dialog.h"
+#include "runtime/edit/edit_control.h"
+#include "runtime/pictures/picture_exports.h"
 
 #include <vector>
 
@@ -24,7 +26,21 @@ const std::vector<kernel::ResourceEntry>& resources()
             tavlib_dialogs::kEntries, tavlib_dialogs::kEntries + tavlib_dialogs::kCount);
         r.push_back({ kernel::RT_STRING, cardfile::kWrongPasswordString,
             reinterpret_cast<const uint8_t*>(kWrongPassword), sizeof kWrongPassword });
+        for (const kernel::ResourceEntry& e : edit::edit_strings())
+            r.push_back(e);
         return r;
+    }();
+    return all;
+}
+
+// The exported routines by name, each part of the run time contributing its lines.
+const std::vector<kernel::ExportEntry>& exports()
+{
+    static const std::vector<kernel::ExportEntry> all = [] {
+        std::vector<kernel::ExportEntry> e;
+        auto pictures = pictures::picture_exports();
+        e.insert(e.end(), pictures.begin(), pictures.end());
+        return e;
     }();
     return all;
 }
@@ -33,10 +49,11 @@ const std::vector<kernel::ResourceEntry>& resources()
 
 namespace cardfile {
 
-// FIXME: the table of TAVLIB's exported routines is not filled in here yet; only its resources are.
+// FIXME: the table of TAVLIB's exported routines holds only the picture routines so far.
 HINSTANCE tavlib_instance()
 {
-    static const kernel::ModuleInfo info { "TAVLIB", nullptr, 0, resources().data(), resources().size() };
+    static const kernel::ModuleInfo info { "TAVLIB", exports().data(), exports().size(), resources().data(),
+        resources().size() };
     static const HINSTANCE instance = kernel::register_module(info, "TAVLIB.DLL");
     return instance;
 }
