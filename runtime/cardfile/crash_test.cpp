@@ -205,8 +205,9 @@ protected:
                 }
             }
         }
-        if (change.before != change.after)
+        if (change.before != change.after) {
             EXPECT_GT(outcomes[false], 0) << change.name << ": no stop left the change undone";
+        }
         EXPECT_GT(outcomes[true], 0) << change.name << ": no run finished the change";
     }
 
@@ -217,10 +218,12 @@ protected:
         EXPECT_EQ(open(h, 0x0301, kPath), 1) << context << ": " << tav::describe(last_failure().operation());
         Read cards = read_all(h);
         bool done = cards.cards == change.after;
-        if (!done)
+        if (!done) {
             EXPECT_EQ(cards.cards, change.before) << context << ": neither done nor undone";
-        if (status == 1)
+        }
+        if (status == 1) {
             EXPECT_TRUE(done) << context << ": reported done but undone";
+        }
         if (change.indexed) {
             expect_index_agrees("NUM.IDX", cards, false, context);
             expect_index_agrees("NAME.IDX", cards, true, context);
