@@ -4,6 +4,7 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
+#include "runtime/tavlib.h"
 #include "shell/card_scrolling.h"
 #include "shell/event_link_format.h"
 #include "shell/handler_table.h"
@@ -81,6 +82,12 @@ LRESULT on_destroy(HWND hwnd)
 
 // The routine libraries may paint on a window: their paint handler draws between the begin and the
 // end of the window's painting, on its device context (wParam).
+LRESULT on_draw_item(HWND hwnd, WPARAM id, LPARAM lParam)
+{
+    DRAWCARDOBJECT(hwnd, id, kernel::near_as<DRAWITEMSTRUCT>(static_cast<FarPtr>(lParam)));
+    return 1;
+}
+
 LRESULT on_paint(HWND hwnd)
 {
     PAINTSTRUCT paint {};
@@ -157,9 +164,12 @@ LRESULT on_character(HWND hwnd, WPARAM character, LPARAM key_data)
 // input with sub-kind 2 and the item and menu numbers, both counted from 1.
 LRESULT on_command(HWND hwnd, WPARAM id, LPARAM lParam)
 {
-    if (id < kFirstMenuCommand)
-        return DefWindowProc(hwnd, WM_COMMAND, id, lParam);
     std::span<uint8_t> event = event_link_of(hwnd);
+    if (id < kFirstMenuCommand) {
+        // A control's notification: the run time's object controls handle it.
+        auto notice = static_cast<uint32_t>(lParam);
+        return PROCESSCARDOBJECT(hwnd, id, HIWORD(notice), LOWORD(notice), event.empty() ? nullptr : event.data());
+    }
     if (!event.empty()) {
         UINT number = id - kFirstMenuCommand;
         coding::put_u8(event, link::kSubKind, link::kMenuItem);
@@ -233,6 +243,7 @@ LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: return on_create(hwnd);
     case WM_DESTROY: return on_destroy(hwnd);
     case WM_PAINT: return on_paint(hwnd);
+    case WM_DRAWITEM: return on_draw_item(hwnd, wParam, lParam);
     case WM_CLOSE: return on_close(hwnd);
     case WM_MOUSEACTIVATE: return on_mouse_activate(hwnd, lParam);
     case WM_WINDOWPOSCHANGING: return on_position_changing(hwnd, message, wParam, lParam);

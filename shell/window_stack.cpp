@@ -4,6 +4,7 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
+#include "runtime/tavlib.h"
 #include "shell/message_filter.h"
 #include "shell/program_help.h"
 #include "shell/program_values.h"
@@ -158,11 +159,12 @@ HWND OPEN_WINDOW(
     coding::put_u16(bytes, window_record::kBottom, static_cast<uint16_t>(bottom));
     SetWindowLong(hwnd, window_data::kRecord, static_cast<LPARAM>(kernel::far_of(record)));
     SetWindowWord(hwnd, window_data::kFlags, kind.flags);
-    // FIXME: The run time learns of the current and the main window (SET_TAVLIB_CURRENT and
-    // SET_TAVLIB_MAIN) once it exports them with its card windows.
     stack().current = hwnd;
-    if (first)
+    SET_TAVLIB_CURRENT(hwnd);
+    if (first) {
         stack().main = hwnd;
+        SET_TAVLIB_MAIN(hwnd);
+    }
     if (flags < -1)
         add_dialog_icon(hwnd, static_cast<uint16_t>(flags));
     show_new_window(hwnd, kind.flags, first);
@@ -182,6 +184,7 @@ void CLOSE_WINDOW(void* record)
         close_help(hwnd);
         remove_message_filter();
         windows.main = 0;
+        SET_TAVLIB_MAIN(0);
     }
     FarPtr far = kernel::far_of(record);
     auto end = windows.records.begin() + static_cast<ptrdiff_t>(windows.depth);
@@ -194,6 +197,7 @@ void CLOSE_WINDOW(void* record)
     if (hwnd)
         DestroyWindow(hwnd);
     std::memset(record, 0, window_record::kSize);
+    SET_TAVLIB_CURRENT(windows.current);
     if (windows.current && GetActiveWindow() != windows.current) {
         SetActiveWindow(windows.current);
         SetFocus(windows.current);

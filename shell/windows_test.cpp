@@ -151,6 +151,20 @@ TEST_F(ProgramWindows, OpeningAnOpenRecordReturnsZeroAndChangesNothing)
     EXPECT_EQ(shell::main_window(), main);
 }
 
+TEST_F(ProgramWindows, TheRunTimeLearnsTheCurrentAndTheMainWindow)
+{
+    HWND main = open_main();
+    HWND card = OPEN_WINDOW(record(1), 0x0C, "Card", 20, 20, 300, 200);
+    // Each setter answers the window it had before; the test puts the same one back.
+    EXPECT_EQ(SET_TAVLIB_CURRENT(card), card);
+    EXPECT_EQ(SET_TAVLIB_MAIN(main), main);
+    CLOSE_WINDOW(record(1));
+    EXPECT_EQ(SET_TAVLIB_CURRENT(main), main);
+    CLOSE_WINDOW(record(0));
+    EXPECT_EQ(SET_TAVLIB_CURRENT(0), 0);
+    EXPECT_EQ(SET_TAVLIB_MAIN(0), 0);
+}
+
 TEST_F(ProgramWindows, RecordsAndWindowDataDescribeEachWindowOfTheStack)
 {
     HWND main = open_main();
