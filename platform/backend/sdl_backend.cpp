@@ -1,7 +1,7 @@
 #include "platform/backend/sdl_backend.h"
 
 #include "platform/backend/keyboard_layout.h"
-#include "platform/user/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 #include <SDL.h>
 #include <cairo.h>

@@ -15,8 +15,8 @@
 #include "platform/types.h"
 #include "platform/user/messages.h"
 #include "platform/user/system_values.h"
-#include "platform/user/virtual_keys.h"
 #include "platform/user/window_styles.h"
+#include "platform/virtual_keys.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 // screen, the active and the inactive caption lie, so that a test can look for their colours.
 // Run under xvfb-run by the backend tests.
 #include "platform/backend/backend.h"
-#include "platform/backend/x11_screenshot.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
 #include "tools/window_demo/demo_windows.h"
+#include "tools/window_demo/screen_check/x11_screenshot.h"
 
 #include <cairo.h>
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         user::present();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    cairo_surface_t* shot = backend::grab_x_display();
+    cairo_surface_t* shot = screen_check::grab_x_display();
     if (!shot) {
         std::fprintf(stderr, "sdl_screen_check: no X display to grab\n");
         return 4;

@@ -4,8 +4,8 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
-namespace backend {
+namespace screen_check {
 
 cairo_surface_t* grab_x_display();
 
-} // namespace backend
+} // namespace screen_check

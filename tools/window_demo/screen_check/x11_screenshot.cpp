@@ -1,4 +1,4 @@
-#include "platform/backend/x11_screenshot.h"
+#include "tools/window_demo/screen_check/x11_screenshot.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace backend {
+namespace screen_check {
 
 cairo_surface_t* grab_x_display()
 {
@@ -41,4 +41,4 @@ cairo_surface_t* grab_x_display()
     return out;
 }
 
-} // namespace backend
+} // namespace screen_check
