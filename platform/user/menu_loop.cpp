@@ -769,8 +769,7 @@ bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return true;
     case WM_NCLBUTTONDOWN:
         if (wParam == static_cast<WPARAM>(HTMENU)) {
-            POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+            POINT pt = point_of(lParam);
             HMENU bar = GetMenu(hwnd);
             std::vector<RECT> items = bar_layout(hwnd, bar, bar_on_screen(hwnd));
             for (size_t k = 0; k < items.size(); ++k)

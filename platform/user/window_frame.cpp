@@ -3,7 +3,7 @@
 // areas), hit testing against it, and drawing it in the system colours, active or inactive.
 #include "platform/gdi/gdi.h"
 #include "platform/user/controls_scroll.h"
-#include "platform/user/menu.h"
+#include "platform/user/menu_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>

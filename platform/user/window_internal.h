@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+// The signed halves of an lParam: a mouse position carries x in the low and y in the high word.
+inline int16_t low_int(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
+inline int16_t high_int(LPARAM lParam) { return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))); }
+inline POINT point_of(LPARAM lParam) { return { low_int(lParam), high_int(lParam) }; }
+
 namespace user {
 
 struct WindowClass {

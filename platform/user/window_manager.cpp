@@ -5,7 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
-#include "platform/user/controls.h"
+#include "platform/user/controls_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <cairo.h>
