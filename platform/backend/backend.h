@@ -48,6 +48,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
+    // True when someone looks at what present() shows: the message loop then presents the screen as it
+    // changes and blinks the caret. A backend without a viewer is presented only when asked.
+    virtual bool has_viewer() const = 0;
     // The screen surface that present() shows; the window manager owns it and keeps it alive while the
     // backend is installed.
     virtual void set_screen(cairo_surface_t* screen) = 0;

@@ -18,6 +18,7 @@ namespace backend {
 class HeadlessBackend final : public Backend {
 public:
     const char* name() const override { return "headless"; }
+    bool has_viewer() const override { return false; }
     void set_screen(cairo_surface_t* screen) override { m_screen = screen; }
     bool poll(DeviceEvent& event) override;
     WaitResult wait(uint32_t timeout_ms) override;

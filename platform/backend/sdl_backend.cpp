@@ -106,6 +106,7 @@ public:
     }
 
     const char* name() const override { return "sdl"; }
+    bool has_viewer() const override { return true; }
     void set_screen(cairo_surface_t* screen) override { m_screen = screen; }
 
     bool poll(DeviceEvent& event) override

@@ -4,6 +4,7 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/controls_scroll.h"
 #include "platform/user/window_internal.h"
+#include "platform/user/window_manager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +49,8 @@ void default_position(State& s, const Window& w, int& x, int& y, int& cx, int& c
         x = y = (cascade++ % 8) * step;
     }
     if (in_w == CW_USEDEFAULT) {
-        cx = s.screen_width * 3 / 4;
-        cy = s.screen_height * 3 / 4;
+        cx = screen_width() * 3 / 4;
+        cy = screen_height() * 3 / 4;
     }
     (void)w;
 }
@@ -86,10 +87,7 @@ void destroy_tree(HWND hwnd)
         s.focus = 0;
     if (s.active == hwnd)
         s.active = 0;
-    if (s.capture == hwnd)
-        s.capture = 0;
-    if (s.last_click_window == hwnd)
-        s.last_click_window = 0;
+    input_window_gone(hwnd);
     if (Window* p = find_window(w->parent))
         std::erase(p->children, hwnd);
     w->cls->windows--;
@@ -102,11 +100,11 @@ void ask_tracking_sizes(const State& s, HWND h)
     auto* info = mm.as<MINMAXINFO>();
     int frame = GetSystemMetrics(SM_CXFRAME);
     info->ptMaxSize
-        = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
+        = { static_cast<int16_t>(screen_width() + 2 * frame), static_cast<int16_t>(screen_height() + 2 * frame) };
     info->ptMaxPosition = { static_cast<int16_t>(-frame), static_cast<int16_t>(-frame) };
     info->ptMinTrackSize = { GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK) };
     info->ptMaxTrackSize
-        = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
+        = { static_cast<int16_t>(screen_width() + 2 * frame), static_cast<int16_t>(screen_height() + 2 * frame) };
     send(h, WM_GETMINMAXINFO, 0, mm.far());
 }
 
@@ -272,7 +270,7 @@ BOOL DestroyWindow(HWND hwnd)
     w = find_window(hwnd);
     if (!w)
         return 1;
-    if (s.capture && (s.capture == hwnd || IsChild(hwnd, s.capture)))
+    if (HWND capture = GetCapture(); capture && (capture == hwnd || IsChild(hwnd, capture)))
         ReleaseCapture();
     focus_leaving(*w);
     destroy_tree(hwnd);

@@ -1,6 +1,7 @@
 // Position, size, stacking and show state of windows, one at a time or in deferred batches, with the
 // messages the system sends for each change; coordinate conversion and finding windows by point.
 #include "platform/user/window_internal.h"
+#include "platform/user/window_manager.h"
 
 #include <algorithm>
 
@@ -12,19 +13,18 @@ gdi::IntRect parent_client_on_screen(const Window& w)
 {
     Window* p = find_window(w.parent);
     if (!p || p->handle == state().desktop)
-        return { 0, 0, state().screen_width, state().screen_height };
+        return { 0, 0, screen_width(), screen_height() };
     return client_rect_on_screen(*p);
 }
 
 gdi::IntRect icon_rect(const Window& w)
 {
-    State& s = state();
     // Icons line up along the bottom of the screen (or the parent's client area) from the left, each
     // in the first free slot.
     int spacing = GetSystemMetrics(SM_CXICONSPACING);
     int size = GetSystemMetrics(SM_CXICON) + 4;
     gdi::IntRect area
-        = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, s.screen_width, s.screen_height };
+        = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, screen_width(), screen_height() };
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     Window* p = find_window(w.parent);
@@ -49,7 +49,6 @@ gdi::IntRect icon_rect(const Window& w)
 
 gdi::IntRect maximized_rect(Window& w)
 {
-    State& s = state();
     int frame_x = 0;
     int frame_y = 0;
     if (w.style & WS_THICKFRAME) {
@@ -59,8 +58,8 @@ gdi::IntRect maximized_rect(Window& w)
         frame_x = GetSystemMetrics(SM_CXBORDER);
         frame_y = GetSystemMetrics(SM_CYBORDER);
     }
-    int width = s.screen_width;
-    int height = s.screen_height;
+    int width = screen_width();
+    int height = screen_height();
     if (w.style & WS_CHILD) {
         gdi::IntRect pc = parent_client_on_screen(w);
         width = pc.right - pc.left;
