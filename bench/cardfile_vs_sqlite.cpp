@@ -9,8 +9,8 @@
 #include "platform/kernel/profile.h"
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/le_bytes.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
 #include "runtime/tavlib.h"
 
 #include <sqlite3.h>

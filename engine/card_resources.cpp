@@ -5,7 +5,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/segments.h"
-#include "runtime/cards/design_format.h"
+#include "runtime/designs/design_format.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/value_types.h"
 

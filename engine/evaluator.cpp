@@ -18,7 +18,7 @@
 #include "platform/ascii.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/segments.h"
-#include "runtime/cards/design_format.h"
+#include "runtime/designs/design_format.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
 #include "runtime/values/type_word.h"

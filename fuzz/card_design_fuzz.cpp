@@ -3,12 +3,12 @@
 // loaded as a cardfile loads one; every reader must refuse or bound what does not fit, and clearing
 // and copying must stay inside the blocks they were given.
 #include "platform/kernel/segments.h"
-#include "runtime/cards/coding.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_reader.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/cards/design_matching.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
-#include "runtime/values/design_matching.h"
 
 #include <algorithm>
 #include <cstring>

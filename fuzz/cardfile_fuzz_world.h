@@ -4,7 +4,7 @@
 
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
-#include "runtime/cards/design_builder.h"
+#include "runtime/designs/design_builder.h"
 #include "runtime/tavlib.h"
 
 #include <unistd.h>

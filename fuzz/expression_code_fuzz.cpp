@@ -7,7 +7,7 @@
 #include "engine/evaluator.h"
 #include "engine/program_context.h"
 #include "platform/kernel/modules.h"
-#include "runtime/cards/design_builder.h"
+#include "runtime/designs/design_builder.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/value_types.h"
 

@@ -6,8 +6,8 @@
 #include "runtime/cardfile/file_bytes.h"
 
 #include "platform/kernel/segments.h"
+#include "runtime/cards/card_records.h"
 #include "runtime/tavlib.h"
-#include "runtime/values/card_records.h"
 
 #include <array>
 

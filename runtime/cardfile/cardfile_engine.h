@@ -6,7 +6,7 @@
 #include "runtime/cardfile/cardfile_handle.h"
 #include "runtime/cardfile/file_bytes.h"
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 #include <cstdint>
 #include <functional>

@@ -9,8 +9,8 @@
 
 #include "platform/kernel/dos_test_drive.h"
 #include "platform/kernel/segments.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/lists.h"
 

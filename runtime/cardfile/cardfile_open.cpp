@@ -10,9 +10,9 @@
 #include "runtime/cardfile/password_scramble.h"
 
 #include "platform/kernel/segments.h"
+#include "runtime/cards/card_records.h"
+#include "runtime/cards/design_matching.h"
 #include "runtime/tavlib.h"
-#include "runtime/values/card_records.h"
-#include "runtime/values/design_matching.h"
 
 #include <array>
 #include <vector>

@@ -5,9 +5,9 @@
 #include "runtime/cardfile/file_bytes.h"
 
 #include "platform/kernel/segments.h"
-#include "runtime/cards/variable_layout.h"
-#include "runtime/values/card_copy.h"
-#include "runtime/values/card_records.h"
+#include "runtime/cards/card_copy.h"
+#include "runtime/cards/card_records.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/values/lists.h"
 
 #include <algorithm>

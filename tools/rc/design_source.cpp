@@ -1,10 +1,10 @@
 #include "tools/rc/design_source.h"
 
-#include "runtime/cards/coding.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_format.h"
-#include "runtime/cards/design_reader.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_format.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/values/value_types.h"
 #include "tools/rc/source_tokens.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/card_resources.h"
 #include "engine/text_stack.h"
-#include "runtime/cards/design_format.h"
+#include "runtime/designs/design_format.h"
 #include "runtime/values/value_types.h"
 #include "tools/rc/source_tokens.h"
 

@@ -6,8 +6,8 @@
 // It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, and
 // ends with 0 when every card it read was whole and every operation reported what was expected.
 #include "runtime/cardfile/le_bytes.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/lists.h"
 

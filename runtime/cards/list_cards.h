@@ -8,7 +8,7 @@
 // of (copy size + 14) bytes, and each copy carries card flag 0x2000.
 #pragma once
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Finding an object's variable in a card's data area, and the blocks of detached lists.
 #pragma once
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 #include <cstdint>
 #include <span>

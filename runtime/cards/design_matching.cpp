@@ -1,7 +1,7 @@
-#include "runtime/values/design_matching.h"
+#include "runtime/cards/design_matching.h"
 
 #include "platform/ascii.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/variable_layout.h"
 
 #include <algorithm>
 

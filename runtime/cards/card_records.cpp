@@ -1,8 +1,8 @@
-#include "runtime/values/card_records.h"
+#include "runtime/cards/card_records.h"
 
-#include "runtime/cards/coding.h"
-#include "runtime/cards/object_variables.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/object_variables.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
 
 #include <algorithm>

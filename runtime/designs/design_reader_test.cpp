@@ -1,8 +1,8 @@
-#include "runtime/cards/coding.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_reader.h"
-#include "runtime/cards/line_units.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/designs/line_units.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
 
 #include "platform/kernel/segments.h"

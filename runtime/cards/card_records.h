@@ -3,7 +3,7 @@
 // runtime/tavlib.h.
 #pragma once
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 namespace tav {
 

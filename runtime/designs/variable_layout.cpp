@@ -1,6 +1,6 @@
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/variable_layout.h"
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 #include "runtime/values/value_types.h"
 
 #include <algorithm>

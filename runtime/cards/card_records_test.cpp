@@ -1,4 +1,4 @@
-#include "runtime/values/card_records_testing.h"
+#include "runtime/cards/card_records_testing.h"
 
 #include "platform/kernel/segments.h"
 

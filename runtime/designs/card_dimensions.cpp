@@ -1,5 +1,5 @@
-#include "runtime/cards/design_reader.h"
-#include "runtime/cards/line_units.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/designs/line_units.h"
 #include "runtime/tavlib.h"
 
 extern "C" void GET_CARD_DIM(void* card, uint16_t* width, uint16_t* height)

@@ -1,4 +1,4 @@
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 #include "runtime/tavlib.h"
 
 extern "C" void* LC_GET_DESC_BOUND(uint16_t types, void* card, void* object)

@@ -1,8 +1,8 @@
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 #include "platform/kernel/segments.h"
-#include "runtime/cards/coding.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/variable_layout.h"
 
 #include <algorithm>
 #include <cstring>

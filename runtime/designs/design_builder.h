@@ -8,7 +8,7 @@
 // bindings) are linked through its extra-offset word when the design is built.
 #pragma once
 
-#include "runtime/cards/design_format.h"
+#include "runtime/designs/design_format.h"
 
 #include <cstdint>
 #include <optional>

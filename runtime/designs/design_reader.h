@@ -6,7 +6,7 @@
 // A view does not own the bytes. It stays valid while the block that holds the card does.
 #pragma once
 
-#include "runtime/cards/design_format.h"
+#include "runtime/designs/design_format.h"
 
 #include <cstdint>
 #include <optional>

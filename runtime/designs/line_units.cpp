@@ -1,6 +1,6 @@
-#include "runtime/cards/line_units.h"
+#include "runtime/designs/line_units.h"
 
-#include "runtime/cards/design_format.h"
+#include "runtime/designs/design_format.h"
 
 #include <algorithm>
 

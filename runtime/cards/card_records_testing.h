@@ -1,10 +1,10 @@
 // Test support for card records: a card built from a design in a block of its own.
 #pragma once
 
-#include "runtime/cards/coding.h"
-#include "runtime/cards/design_builder.h"
-#include "runtime/cards/design_reader.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
 
 #include <cstdint>

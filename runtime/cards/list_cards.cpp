@@ -1,11 +1,11 @@
-#include "runtime/values/list_cards.h"
+#include "runtime/cards/list_cards.h"
 
 #include "platform/kernel/segments.h"
-#include "runtime/cards/coding.h"
-#include "runtime/cards/object_variables.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/cards/card_copy.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/object_variables.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
-#include "runtime/values/card_copy.h"
 
 #include <algorithm>
 #include <cstring>

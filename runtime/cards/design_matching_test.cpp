@@ -1,7 +1,7 @@
-#include "runtime/values/design_matching.h"
+#include "runtime/cards/design_matching.h"
 
-#include "runtime/cards/coding.h"
-#include "runtime/cards/design_builder.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/design_builder.h"
 
 #include <gtest/gtest.h>
 

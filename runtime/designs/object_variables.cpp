@@ -1,8 +1,8 @@
-#include "runtime/cards/object_variables.h"
+#include "runtime/designs/object_variables.h"
 
 #include "platform/kernel/segments.h"
-#include "runtime/cards/coding.h"
-#include "runtime/cards/variable_layout.h"
+#include "runtime/designs/coding.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
 
 namespace cards {

@@ -1,7 +1,7 @@
 // Copying the variables of one card into another, and the lists among them.
 #pragma once
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 // card of another design compares the two in the same way.
 #pragma once
 
-#include "runtime/cards/design_reader.h"
+#include "runtime/designs/design_reader.h"
 
 #include <cstdint>
 #include <vector>

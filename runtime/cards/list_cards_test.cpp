@@ -1,5 +1,5 @@
-#include "runtime/values/card_records_testing.h"
-#include "runtime/values/list_cards.h"
+#include "runtime/cards/card_records_testing.h"
+#include "runtime/cards/list_cards.h"
 
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/segments.h"
