@@ -446,6 +446,11 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY: buttons().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE: return on_create(hwnd, kind);
     case WM_GETDLGCODE: return dialog_code(kind);
+    // A group box only draws an outline around its buttons: the mouse goes through it to them.
+    case WM_NCHITTEST:
+        if (kind == BS_GROUPBOX)
+            return HTTRANSPARENT;
+        break;
     case WM_ERASEBKGND: return 1; // painting covers the whole button
     case WM_PAINT: return on_paint(hwnd);
     case WM_SETTEXT:
