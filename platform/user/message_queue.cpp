@@ -41,6 +41,13 @@ void note_retrieved(const MSG& m)
     q.message_pos = MAKELONG(static_cast<uint16_t>(m.pt.x), static_cast<uint16_t>(m.pt.y));
 }
 
+bool posted_for(HWND filter, UINT first, UINT last)
+{
+    const std::deque<MSG>& posted = queue_state().posted;
+    return std::any_of(
+        posted.begin(), posted.end(), [&](const MSG& m) { return message_passes(m, filter, first, last); });
+}
+
 // Finds the next message for a loop; waits for one when asked. False only without waiting.
 bool next_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait)
 {
@@ -78,6 +85,10 @@ bool next_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, boo
             note_retrieved(*out);
             return true;
         }
+        // Reading input may have posted messages (a closed display asks its windows to close): they are
+        // handed out now rather than after the next input.
+        if (posted_for(filter, first, last) || (q.quit_pending && range_has(WM_QUIT, first, last)))
+            continue;
         present_changes(false);
         if (!wait)
             return false;
