@@ -24,6 +24,7 @@ public:
     WaitResult wait(uint32_t timeout_ms) override;
     void present(cairo_surface_t*) override { ++m_presents; }
     void beep(uint16_t kind) override;
+    bool save_view(const char* path) override { return save_png(path); }
 
     // ---- Injection ----
     void push(const DeviceEvent& event) { m_events.push_back(event); }

@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -38,6 +39,27 @@ TEST(HeadlessScreen, SavesTheScreenAsPng)
     EXPECT_EQ(screen->beep_count(), 1);
     EXPECT_EQ(screen->last_beep(), 0xFFFF);
     user::shutdown();
+}
+
+// DRAVIK_SCREENSHOT names a picture written when the windowing services end, for problem reports and
+// scripted checks: the screen as the user last saw it.
+TEST(HeadlessScreen, ScreenshotSettingWritesThePictureWhenTheProgramEnds)
+{
+    std::string path = ::testing::TempDir() + "dravik_at_end.png";
+    std::remove(path.c_str());
+    backend::select_backend(backend::BackendKind::Headless);
+    user::shutdown();
+    setenv("DRAVIK_SCREENSHOT", path.c_str(), 1);
+    user::start();
+    user::pump_messages();
+    user::shutdown();
+    unsetenv("DRAVIK_SCREENSHOT");
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), user::kDefaultScreenWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(png), user::kDefaultScreenHeight);
+    cairo_surface_destroy(png);
+    std::remove(path.c_str());
 }
 
 } // namespace

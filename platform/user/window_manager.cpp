@@ -46,8 +46,14 @@ State::State()
 {
 }
 
-// The backend goes first (it is declared last), before the surfaces it presents.
-State::~State() = default;
+// The backend goes first (it is declared last), before the surfaces it presents. With
+// DRAVIK_SCREENSHOT set, what the user saw last is saved before it goes (for problem reports and tests).
+State::~State()
+{
+    const char* path = std::getenv("DRAVIK_SCREENSHOT");
+    if (path && *path && backend && !backend->save_view(path))
+        std::fprintf(stderr, "dravik: the screen could not be saved as %s\n", path);
+}
 
 PaintState::~PaintState()
 {
@@ -95,7 +101,10 @@ void start()
     gdi::set_screen_size(paint_state().screen_width, paint_state().screen_height);
 
     backend::BackendKind kind = backend::selected_backend();
-    s.backend = backend::make_backend(kind, paint_state().screen_width, paint_state().screen_height);
+    char fit[16] = {};
+    GetProfileString("Screen", "Scaling", "smooth", fit, sizeof fit);
+    s.backend = backend::make_backend(
+        kind, paint_state().screen_width, paint_state().screen_height, backend::fit_from_name(fit));
     if (!s.backend) {
         std::fprintf(stderr, "dravik: the display could not be opened; using the headless screen\n");
         s.backend = backend::make_backend(

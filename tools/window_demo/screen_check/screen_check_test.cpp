@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -72,6 +73,49 @@ TEST(SdlBackend, CaptionColoursShowOnTheXDisplay)
     cairo_surface_destroy(shot);
     std::remove(png.c_str());
     std::remove(report.c_str());
+#endif
+}
+
+// A click through the X server at a known point of the screen, on a display small enough for scale 1
+// and on a large one where the window opens at scale 2: the window manager must see the pointer on the
+// point shown under it, and the click must activate the window there.
+TEST(SdlBackend, ClicksLandOnThePointShownAtEveryScale)
+{
+#ifndef DRAVIK_SCREEN_CHECK
+    GTEST_SKIP() << "the screen check program was not built (no X11 development files)";
+#else
+    if (!have_program("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* display : { "800x600x24", "1920x1080x24" }) {
+        SCOPED_TRACE(display);
+        std::string dir = ::testing::TempDir();
+        std::string png = dir + "sdl_click.png";
+        std::string report = dir + "sdl_click.txt";
+        std::string command = std::string("xvfb-run -a -s '-screen 0 ") + display + "' " + DRAVIK_SCREEN_CHECK + " "
+            + png + " --click > " + report + " 2>/dev/null";
+        int status = std::system(command.c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 6)
+            GTEST_SKIP() << "the X server's test extension is not installed";
+        ASSERT_EQ(status, 0);
+        std::map<std::string, std::pair<int, int>> at;
+        std::ifstream in(report);
+        std::string name;
+        int x = 0, y = 0;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            if (words >> name >> x) {
+                y = 0;
+                words >> y;
+                at[name] = { x, y };
+            }
+        }
+        ASSERT_TRUE(at.count("pointer") && at.count("clicked") && at.count("activated"));
+        EXPECT_EQ(at["pointer"], at["clicked"]);
+        EXPECT_EQ(at["activated"].first, 1);
+        std::remove(png.c_str());
+        std::remove(report.c_str());
+    }
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <dlfcn.h>
 
 namespace screen_check {
 
@@ -39,6 +40,33 @@ cairo_surface_t* grab_x_display()
     XDestroyImage(image);
     XCloseDisplay(display);
     return out;
+}
+
+bool click_x_display(int x, int y)
+{
+    // The extension's library is part of every X client installation; its development headers are not,
+    // so its three calls are looked up by name.
+    void* lib = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!lib)
+        return false;
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    using Button = int (*)(Display*, unsigned int, int, unsigned long);
+    auto motion = reinterpret_cast<Motion>(dlsym(lib, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<Button>(dlsym(lib, "XTestFakeButtonEvent"));
+    Display* display = motion && button ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) {
+        dlclose(lib);
+        return false;
+    }
+    motion(display, -1, x, y, 0);
+    XSync(display, False);
+    button(display, 1, True, 0);
+    XSync(display, False);
+    button(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    dlclose(lib);
+    return true;
 }
 
 } // namespace screen_check
