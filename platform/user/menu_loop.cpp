@@ -571,6 +571,14 @@ void mouse(Loop& loop, UINT message, POINT pt)
     }
 }
 
+// Takes the character a key made (TranslateMessage puts it first in the queue) without handing it out.
+void drop_character()
+{
+    MSG ch;
+    if (PeekMessage(&ch, 0, WM_CHAR, WM_SYSCHAR, PM_NOREMOVE) && (ch.message == WM_CHAR || ch.message == WM_SYSCHAR))
+        PeekMessage(&ch, ch.hwnd, ch.message, ch.message, PM_REMOVE);
+}
+
 // The loop itself, over levels already set up.
 void run(Loop& loop)
 {
@@ -586,11 +594,15 @@ void run(Loop& loop)
             continue;
         switch (msg.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            // Letters reach the loop as characters.
-            TranslateMessage(&msg);
+        case WM_SYSKEYDOWN: {
+            // Letters reach the loop as characters. A key that closed the menus was theirs: the
+            // character it made goes with it.
+            bool made_character = TranslateMessage(&msg);
             key(loop, msg.wParam);
+            if (made_character && (loop.done || loop.levels.empty()))
+                drop_character();
             break;
+        }
         case WM_CHAR:
         case WM_SYSCHAR: character(loop, static_cast<char>(msg.wParam)); break;
         case WM_KEYUP:

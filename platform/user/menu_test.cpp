@@ -140,6 +140,31 @@ TEST_F(MenuTest, AltOpensTheBarAndEnterChoosesACommand)
     EXPECT_FALSE(logged(w, WM_INITMENU).empty());
 }
 
+// The key that closes the menus is theirs: no character of it reaches the window afterwards, where it
+// would be a key the user never typed for it.
+TEST_F(MenuTest, KeysThatCloseTheMenusLeaveNoCharacterBehind)
+{
+    HWND w = menu_window(make_bar());
+    screen().key(VK_MENU);
+    screen().key(VK_DOWN);
+    screen().key(VK_RETURN); // Open
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101 }));
+    EXPECT_TRUE(logged(w, WM_CHAR).empty());
+    screen().key_down(VK_MENU);
+    screen().key('F');
+    screen().key_up(VK_MENU);
+    screen().key(VK_ESCAPE); // File closes, the bar stays
+    screen().key(VK_ESCAPE); // the bar closes
+    user::pump_messages();
+    EXPECT_TRUE(logged(w, WM_CHAR).empty());
+    // Typing goes on reaching the window once the menus are closed.
+    screen().key('A');
+    user::pump_messages();
+    ASSERT_EQ(logged(w, WM_CHAR).size(), 1u);
+    EXPECT_EQ(logged(w, WM_CHAR)[0].wParam, static_cast<WPARAM>('a'));
+}
+
 TEST_F(MenuTest, AltLetterAndLettersChooseByAccessKey)
 {
     HWND w = menu_window(make_bar());
