@@ -43,6 +43,9 @@ Menu* find_menu(HMENU menu);
 MenuItem* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr);
 bool selectable(const MenuItem& item); // not a separator
 bool enabled(const MenuItem& item);    // neither greyed nor disabled
+// Sets the system menu's Restore, Move, Size, Minimize and Maximize to what its window's state allows
+// now (the menu opens on a window that may have been maximized or minimized since it was built).
+void refresh_system_menu(HMENU menu);
 
 // The menu loop (menu_loop.cpp). `bar` is the window's menu bar or system menu shown as the first
 // level; `start` opens an item of it at once (-1: only highlight the first).

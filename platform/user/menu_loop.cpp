@@ -660,6 +660,8 @@ void run_menu_loop(HWND owner, HMENU bar, bool bar_is_system, int start, bool op
     loop.bar_is_system = bar_is_system;
     loop.mouse_down = by_mouse;
     SendMessage(owner, WM_ENTERMENULOOP, 0, 0);
+    if (bar_is_system)
+        refresh_system_menu(bar);
     SendMessage(owner, WM_INITMENU, bar, 0);
     if (bar_is_system) {
         loop.levels.push_back({ bar, 0, 0 });

@@ -281,6 +281,42 @@ TEST_F(MenuTest, SystemMenuGivesSystemCommands)
     EXPECT_TRUE(IsIconic(w));
 }
 
+// The system menu offers what the window's state allows each time it opens.
+TEST_F(MenuTest, SystemMenuStatesFollowMaximizeMinimizeAndRestore)
+{
+    HWND w = menu_window(CreateMenu());
+    SetMenu(w, 0);
+    auto greyed
+        = [&](UINT command) { return (GetMenuState(GetSystemMenu(w, 0), command, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    auto open_and_close = [&] {
+        screen().key(VK_ESCAPE); // read by the menu loop that the command starts
+        SendMessage(w, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        user::pump_messages();
+    };
+    GetSystemMenu(w, 0); // built while the window is restored
+    struct Case {
+        int show;
+        bool restore, move, size, minimize, maximize; // greyed
+    };
+    const Case cases[] = {
+        { SW_SHOWMAXIMIZED, false, true, true, false, true },
+        { SW_MINIMIZE, false, false, true, true, false },
+        { SW_RESTORE, true, false, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.show);
+        ShowWindow(w, static_cast<int16_t>(c.show));
+        user::pump_messages();
+        open_and_close();
+        EXPECT_EQ(greyed(SC_RESTORE), c.restore);
+        EXPECT_EQ(greyed(SC_MOVE), c.move);
+        EXPECT_EQ(greyed(SC_SIZE), c.size);
+        EXPECT_EQ(greyed(SC_MINIMIZE), c.minimize);
+        EXPECT_EQ(greyed(SC_MAXIMIZE), c.maximize);
+        EXPECT_FALSE(greyed(SC_CLOSE));
+    }
+}
+
 TEST_F(MenuTest, AltLetterWithoutAMenuBarBeepsAndOpensNothing)
 {
     HWND w = menu_window(CreateMenu());
