@@ -192,12 +192,28 @@ LRESULT on_set_cursor(const Window& w, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+// An icon moves while it is dragged; a click that leaves it where it was opens its system menu.
+void icon_pressed(HWND hwnd, LPARAM lParam)
+{
+    RECT before {};
+    GetWindowRect(hwnd, &before);
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | 0x0002, lParam);
+    RECT after {};
+    if (!IsWindow(hwnd) || !IsIconic(hwnd))
+        return;
+    GetWindowRect(hwnd, &after);
+    if (after.left == before.left && after.top == before.top)
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+}
+
 LRESULT on_nc_button_down(const Window& w, WPARAM wParam, LPARAM lParam)
 {
     int16_t hit = static_cast<int16_t>(wParam);
     switch (hit) {
     case HTCAPTION:
-        if (!(w.style & WS_MAXIMIZE))
+        if (w.style & WS_MINIMIZE)
+            icon_pressed(w.handle, lParam);
+        else if (!(w.style & WS_MAXIMIZE))
             SendMessage(w.handle, WM_SYSCOMMAND, SC_MOVE | 0x0002, lParam);
         break;
     case HTMINBUTTON:

@@ -803,6 +803,11 @@ bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             track_menu_bar(top, static_cast<char>(LOWORD(static_cast<uint32_t>(lParam))));
             return true;
         }
+        if ((wParam & 0xFFF0) == SC_MOUSEMENU) {
+            // A click that asks for the system menu (on an icon): it opens with the button already up.
+            run_menu_loop(hwnd, GetSystemMenu(hwnd, 0), true, 0, true, false);
+            return true;
+        }
         return false;
     default: return false;
     }

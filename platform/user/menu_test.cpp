@@ -317,6 +317,46 @@ TEST_F(MenuTest, SystemMenuStatesFollowMaximizeMinimizeAndRestore)
     }
 }
 
+// A minimized window shows its icon box and its title (not a blank square that its own paint left),
+// and one click on it opens its system menu where it lies, without moving it.
+TEST_F(MenuTest, MinimizedWindowShowsIconAndTitleAndOneClickOpensItsSystemMenu)
+{
+    HWND w = menu_window(CreateMenu());
+    SetMenu(w, 0);
+    SetWindowText(w, "Lotto");
+    ShowWindow(w, SW_MINIMIZE);
+    user::pump_messages();
+    RECT r;
+    GetWindowRect(w, &r);
+    auto rgb = [](int16_t index) {
+        COLORREF c = GetSysColor(index);
+        return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    };
+    int cx = (r.left + r.right) / 2;
+    uint32_t box = user::screen_pixel(cx, r.top + 10);
+    EXPECT_TRUE(box == rgb(COLOR_ACTIVECAPTION) || box == rgb(COLOR_INACTIVECAPTION)) << std::hex << box;
+    int text_pixels = 0;
+    for (int y = r.top + GetSystemMetrics(SM_CYICON) + 5; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (user::screen_pixel(x, y) == rgb(COLOR_CAPTIONTEXT)
+                || user::screen_pixel(x, y) == rgb(COLOR_INACTIVECAPTIONTEXT))
+                ++text_pixels;
+    EXPECT_GT(text_pixels, 20) << "the title under the icon";
+
+    message_log().clear();
+    screen().click(static_cast<int16_t>(cx), static_cast<int16_t>(r.top + 10));
+    screen().key(VK_ESCAPE); // closes the menu the click opened
+    user::pump_messages();
+    auto inits = logged(w, WM_INITMENU);
+    ASSERT_EQ(inits.size(), 1u);
+    EXPECT_EQ(inits[0].wParam, GetSystemMenu(w, 0));
+    EXPECT_TRUE(IsIconic(w));
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, r.left);
+    EXPECT_EQ(after.top, r.top);
+}
+
 TEST_F(MenuTest, AltLetterWithoutAMenuBarBeepsAndOpensNothing)
 {
     HWND w = menu_window(CreateMenu());

@@ -20,18 +20,19 @@ gdi::IntRect parent_client_on_screen(const Window& w)
 gdi::IntRect icon_rect(const Window& w)
 {
     // Icons line up along the bottom of the screen (or the parent's client area) from the left, each
-    // in the first free slot.
+    // in the first free slot: the icon box with the title under it, as wide as the slot allows.
     int spacing = GetSystemMetrics(SM_CXICONSPACING);
-    int size = GetSystemMetrics(SM_CXICON) + 4;
+    int width_of_icon = spacing - 4;
+    int height_of_icon = GetSystemMetrics(SM_CYICON) + 4 + GetSystemMetrics(SM_CYCAPTION);
     gdi::IntRect area
         = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, screen_width(), screen_height() };
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     Window* p = find_window(w.parent);
     for (int slot = 0; slot < 64; ++slot) {
-        int x = (spacing - size) / 2 + slot * spacing;
-        int y = height - GetSystemMetrics(SM_CYICONSPACING) + 4;
-        if (x + size > width)
+        int x = (spacing - width_of_icon) / 2 + slot * spacing;
+        int y = height - GetSystemMetrics(SM_CYICONSPACING) + 2;
+        if (x + width_of_icon > width)
             break;
         bool taken = false;
         if (p) {
@@ -42,9 +43,9 @@ gdi::IntRect icon_rect(const Window& w)
             }
         }
         if (!taken)
-            return { x, y, x + size, y + size };
+            return { x, y, x + width_of_icon, y + height_of_icon };
     }
-    return { 0, height - size, size, height };
+    return { 0, height - height_of_icon, width_of_icon, height };
 }
 
 gdi::IntRect maximized_rect(Window& w)
