@@ -2,6 +2,7 @@
 
 #include "platform/backend/keyboard_layout.h"
 #include "platform/backend/screen_fit.h"
+#include "platform/media/sound.h"
 #include "platform/virtual_keys.h"
 
 #include <SDL.h>
@@ -96,10 +97,6 @@ public:
 
     ~SdlBackend() override
     {
-        if (m_audio) {
-            SDL_CloseAudioDevice(m_audio);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
         SDL_DestroyTexture(m_texture);
         SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
@@ -170,25 +167,8 @@ public:
     void beep(uint16_t kind) override
     {
         (void)kind;
-        // A short square wave; a machine without sound keeps quiet.
-        if (!m_audio) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-                return;
-            SDL_AudioSpec want {};
-            want.freq = 22050;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 1024;
-            m_audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-            if (!m_audio)
-                return;
-        }
-        std::vector<int16_t> samples(22050 / 7);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = ((i / 14) % 2) ? 6000 : -6000;
-        SDL_ClearQueuedAudio(m_audio);
-        SDL_QueueAudio(m_audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
-        SDL_PauseAudioDevice(m_audio, 0);
+        // A short tone; a machine without sound keeps quiet.
+        media::play_tone(800, 140);
     }
 
 private:
@@ -305,7 +285,6 @@ private:
     cairo_surface_t* m_screen = nullptr;
     cairo_surface_t* m_last_frame = nullptr;
     std::deque<DeviceEvent> m_events;
-    SDL_AudioDeviceID m_audio = 0;
 };
 
 // True when SDL chose a driver that shows nothing (it falls back to one without a display) and the
