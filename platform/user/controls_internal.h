@@ -174,22 +174,7 @@ inline void rounded_outline(HDC hdc, const RECT& r, int thickness)
     }
 }
 
-// A dotted focus rectangle drawn by inverting every other pixel.
-inline void focus_rect(HDC hdc, const RECT& r)
-{
-    for (int x = r.left; x < r.right; x += 2) {
-        RECT a { static_cast<int16_t>(x), r.top, static_cast<int16_t>(x + 1), static_cast<int16_t>(r.top + 1) };
-        RECT b { static_cast<int16_t>(x), static_cast<int16_t>(r.bottom - 1), static_cast<int16_t>(x + 1), r.bottom };
-        InvertRect(hdc, &a);
-        InvertRect(hdc, &b);
-    }
-    for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
-        RECT a { r.left, static_cast<int16_t>(y), static_cast<int16_t>(r.left + 1), static_cast<int16_t>(y + 1) };
-        RECT b { static_cast<int16_t>(r.right - 1), static_cast<int16_t>(y), r.right, static_cast<int16_t>(y + 1) };
-        InvertRect(hdc, &a);
-        InvertRect(hdc, &b);
-    }
-}
+inline void focus_rect(HDC hdc, const RECT& r) { DrawFocusRect(hdc, &r); }
 
 // A small solid triangle pointing up, down, left or right, centred in r (the arrows of scroll bars and
 // the drop-down button of combo boxes).

@@ -476,3 +476,22 @@ BOOL LockWindowUpdate(HWND hwnd)
     pa.lock_update = hwnd;
     return 1;
 }
+
+void DrawFocusRect(HDC hdc, const RECT* rect)
+{
+    if (!rect)
+        return;
+    const RECT& r = *rect;
+    for (int x = r.left; x < r.right; x += 2) {
+        RECT a { static_cast<int16_t>(x), r.top, static_cast<int16_t>(x + 1), static_cast<int16_t>(r.top + 1) };
+        RECT b { static_cast<int16_t>(x), static_cast<int16_t>(r.bottom - 1), static_cast<int16_t>(x + 1), r.bottom };
+        InvertRect(hdc, &a);
+        InvertRect(hdc, &b);
+    }
+    for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
+        RECT a { r.left, static_cast<int16_t>(y), static_cast<int16_t>(r.left + 1), static_cast<int16_t>(y + 1) };
+        RECT b { static_cast<int16_t>(r.right - 1), static_cast<int16_t>(y), r.right, static_cast<int16_t>(y + 1) };
+        InvertRect(hdc, &a);
+        InvertRect(hdc, &b);
+    }
+}

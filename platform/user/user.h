@@ -271,6 +271,9 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int16_t ShowCursor(BOOL show);
 BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon);
+// The dotted rectangle that shows the focus: every other pixel of the outline inverted, so drawing it
+// again takes it away.
+void DrawFocusRect(HDC hdc, const RECT* rect);
 
 // ---- System values ----
 int16_t GetSystemMetrics(int16_t index);
