@@ -127,6 +127,8 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
+// The task that made the window (this process's one task), 0 for no window.
+HTASK GetWindowTask(HWND hwnd);
 HWND GetParent(HWND hwnd); // the parent of a child, the owner of a top-level window
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT relation);

@@ -2,6 +2,7 @@
 // owner relations, window text, window words and longs, enable state and properties.
 #include "platform/ascii.h"
 #include "platform/kernel/segments.h"
+#include "platform/kernel/tasks.h"
 #include "platform/user/controls_scroll.h"
 #include "platform/user/window_internal.h"
 #include "platform/user/window_manager.h"
@@ -278,6 +279,8 @@ BOOL DestroyWindow(HWND hwnd)
 }
 
 BOOL IsWindow(HWND hwnd) { return find_window(hwnd) != nullptr; }
+
+HTASK GetWindowTask(HWND hwnd) { return find_window(hwnd) ? GetCurrentTask() : 0; }
 
 BOOL IsChild(HWND parent, HWND hwnd)
 {

@@ -1,4 +1,5 @@
 #include "platform/kernel/segments.h"
+#include "platform/kernel/tasks.h"
 #include "platform/user/controls.h"
 #include "platform/user/user_test_fixture.h"
 
@@ -348,6 +349,19 @@ TEST_F(WindowTest, MinimizeAndMaximizeChangeStateSizeAndRestore)
     GetWindowRect(top, &r);
     EXPECT_EQ(r.left, 40);
     EXPECT_EQ(r.right, 340);
+}
+
+TEST_F(WindowTest, WindowsBelongToTheOneTask)
+{
+    HWND top = top_level("T");
+    HWND child = CreateWindow("LogWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 0, 0, nullptr);
+    HTASK task = GetCurrentTask();
+    EXPECT_NE(task, 0);
+    EXPECT_EQ(GetCurrentTask(), task);
+    EXPECT_EQ(GetWindowTask(top), task);
+    EXPECT_EQ(GetWindowTask(child), task);
+    DestroyWindow(top);
+    EXPECT_EQ(GetWindowTask(top), 0) << "no window, no task";
 }
 
 } // namespace
