@@ -324,6 +324,8 @@ TEST_F(MenuTest, MinimizedWindowShowsIconAndTitleAndOneClickOpensItsSystemMenu)
     HWND w = menu_window(CreateMenu());
     SetMenu(w, 0);
     SetWindowText(w, "Lotto");
+    // A child covering the client area: the icon shows none of it.
+    CreateWindow("BUTTON", "Inside", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, w, 0, 0, nullptr);
     ShowWindow(w, SW_MINIMIZE);
     user::pump_messages();
     RECT r;

@@ -128,7 +128,7 @@ gdi::Region visible_region(const Window& w, bool client_only)
     }
     for (HWND h : w.children) {
         Window* c = find_window(h);
-        if (c && (c->style & WS_VISIBLE) && !(c->ex_style & WS_EX_TRANSPARENT))
+        if (c && really_visible(*c) && !(c->ex_style & WS_EX_TRANSPARENT))
             r.subtract(window_rect_on_screen(*c));
     }
     return r;

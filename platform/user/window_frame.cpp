@@ -156,7 +156,8 @@ void triangle(HDC dc, int cx, int top, int half_width, bool up)
 }
 
 // A minimized window on the desktop: a framed box in the caption colour with the class icon, and the
-// window's title under it on a band of the caption colour, as wide as the title needs.
+// window's title under it on a band of the caption colour, as wide as the title needs (two lines at
+// most).
 void draw_icon_box(HDC dc, const Window& w, int width, int height)
 {
     bool active = w.caption_active;
@@ -170,18 +171,23 @@ void draw_icon_box(HDC dc, const Window& w, int width, int height)
         DrawIcon(dc, static_cast<int16_t>(icon.left + 2), 2, w.cls->icon);
     if (w.text.empty())
         return;
-    HGDIOBJ old_font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    SIZE extent {};
-    GetTextExtentPoint(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &extent);
-    int band = std::min(width, extent.cx + 4);
-    gdi::IntRect title { (width - band) / 2, box + 1, (width - band) / 2 + band, height };
+    // The title in the small font, wrapped onto two lines where it is wider than the slot.
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old_font = SelectObject(dc, font);
+    UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    RECT need { 0, 0, static_cast<int16_t>(width - 2), 0 };
+    DrawText(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &need, format | DT_CALCRECT);
+    int band = std::min(width, need.right + 4);
+    gdi::IntRect title { (width - band) / 2, box + 1, (width - band) / 2 + band,
+        std::min(height, box + 3 + need.bottom) };
     fill(dc, title, caption);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     RECT rc = to_rect(title);
-    DrawText(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &rc,
-        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    rc.top = static_cast<int16_t>(rc.top + 1);
+    DrawText(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &rc, format);
     SelectObject(dc, old_font);
+    DeleteObject(font);
 }
 
 void draw_caption(HDC dc, Window& w, const FrameLayout& l, int pressed_hit)

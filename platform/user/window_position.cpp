@@ -22,8 +22,8 @@ gdi::IntRect icon_rect(const Window& w)
     // Icons line up along the bottom of the screen (or the parent's client area) from the left, each
     // in the first free slot: the icon box with the title under it, as wide as the slot allows.
     int spacing = GetSystemMetrics(SM_CXICONSPACING);
-    int width_of_icon = spacing - 4;
-    int height_of_icon = GetSystemMetrics(SM_CYICON) + 4 + GetSystemMetrics(SM_CYCAPTION);
+    int width_of_icon = spacing - 2;
+    int height_of_icon = GetSystemMetrics(SM_CYICON) + 4 + 26; // the box, two lines of title
     gdi::IntRect area
         = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, screen_width(), screen_height() };
     int width = area.right - area.left;
@@ -114,6 +114,9 @@ bool really_visible(const Window& w)
     const Window* p = &w;
     while (p) {
         if (!(p->style & WS_VISIBLE))
+            return false;
+        // An icon shows none of its children.
+        if (p != &w && (p->style & WS_MINIMIZE))
             return false;
         if (!p->parent)
             break;
