@@ -3,25 +3,16 @@
 // one per design, each initialised with its design's resource number; expression operands name a card
 // variable by the offset of its card's record and the variable's offset in the design.
 //
-// Record (8 bytes):
-//   0  word   resource number (RCDATA 8192 + n)
-//   2  word   handle of the loaded resource; 0 when not loaded or replaced by a working copy
-//   4  dword  far address of the design: the locked resource or the working copy; 0 when neither
+// The record's bytes are in card_resource_format.h.
 //
 // A record is empty (number only), loaded (handle and address of the locked resource) or copied
 // (address of the working copy, handle 0). Every routine here takes the record's address and looks the
 // resource up in the program's module (program_context().instance).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "engine/card_resource_format.h"
 
-namespace engine::card_resource {
-constexpr size_t kNumber = 0;
-constexpr size_t kHandle = 2;
-constexpr size_t kAddress = 4;
-constexpr size_t kSize = 8;
-} // namespace engine::card_resource
+#include <cstdint>
 
 // The design's address; loads and locks resource RCDATA <number> on first use. Null when the resource
 // does not exist.

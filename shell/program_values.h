@@ -22,7 +22,6 @@ struct ProgramValues {
     HFONT system_font = 0;
     NumberSeparators separators;
     DisplayMetrics display;
-    uint16_t loaded_texts = 0; // texts taken from the string table and not yet released
 };
 
 // The one set of values of the running program.

@@ -1,12 +1,15 @@
 #include "shell/start_up.h"
 
 #include "engine/program_context.h"
+#include "engine/text_stack.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "shell/program_values.h"
 #include "shell/routine_binding.h"
 #include "shell/run_time_system_font.h"
 #include "shell/window_classes.h"
+
+#include <algorithm>
 
 namespace shell {
 
@@ -38,6 +41,16 @@ int16_t fail_start_up(ProgramValues& values)
     values.expression_code = 0;
     values.binding_table = 0;
     return 0;
+}
+
+// The flow starts with no text taken: the count that LOAD_TEXT and RELEASE_TEXTS keep in the data
+// segment is set to 0 whatever the segment held, and the table of blocks is cleared with it.
+void empty_text_stack(std::span<uint8_t> data, uint16_t at)
+{
+    if (at == 0 || at >= data.size())
+        return;
+    std::span<uint8_t> stack = data.subspan(at, std::min(data.size() - at, engine::text_stack::kSize));
+    std::fill(stack.begin(), stack.end(), uint8_t { 0 });
 }
 
 } // namespace
@@ -73,7 +86,7 @@ int16_t run_program(const StartUp& start)
     if (bound != BindingOutcome::Bound)
         return fail_start_up(values);
 
-    values.loaded_texts = 0;
+    empty_text_stack(start.data, start.text_stack);
     std::span<const uint8_t> code
         = resource_bytes(start.resources, kExpressionCode, LockResource(values.expression_code));
     values.expression_code_bytes = code.data();

@@ -3,6 +3,7 @@
 #include "shell/start_up.h"
 
 #include "engine/program_context.h"
+#include "engine/text_stack.h"
 #include "platform/backend/headless.h"
 #include "platform/coding.h"
 #include "platform/gdi/gdi.h"
@@ -453,6 +454,32 @@ TEST_F(StartUpTest, DisplayMetricsComeFromTheScreenAndTheSystemFont)
     EXPECT_GT(big.font_height, 154);
     EXPECT_EQ(big.scaling_divisor, 1);
     DeleteObject(tall);
+}
+
+// A data segment left with a count of taken texts (a stack that was never emptied) starts the flow with
+// no text taken: the first text the flow takes is the stack's first, and releasing it empties the stack.
+TEST_F(StartUpTest, TheFlowStartsWithAnEmptyTextStack)
+{
+    constexpr uint16_t kStack = 24;
+    std::vector<uint8_t> data(kStack + engine::text_stack::kSize, 0);
+    coding::put_u16(data.data() + kStack, 7);
+    coding::put_u32(data.data() + kStack + engine::text_stack::kBlocks, 0x12340000);
+    shell::StartUp s = start(test_module(TableBytes().end().bytes()));
+    s.data = data;
+    s.text_stack = kStack;
+    s.main_flow = [&] {
+        ++m_flow_runs;
+        EXPECT_EQ(coding::get_u16(data.data() + kStack), 0) << "no text is taken when the flow starts";
+        char* text = LOAD_TEXT(1);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(coding::get_u16(data.data() + kStack), 1);
+        EXPECT_EQ(coding::get_u32(data.data() + kStack + engine::text_stack::kBlocks), kernel::far_of(text))
+            << "the first text fills the stack's first place";
+        RELEASE_TEXTS(1);
+        EXPECT_EQ(coding::get_u16(data.data() + kStack), 0);
+    };
+    EXPECT_EQ(shell::run_program(s), 1);
+    EXPECT_EQ(m_flow_runs, 1);
 }
 
 // The program's own table names 42 routines of the two libraries in bin/. While the libraries do not

@@ -12,22 +12,28 @@ void clear_window_data(HWND hwnd)
         SetWindowWord(hwnd, offset, 0);
 }
 
+LRESULT on_create(HWND hwnd)
+{
+    clear_window_data(hwnd);
+    return 0;
+}
+
 } // namespace
 
+// Each procedure only names the handler of a message. What a handler does is the run time's card-window
+// work, called from here, so the program's procedures stay thin dispatchers.
 LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CREATE) {
-        clear_window_data(hwnd);
-        return 0;
+    switch (message) {
+    case WM_CREATE: return on_create(hwnd);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 LRESULT ECSBWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CREATE) {
-        clear_window_data(hwnd);
-        return 0;
+    switch (message) {
+    case WM_CREATE: return on_create(hwnd);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }

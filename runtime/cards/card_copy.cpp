@@ -28,7 +28,6 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kTabMark = 9;
 constexpr uint32_t kTabMarkSize = 3;
-constexpr uint8_t kCardKind = 0x10; // the kind byte that names a card rather than a list card
 
 // Where the item that starts at `from` ends in text data of `limit` bytes: the offset of its
 // terminator (10, 13), or `limit` when it has none before the limit or the final zero. Tab marks
@@ -97,9 +96,12 @@ void fit_list(uint8_t* header, uint32_t present, uint8_t kind)
 }
 
 // The detached lists of a card with their cells as they are before a whole-area copy overwrites them.
+// The whole cell is the target's own: its flags and block pointer name the target's block, and its
+// stored-list number names the target record's own stored list, which a later replace rewrites. Taking
+// the source's number would make that replace write over the source record's list.
 struct SavedCell {
     ObjectRecord object;
-    std::array<uint8_t, 6> flags_and_block;
+    std::array<uint8_t, cards::kListCellSize> cell;
 };
 
 void copy_identical(const CardDesign& target, const CardDesign& source)
@@ -112,7 +114,7 @@ void copy_identical(const CardDesign& target, const CardDesign& source)
         if (cell.empty())
             continue;
         SavedCell s { object, {} };
-        std::copy_n(cell.begin(), s.flags_and_block.size(), s.flags_and_block.begin());
+        std::copy_n(cell.begin(), s.cell.size(), s.cell.begin());
         saved.push_back(s);
     }
 
@@ -125,7 +127,7 @@ void copy_identical(const CardDesign& target, const CardDesign& source)
     // Each detached list keeps its own block; only the contents travel.
     for (const SavedCell& s : saved) {
         std::span<uint8_t> cell = target.list_cell(s.object);
-        std::copy(s.flags_and_block.begin(), s.flags_and_block.end(), cell.begin());
+        std::copy(s.cell.begin(), s.cell.end(), cell.begin());
         std::span<const uint8_t> source_cell = source.list_cell(s.object);
         copy_detached_list(s.object, cell, source_cell, target.base());
     }
@@ -181,8 +183,8 @@ void copy_detached_list(const ObjectRecord& target_object, std::span<uint8_t> ta
         return;
     uint8_t* from = cards::list_block(source_cell);
     if (!from) {
+        // The list becomes empty; its stored-list number stays the target's.
         cards::release_list_block(target_cell, target_card);
-        std::fill(target_cell.begin(), target_cell.end(), uint8_t { 0 });
         return;
     }
     if (get_u16(target_cell, cards::list_cell::kFlags) & cards::kCellShared) {
@@ -231,13 +233,13 @@ void ASSIGN_CARD_TO_CARD(uint8_t target_kind, void* target, uint16_t target_numb
     uint16_t source_number)
 {
     void* card = source;
-    if (source_kind != tav::kCardKind) {
+    if (source_kind != tav::list_card_format::kCardKind) {
         std::optional<tav::ListCard> list = tav::ListCard::at(source);
         card = list ? list->slot(source_number) : nullptr;
     }
     if (!card)
         return;
-    if (target_kind == tav::kCardKind) {
+    if (target_kind == tav::list_card_format::kCardKind) {
         COPY_CARD_TO_CARD(target, card);
         return;
     }

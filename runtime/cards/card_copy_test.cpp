@@ -1,9 +1,13 @@
 #include "runtime/cards/card_records_testing.h"
 
+#include "platform/kernel/dos_test_drive.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/segments.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +57,8 @@ TEST(CopyCard, IdenticalDesignsCopyListContentsIntoTheTargetsOwnBlocks)
     EXPECT_NE(target.var(o.draws), source.var(o.draws));
     EXPECT_EQ(list_count(target.var(o.draws)), 3);
     EXPECT_EQ(get_u16(target.var(o.draws) + kListHeaderSize + 4), 3);
-    EXPECT_EQ(get_u32(target.slot(o.draws) + list_cell::kStoredList), 5u) << "the stored-list number travels";
+    EXPECT_EQ(get_u32(target.slot(o.draws) + list_cell::kStoredList), 0u)
+        << "the stored-list number stays the target's own";
     EXPECT_NE(target.var(o.notes), source.var(o.notes)) << "a missing block is allocated";
     EXPECT_EQ(text_list_data(target.var(o.notes)), text_list_data(source.var(o.notes)));
     EXPECT_EQ(get_u16(target.slot(o.notes) + list_cell::kFlags) & kCellShared, 0);
@@ -62,13 +67,35 @@ TEST(CopyCard, IdenticalDesignsCopyListContentsIntoTheTargetsOwnBlocks)
     fill_short_list(source.var(o.draws), { 7 });
     EXPECT_EQ(list_count(target.var(o.draws)), 3);
 
-    // A source list without a block empties the target's list and frees its block.
+    // A source list without a block empties the target's list and frees its block; the target's cell
+    // keeps its own stored-list number.
     uint8_t* old_notes = target.var(o.notes);
+    put_u32(target.slot(o.notes) + list_cell::kStoredList, 3);
     DO_CLEAR_CARD(source.get());
     COPY_CARD_TO_CARD(target.get(), source.get());
     EXPECT_EQ(TAVMEMSIZE(old_notes), 0u);
-    for (size_t i = 0; i < kListCellSize; ++i)
-        EXPECT_EQ(target.slot(o.notes)[i], 0);
+    EXPECT_EQ(get_u16(target.slot(o.notes) + list_cell::kFlags), 0);
+    EXPECT_EQ(get_u32(target.slot(o.notes) + list_cell::kBlock), 0u);
+    EXPECT_EQ(get_u32(target.slot(o.notes) + list_cell::kStoredList), 3u);
+}
+
+TEST(CopyCard, TheTargetKeepsItsOwnStoredListNumbersAndBlocks)
+{
+    GameObjects o {};
+    DesignBuilder b = game_design(o);
+    TestCard source(b), target(b);
+    fill_short_list(source.var(o.draws), { 1, 2, 3 });
+    put_u32(source.slot(o.draws) + list_cell::kStoredList, 1);
+    uint8_t* target_block = target.var(o.draws);
+    fill_short_list(target_block, { 7, 8 });
+    put_u32(target.slot(o.draws) + list_cell::kStoredList, 2);
+
+    COPY_CARD_TO_CARD(target.get(), source.get());
+
+    EXPECT_EQ(get_u32(target.slot(o.draws) + list_cell::kStoredList), 2u);
+    EXPECT_EQ(get_u16(target.slot(o.draws) + list_cell::kFlags), kCellHasBlock);
+    EXPECT_EQ(kernel::near_of(get_u32(target.slot(o.draws) + list_cell::kBlock)), target_block);
+    EXPECT_EQ(list_count(target_block), 3) << "only the contents travel";
 }
 
 TEST(CopyCard, ByNamesBetweenDesignsThatDiffer)
@@ -185,6 +212,129 @@ TEST(CopyCard, NoMemoryForATargetListLeavesItEmpty)
     kernel::clear_allocation_fault();
     EXPECT_EQ(kernel::segment_count(), segments);
     EXPECT_EQ(get_u16(target.slot(o.draws) + list_cell::kFlags), 0) << "no block, and none shared";
+}
+
+} // namespace
+
+namespace {
+
+// Cards copied between records of real cardfiles: the copy must not carry one record's stored-list
+// number into another, or replacing the target writes its list over the source record's.
+class CopyCardBetweenRecords : public DosTestDrive {
+protected:
+    static constexpr uint16_t kSharedOpen = 0x0301; // open or create, mapped designs allowed, shared
+    static constexpr uint32_t kHandleBytes = 120;
+
+    void SetUp() override
+    {
+        DosTestDrive::SetUp();
+        m_builder = game_design(m_objects);
+    }
+    void TearDown() override
+    {
+        close_all();
+        DosTestDrive::TearDown();
+    }
+
+    void close_all()
+    {
+        for (void* h : m_handles) {
+            uint8_t status = 0;
+            CLOSE_CARDFILE(h, &status);
+            EXPECT_EQ(status, 1);
+            TAVDEALLOC(h);
+        }
+        m_handles.clear();
+    }
+
+    void* open(const char* path, const TestCard& card)
+    {
+        void* h = TAVALLOC(kHandleBytes);
+        m_handles.push_back(h);
+        uint8_t status = 0;
+        OPEN_CARDFILE(kSharedOpen, h, path, card.get(), &status);
+        EXPECT_EQ(status, 1) << path;
+        return h;
+    }
+    static uint8_t run(void (*routine)(void*, uint8_t*), void* h)
+    {
+        uint8_t status = 0;
+        routine(h, &status);
+        return status;
+    }
+    static uint8_t go_to(void* h, uint16_t mode, uint32_t number = 0)
+    {
+        uint8_t status = 0;
+        uint32_t position = 0;
+        GOTO_CARDFILE_CARD(mode, h, number, &position, &status);
+        return status;
+    }
+    // Appends a record with this id and draws through the handle's card.
+    void append(void* h, const TestCard& card, uint32_t id, std::initializer_list<uint16_t> draws)
+    {
+        put_u32(card.var(m_objects.id), id);
+        fill_short_list(card.var(m_objects.draws), draws);
+        ASSERT_EQ(go_to(h, 4), 2);
+        ASSERT_EQ(run(ADD_CARD, h), 1);
+    }
+    // The draws of record `number`, read through the handle's card.
+    std::vector<uint16_t> draws_of(void* h, const TestCard& card, uint32_t number)
+    {
+        EXPECT_EQ(go_to(h, 5, number), 1);
+        EXPECT_EQ(run(RETRIEVE_CARD, h), 1);
+        const uint8_t* list = card.var(m_objects.draws);
+        std::vector<uint16_t> items;
+        for (uint16_t i = 0; i < list_count(list); ++i)
+            items.push_back(get_u16(list + kListHeaderSize + 2 * i));
+        return items;
+    }
+
+    GameObjects m_objects {};
+    DesignBuilder m_builder { "" };
+    std::vector<void*> m_handles;
+};
+
+TEST_F(CopyCardBetweenRecords, ReplacingTheTargetWritesItsOwnStoredList)
+{
+    struct Case {
+        const char* name;
+        const char* source_file; // the file of R1, read into X
+        const char* target_file; // the file of R2, read into C
+    };
+    const Case cases[] = {
+        { "one cardfile", "C:\\SAME.CRD", "C:\\SAME.CRD" },
+        { "two cardfiles", "C:\\FROM.CRD", "C:\\TO.CRD" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCard x(m_builder), card(m_builder);
+        bool same = std::string(c.source_file) == c.target_file;
+        // R1 holds stored list 1 of its file. In the other file stored list 1 is Q's, an unrelated record.
+        void* writer = open(c.source_file, x);
+        append(writer, x, 1, { 1, 2, 3 });
+        if (!same) {
+            writer = open(c.target_file, x);
+            append(writer, x, 9, { 90, 91 });
+        }
+        append(writer, x, 2, { 7, 8 });
+        uint32_t r1 = 1, r2 = 2, q = 1;
+        close_all();
+        void* from = open(c.source_file, x);
+        void* to = open(c.target_file, card);
+
+        ASSERT_EQ(draws_of(to, card, r2), (std::vector<uint16_t> { 7, 8 }));
+        ASSERT_EQ(draws_of(from, x, r1), (std::vector<uint16_t> { 1, 2, 3 }));
+        COPY_CARD_TO_CARD(card.get(), x.get());
+        fill_short_list(card.var(m_objects.draws), { 4, 5 }); // fits the room of R1's and Q's entries
+        ASSERT_EQ(go_to(to, 5, r2), 1);
+        ASSERT_EQ(run(REPLACE_CARD, to), 1);
+
+        EXPECT_EQ(draws_of(from, x, r1), (std::vector<uint16_t> { 1, 2, 3 })) << "R1's list is intact";
+        EXPECT_EQ(draws_of(to, card, r2), (std::vector<uint16_t> { 4, 5 }));
+        if (!same) {
+            EXPECT_EQ(draws_of(to, card, q), (std::vector<uint16_t> { 90, 91 })) << "Q's list is intact";
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Card-link variables: 88 bytes, the card ID (8 bytes) of the linked card and a zero-terminated text
-// of at most 79 characters that names it.
+// Card-link variables (the layout is in runtime/cards/card_link_format.h).
 #include "platform/kernel/segments.h"
+#include "runtime/cards/card_link_format.h"
 #include "runtime/tavlib.h"
 
 #include <algorithm>
@@ -8,11 +8,7 @@
 
 namespace {
 
-constexpr size_t kCardLinkSize = 88;
-constexpr size_t kCardIdSize = 8;
-constexpr size_t kLinkText = 8;
-constexpr size_t kLinkTextSize = 80;
-constexpr size_t kMaxLinkCharacters = kLinkTextSize - 1;
+namespace f = tav::card_link_format;
 
 // A card link inside a registered block must have its 88 bytes there; one elsewhere is the caller's
 // fixed-size variable.
@@ -22,7 +18,7 @@ bool link_fits(const void* link)
         return false;
     if (!kernel::segment_of_address(link).first_selector)
         return true;
-    return kernel::bytes_after(kernel::far_of(link)) >= kCardLinkSize;
+    return kernel::bytes_after(kernel::far_of(link)) >= f::kSize;
 }
 
 } // namespace
@@ -35,13 +31,13 @@ void SET_CARD_LINK(void* link, const uint8_t* card_id, const char* text)
         return;
     auto* bytes = static_cast<uint8_t*>(link);
     if (card_id)
-        std::memcpy(bytes, card_id, kCardIdSize);
+        std::memcpy(bytes + f::kCardId, card_id, f::kCardIdSize);
     else
-        std::memset(bytes, 0, kCardIdSize);
-    size_t length = text ? strnlen(text, kMaxLinkCharacters) : 0;
-    std::memset(bytes + kLinkText, 0, kLinkTextSize);
+        std::memset(bytes + f::kCardId, 0, f::kCardIdSize);
+    size_t length = text ? strnlen(text, f::kMaxCharacters) : 0;
+    std::memset(bytes + f::kText, 0, f::kTextSize);
     if (length)
-        std::memcpy(bytes + kLinkText, text, length);
+        std::memcpy(bytes + f::kText, text, length);
 }
 
 void GET_CARD_LINK(void* link, uint8_t* card_id, char* text)
@@ -50,11 +46,11 @@ void GET_CARD_LINK(void* link, uint8_t* card_id, char* text)
         return;
     const auto* bytes = static_cast<const uint8_t*>(link);
     if (card_id)
-        std::memcpy(card_id, bytes, kCardIdSize);
+        std::memcpy(card_id, bytes + f::kCardId, f::kCardIdSize);
     if (text) {
         // A link read from a damaged record may lack its zero; the text handed out always ends.
-        const char* stored = reinterpret_cast<const char*>(bytes + kLinkText);
-        size_t length = strnlen(stored, kMaxLinkCharacters);
+        const char* stored = reinterpret_cast<const char*>(bytes + f::kText);
+        size_t length = strnlen(stored, f::kMaxCharacters);
         std::memcpy(text, stored, length);
         text[length] = 0;
     }

@@ -1,13 +1,8 @@
-// List cards: a card variable that holds a numbered collection of card copies.
-//
-// List card (17 bytes): byte kind; word count (the highest slot number in use); a 14-byte head node
-// whose next pointer names the first node. Node (14 bytes): word slot number (1-based); far pointer to
-// the card copy; far pointer to the previous node (null for the first); far pointer to the next node
-// (null for the last). The head's own number, card and previous pointer are 0. Nodes lie in ascending
-// order of number; numbers may have gaps. Each node lies directly behind its card copy, in one block
-// of (copy size + 14) bytes, and each copy carries card flag 0x2000.
+// List cards: a card variable that holds a numbered collection of card copies (the layout is in
+// runtime/cards/list_card_format.h).
 #pragma once
 
+#include "runtime/cards/list_card_format.h"
 #include "runtime/designs/design_reader.h"
 
 #include <cstddef>
@@ -16,18 +11,6 @@
 #include <vector>
 
 namespace tav {
-
-namespace list_card_format {
-constexpr size_t kKind = 0;  // byte
-constexpr size_t kCount = 1; // word
-constexpr size_t kHead = 3;  // the head node
-constexpr size_t kSize = 17;
-constexpr size_t kNodeNumber = 0;   // word
-constexpr size_t kNodeCard = 2;     // far pointer
-constexpr size_t kNodePrevious = 6; // far pointer
-constexpr size_t kNodeNext = 10;    // far pointer
-constexpr size_t kNodeSize = 14;
-} // namespace list_card_format
 
 class ListCard {
 public:

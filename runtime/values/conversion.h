@@ -14,7 +14,9 @@ namespace format_flag {
 constexpr uint8_t kThousands = 0x02;  // thousands separators in the integer part
 constexpr uint8_t kCurrency = 0x04;   // the currency symbol in front (after a minus sign)
 constexpr uint8_t kScientific = 0x08; // exponent form; separators and currency are then left out
-constexpr uint8_t kFree = 0x10;       // integers ignore d; decimals show up to 15 decimals, no trailing zeros
+// Integers ignore d; decimals show the shortest digits that read back as the same value, at most 15
+// decimals, no trailing zeros.
+constexpr uint8_t kFree = 0x10;
 } // namespace format_flag
 
 constexpr uint16_t make_format(uint8_t digits, uint8_t flags) { return static_cast<uint16_t>(flags | (digits << 8)); }

@@ -111,6 +111,42 @@ TEST_F(Conversion, DecimalsAsText)
     }
 }
 
+TEST_F(Conversion, FreeFormatShowsTheShortestDigitsThatReadBackAtMost15Decimals)
+{
+    struct Case {
+        double value;
+        uint8_t flags;
+        const char* text;
+        bool reads_back; // the text reads back as the same double (not when 15 decimals cut it)
+    };
+    const Case cases[] = {
+        { 123.1, 0x10, "123.1", true },
+        { 9.9951, 0x10, "9.9951", true },
+        { -123.1, 0x10, "-123.1", true },
+        { 0.1 + 0.2, 0x10, "0.3", false }, // 0.30000000000000004 needs 17 decimals
+        { 1.0 / 3.0, 0x10, "0.333333333333333", false },
+        { 2.0 / 3.0, 0x10, "0.666666666666667", false },
+        { 0.000001234, 0x10, "0.000001234", true },
+        { 1e-16, 0x10, "0", false },
+        { 1234567.891, 0x12, "1,234,567.891", true },
+        { 19.99, 0x14, "$19.99", true },
+        { 1.5e25, 0x10, "1.5e025", true },
+        { 123456789012.5, 0x10, "123456789012.5", true },
+    };
+    for (const Case& c : cases) {
+        Shown s = show_decimal(c.value, make_format(0, c.flags));
+        EXPECT_EQ(s.text, c.text) << c.value;
+        EXPECT_EQ(s.result, std::strlen(c.text) + 1);
+        if (c.reads_back && c.flags == 0x10) {
+            EXPECT_EQ(read_decimal(s.text), c.value) << c.text;
+        }
+    }
+    // Other formats keep their digits.
+    EXPECT_EQ(show_decimal(123.1, make_format(20, 0)).text, "123.099999999999994");
+    EXPECT_EQ(show_decimal(9.9951, make_format(15, 0)).text, "9.995100000000001");
+    EXPECT_EQ(show_decimal(9.9951, make_format(3, 0)).text, "9.995");
+}
+
 TEST_F(Conversion, NumberTextsAreBoundedByTheBuffer)
 {
     int32_t v = 1234567;

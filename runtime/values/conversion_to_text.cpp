@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace tav {
 
@@ -53,6 +54,23 @@ void round_up(std::string& text)
     text.insert(text.begin(), '1');
 }
 
+// The digits of a number written in fixed form ("123.45"), without leading zeros.
+DecimalDigits digits_of_fixed(const std::string& fixed)
+{
+    DecimalDigits out;
+    size_t dot = fixed.find('.');
+    out.point = static_cast<int>(dot == std::string::npos ? fixed.size() : dot);
+    for (char c : fixed)
+        if (c != '.')
+            out.digits.push_back(c);
+    size_t zeros = out.digits.find_first_not_of('0');
+    if (zeros == std::string::npos)
+        zeros = out.digits.size();
+    out.digits.erase(0, zeros);
+    out.point -= static_cast<int>(zeros);
+    return out;
+}
+
 // The magnitude rounded to n decimals. std::to_chars rounds correctly, but halves to even; the
 // run time rounds halves away from zero (1234.5 with no decimals shows as 1235). A value lies exactly
 // halfway only when its exact expansion ends one place after the last decimal kept, with a 5 there;
@@ -72,17 +90,33 @@ DecimalDigits decimal_digits(double magnitude, int n)
         auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, n);
         fixed.assign(buffer, result.ptr);
     }
+    return digits_of_fixed(fixed);
+}
+
+// The free format's digits: the shortest that read back as the same double, so a value shows as it was
+// typed (123.1, not 123.099999999999994), but never more than the 15 decimals the free format shows.
+// The shortest digits come in exponent form ("1.231e+02"), where large values carry no digit noise.
+DecimalDigits free_digits(double magnitude)
+{
+    constexpr int kMaxFreeDecimals = 15;
+    if (magnitude == 0)
+        return {};
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    size_t e = text.find('e');
     DecimalDigits out;
-    size_t dot = fixed.find('.');
-    out.point = static_cast<int>(dot == std::string::npos ? fixed.size() : dot);
-    for (char c : fixed)
+    for (char c : text.substr(0, e))
         if (c != '.')
             out.digits.push_back(c);
-    size_t zeros = out.digits.find_first_not_of('0');
-    if (zeros == std::string::npos)
-        zeros = out.digits.size();
-    out.digits.erase(0, zeros);
-    out.point -= static_cast<int>(zeros);
+    int exponent = 0;
+    std::string_view exponent_text = text.substr(e + 1);
+    if (!exponent_text.empty() && exponent_text[0] == '+')
+        exponent_text.remove_prefix(1);
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+    out.point = exponent + 1;
+    if (static_cast<int>(out.digits.size()) - out.point > kMaxFreeDecimals)
+        return decimal_digits(magnitude, kMaxFreeDecimals);
     return out;
 }
 
@@ -166,8 +200,7 @@ std::string decimal_text(double value, uint16_t format)
         return text;
     }
 
-    int n = free_format ? 15 : d;
-    DecimalDigits number = decimal_digits(std::fabs(value), n);
+    DecimalDigits number = free_format ? free_digits(std::fabs(value)) : decimal_digits(std::fabs(value), d);
     if (number.digits.empty())
         number.digits = "0";
     if (free_format)

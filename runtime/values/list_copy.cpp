@@ -9,6 +9,32 @@
 using namespace tav;
 using namespace tav::list_format;
 
+namespace tav {
+
+void copy_list_contents(const ListView& to, const ListView& from)
+{
+    if (to.is_placeholder() || to.header() == from.header())
+        return;
+    uint16_t capacity = to.capacity_word();
+    uint32_t bytes = from.used();
+    uint16_t items = from.count();
+    bool cut = bytes > to.max_data();
+    if (cut) {
+        // Only whole items are taken, so the target stays a well-formed list with the right count.
+        bytes = from.fitting_prefix(to.max_data(), &items);
+    }
+    std::memmove(to.header(), from.header(), kHeaderSize);
+    std::memmove(to.data(), from.data(), bytes);
+    if (cut && to.is_text() && items > 0)
+        to.data()[bytes++] = 0;
+    put_u16(to.header() + kCapacity, capacity);
+    put_u16(to.header() + kUsedBytes, static_cast<uint16_t>(bytes));
+    put_u16(to.header() + kCount, items);
+    to.settle_positions();
+}
+
+} // namespace tav
+
 extern "C" void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, void* target, uint16_t source_type,
     uint16_t source_capacity, void* source)
 {
@@ -39,20 +65,5 @@ extern "C" void SET_LIST_PARAM(uint16_t target_type, uint16_t target_capacity, v
     if (to.is_placeholder() || to.header() == from.header())
         return;
 
-    uint16_t capacity = to.capacity_word();
-    uint32_t bytes = from.used();
-    uint16_t items = from.count();
-    bool cut = bytes > to.max_data();
-    if (cut) {
-        // Only whole items are taken, so the target stays a well-formed list with the right count.
-        bytes = from.fitting_prefix(to.max_data(), &items);
-    }
-    std::memmove(to.header(), from.header(), kHeaderSize);
-    std::memmove(to.data(), from.data(), bytes);
-    if (cut && to.is_text() && items > 0)
-        to.data()[bytes++] = 0;
-    put_u16(to.header() + kCapacity, capacity);
-    put_u16(to.header() + kUsedBytes, static_cast<uint16_t>(bytes));
-    put_u16(to.header() + kCount, items);
-    to.settle_positions();
+    copy_list_contents(to, from);
 }

@@ -6,7 +6,7 @@
 #include "platform/kernel/segments.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 using namespace tav;
 using namespace tav::list_format;
@@ -20,19 +20,25 @@ uint16_t element_size(uint8_t type)
     return type < 16 ? kSizes[type] : 0;
 }
 
-// The blocks that list references own, by selector. SET_LIST_PARAM can point a reference at another
-// list's block (a card's detached list, an inline list inside a card); such a block belongs to that
-// list, so sizing the reference to 0 must not free it, and resizing the reference must not resize
-// (or, for an inline list, swallow) the block that holds it: the reference gets a block of its own.
-std::unordered_set<uint16_t>& owned_blocks()
+// The owner of each block that SET_LIST_SIZE allocated: the list reference that sized it, by the block's
+// selector. SET_LIST_PARAM can point a reference at another list's block (another reference's, a card's
+// detached list, an inline list inside a card); such a block belongs to that list, so sizing the sharing
+// reference to 0 must not free it, and resizing it must not resize (or, for an inline list, swallow) the
+// block that holds it: the sharing reference gets a block of its own, holding a copy of the list it
+// shared. Ownership is the reference's, not the block's, so a reference that merely names a block
+// another reference sized never owns it.
+std::unordered_map<uint16_t, const uint8_t*>& block_owners()
 {
-    static std::unordered_set<uint16_t> blocks;
-    return blocks;
+    static std::unordered_map<uint16_t, const uint8_t*> owners;
+    return owners;
 }
 
-bool owns(FarPtr far)
+bool owns(const uint8_t* reference, FarPtr far)
 {
-    return far && offset_of(far) == 0 && kernel::near_of(far) && owned_blocks().contains(selector_of(far));
+    if (!far || offset_of(far) != 0 || !kernel::near_of(far))
+        return false;
+    auto found = block_owners().find(selector_of(far));
+    return found != block_owners().end() && found->second == reference;
 }
 
 // Sizes the reference's block for n elements and returns the count obtained.
@@ -41,13 +47,14 @@ uint16_t size_reference(uint8_t* reference, uint16_t requested, uint8_t mode)
     uint8_t type = reference[kReferenceType];
     uint32_t size = element_size(type);
     FarPtr far = get_u32(reference + kReferenceBlock);
-    bool owned = owns(far);
+    bool owned = owns(reference, far);
+    uint16_t old_count = get_u16(reference + kReferenceCount);
 
     uint8_t* block = nullptr;
     uint32_t n = requested;
     if (n == 0) {
         if (owned) {
-            owned_blocks().erase(selector_of(far));
+            block_owners().erase(selector_of(far));
             TAVDEALLOC(kernel::near_of(far));
         }
     } else {
@@ -58,7 +65,7 @@ uint16_t size_reference(uint8_t* reference, uint16_t requested, uint8_t mode)
             bytes = n * size + kHeaderSize;
         }
         if (owned) {
-            owned_blocks().erase(selector_of(far));
+            block_owners().erase(selector_of(far));
             block = static_cast<uint8_t*>(TAVREALLOC(kernel::near_of(far), bytes));
             uint32_t got = TAVMEMSIZE(block);
             if (got < bytes && size)
@@ -80,12 +87,17 @@ uint16_t size_reference(uint8_t* reference, uint16_t requested, uint8_t mode)
     put_u16(reference + kReferenceCount, static_cast<uint16_t>(n));
     put_u32(reference + kReferenceBlock, block_far);
     if (block) {
-        owned_blocks().insert(selector_of(block_far));
+        block_owners()[selector_of(block_far)] = reference;
+        uint16_t type_word = make_type_word(type, StorageKind::Reference);
+        ListView view = list_view_at(type, max_data_bytes(type_word, static_cast<uint16_t>(n)), block);
+        if (!owned && far && kernel::near_of(far)) {
+            // The list that the reference shared moves into its own block, as far as it fits.
+            copy_list_contents(
+                view, list_view_at(type, max_data_bytes(type_word, old_count), kernel::near_as<uint8_t>(far)));
+        }
         uint32_t capacity = type == type_code::kText ? n * 40 : n;
         put_u16(block + kCapacity, static_cast<uint16_t>(capacity));
         // A block that shrank keeps only the whole items that still fit.
-        uint16_t type_word = make_type_word(type, StorageKind::Reference);
-        ListView view = list_view_at(type, max_data_bytes(type_word, static_cast<uint16_t>(n)), block);
         view.truncate_to(view.max_data());
     }
     return static_cast<uint16_t>(n);

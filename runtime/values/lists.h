@@ -112,6 +112,11 @@ ListView resolve_list(uint16_t type_word, uint16_t capacity, void* list, CellUse
 // A view of a list header that the caller has already found, allowing max_data bytes of data.
 ListView list_view_at(uint8_t type, uint32_t max_data, uint8_t* header);
 
+// Copies the header and data of `from` into `to`, which keeps its capacity word. A list longer than the
+// target's maximum data keeps the whole items that fit (a text list its final zero), its count made to
+// agree. Nothing happens when the target is a placeholder or both are one list.
+void copy_list_contents(const ListView& to, const ListView& from);
+
 // The run time's placeholder header: 16 zero bytes followed by zero data. It is cleared every time a
 // list resolves to it, so what a caller wrote there is dropped.
 uint8_t* placeholder_header();

@@ -574,6 +574,71 @@ TEST(ListParam, AReferencePointedAtAnotherListSharesButNeverFreesItsBlock)
     TAVDEALLOC(ref);
 }
 
+TEST(ListParam, AReferenceSharingAnotherReferencesBlockNeverFreesOrResizesIt)
+{
+    // r2 is pointed at r1's block; then r2 is sized. Whatever r2 asks, r1's block keeps its place, its
+    // size and its items; r2 gets a block of its own with the items that fit. Afterwards r1 frees its
+    // own block and r2's list (if it has one) lives on.
+    struct Case {
+        const char* name;
+        uint16_t r2_count;
+        uint16_t r2_obtained;
+        std::vector<int16_t> r2_items;
+    };
+    const Case cases[] = {
+        { "r2 sized to 0", 0, 0, {} },
+        { "r2 sized to 5000", 5000, 5000, { 11, 22, 33 } },
+        { "r2 sized to 3", 3, 3, { 11, 22, 33 } },
+        { "r2 sized to 2", 2, 2, { 11, 22 } },
+    };
+    const uint16_t word = make_type_word(type_code::k32767, StorageKind::Reference);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListVariable r1(StorageKind::Reference, type_code::k32767, 10);
+        for (int16_t v : { int16_t { 11 }, int16_t { 22 }, int16_t { 33 } })
+            r1.replace(static_cast<uint16_t>(r1.count() + 1), &v);
+        uint8_t* r1_block = kernel::near_as<uint8_t>(get_u32(r1.variable() + kReferenceBlock));
+        uint32_t r1_size = TAVMEMSIZE(r1_block);
+
+        uint8_t* r2 = static_cast<uint8_t*>(TAVALLOC(kReferenceSize));
+        r2[kReferenceType] = type_code::k32767;
+        SET_LIST_PARAM(word, 0, r2, r1.type_word(), 10, r1.variable());
+        ASSERT_EQ(kernel::near_of(get_u32(r2 + kReferenceBlock)), r1_block);
+
+        uint16_t obtained = 99;
+        SET_LIST_SIZE(r2, c.r2_count, 0, &obtained);
+        EXPECT_EQ(obtained, c.r2_obtained);
+        EXPECT_EQ(get_u16(r2 + kReferenceCount), c.r2_obtained);
+        uint8_t* r2_block = kernel::near_as<uint8_t>(get_u32(r2 + kReferenceBlock));
+        EXPECT_NE(r2_block, r1_block) << "r2 got a block of its own, or none";
+        EXPECT_EQ(r2_block == nullptr, c.r2_count == 0);
+        ListView r2_view = resolve_list(word, c.r2_count, r2, CellUse::Read);
+        std::vector<int16_t> r2_items;
+        for (uint16_t i = 1; i <= r2_view.count(); ++i)
+            r2_items.push_back(get_i16(r2_view.item_bytes(i).data()));
+        EXPECT_EQ(r2_items, c.r2_items);
+
+        EXPECT_EQ(kernel::near_as<uint8_t>(get_u32(r1.variable() + kReferenceBlock)), r1_block);
+        EXPECT_EQ(TAVMEMSIZE(r1_block), r1_size) << "r1's block neither freed nor resized";
+        ASSERT_EQ(r1.count(), 3);
+        EXPECT_EQ(get_i16(r1.view().item_bytes(3).data()), 33);
+
+        SET_LIST_SIZE(r1.variable(), 0, 0, &obtained);
+        EXPECT_EQ(TAVMEMSIZE(r1_block), 0u) << "the owner frees its block";
+        if (r2_block) {
+            EXPECT_GE(TAVMEMSIZE(r2_block), kHeaderSize + 2u * c.r2_obtained) << "r2's own block lives on";
+            int16_t v = 44;
+            EXPECT_EQ(REPLACE_LIST_VAR(&v, word, c.r2_count, r2, 1), 1);
+            EXPECT_EQ(get_i16(resolve_list(word, c.r2_count, r2).item_bytes(1).data()), 44);
+        }
+        SET_LIST_SIZE(r2, 0, 0, nullptr);
+        if (r2_block) {
+            EXPECT_EQ(TAVMEMSIZE(r2_block), 0u) << "r2 owns and frees the block it was given";
+        }
+        TAVDEALLOC(r2);
+    }
+}
+
 TEST(ListBounds, ReadersStayInsideTheBlockWhateverTheHeaderSays)
 {
     auto* header = static_cast<uint8_t*>(TAVALLOC(kHeaderSize + 16));

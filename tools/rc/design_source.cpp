@@ -6,6 +6,7 @@
 #include "runtime/designs/design_reader.h"
 #include "runtime/designs/variable_layout.h"
 #include "runtime/values/value_types.h"
+#include "tools/rc/program_resources.h"
 #include "tools/rc/source_tokens.h"
 
 #include <map>
@@ -60,6 +61,8 @@ const std::map<std::string, uint16_t> kOptions = {
     { "shown_as_list", d::kShownAsList },
     { "enter_ends", d::kEnterEnds },
     { "hot_spot", d::kDetachedList },
+    { "detached_list", d::kDetachedList },
+    { "raised", d::kEnterEnds },
     { "numbers_only", d::kNumbersOnly },
     { "password", d::kPassword },
     { "pixel_height", d::kPixelHeight },
@@ -108,7 +111,107 @@ struct PendingObject {
     uint16_t options = 0;
 };
 
+// A picture's image description (38 bytes): its length, where the picture lives, the part shown (the
+// whole picture), the monochrome mark, its size and bits, and for a bitmap of the program its
+// resource number and size. Without a bitmap the picture lives in the card's cardfile.
+constexpr uint8_t kPictureInResource = 1;
+constexpr uint8_t kPictureInCardfile = 2;
+std::vector<uint8_t> image_description(const BitmapResource* bitmap)
+{
+    std::vector<uint8_t> out(d::display::kImageSize, 0);
+    cards::put_u16(out.data(), d::display::kImageSize);
+    if (!bitmap) {
+        out[0x02] = kPictureInCardfile;
+        cards::put_u16(out.data() + 0x1A, 0xFFFF);
+        return out;
+    }
+    out[0x02] = kPictureInResource;
+    cards::put_u16(out.data() + 0x08, bitmap->dib.width);
+    cards::put_u16(out.data() + 0x0A, bitmap->dib.height);
+    cards::put_u16(out.data() + 0x0C, bitmap->dib.bits == 1 ? 1 : 3);
+    cards::put_u16(out.data() + 0x12, bitmap->dib.width);
+    cards::put_u16(out.data() + 0x14, bitmap->dib.height);
+    cards::put_u16(out.data() + 0x16, bitmap->dib.bits);
+    cards::put_u16(out.data() + 0x18, bitmap->number);
+    cards::put_u32(out.data() + 0x1A, static_cast<uint32_t>(bitmap->dib.bytes.size()));
+    return out;
+}
+
+// A picture entry: type 1, its flags, length, rectangle, cardfile picture number, 8 zeros and the
+// image description.
+std::vector<uint8_t> picture_entry(
+    uint8_t flags, int16_t x, int16_t y, int16_t w, int16_t h, uint32_t number, const BitmapResource* bitmap)
+{
+    std::vector<uint8_t> out(d::display::kImage, 0);
+    out[d::display::kType] = d::kDisplayPicture;
+    out[d::display::kFlags] = flags;
+    cards::put_u16(out.data() + d::display::kX, static_cast<uint16_t>(x));
+    cards::put_u16(out.data() + d::display::kY, static_cast<uint16_t>(y));
+    cards::put_u16(out.data() + d::display::kWidth, static_cast<uint16_t>(w));
+    cards::put_u16(out.data() + d::display::kHeight, static_cast<uint16_t>(h));
+    cards::put_u32(out.data() + d::display::kPictureNumber, number);
+    std::vector<uint8_t> image = image_description(bitmap);
+    out.insert(out.end(), image.begin(), image.end());
+    cards::put_u16(out.data() + d::display::kLength, static_cast<uint16_t>(out.size()));
+    return out;
+}
+
+const BitmapResource* find_bitmap(TokenReader& in, const ProgramResources* resources)
+{
+    std::string name = in.expect_word("the bitmap's name");
+    const BitmapResource* bitmap = resources ? resources->bitmap(name) : nullptr;
+    if (!bitmap) {
+        in.set_position(in.position() - 1);
+        in.fail("no bitmap " + name + " among the program's resources");
+    }
+    return bitmap;
+}
+
+// What the design's display list holds at entry `index`.
+uint8_t* display_entry(std::vector<uint8_t>& design, size_t index)
+{
+    uint8_t* entry = design.data() + cards::get_u16(design.data() + d::kDisplayOffset);
+    for (size_t i = 0; i < index; ++i)
+        entry += cards::get_u16(entry + d::display::kLength);
+    return entry;
+}
+
 } // namespace
+
+// Walks the built binding list: names each event binding after its object, and notes where the font
+// bindings that name a font take the offset of its card resource record.
+void find_bindings(CompiledDesign& out, const std::vector<std::pair<std::string, std::string>>& resource_fonts)
+{
+    std::map<uint16_t, std::string> names;
+    for (const DesignObject& o : out.objects)
+        names[o.record_offset] = o.name;
+    std::map<std::string, int> seen;
+    size_t next_font = 0;
+    size_t at = cards::get_u16(out.bytes.data() + d::kBindingOffset);
+    while (at + d::binding::kHeaderSize <= out.bytes.size()
+        && cards::get_u16(out.bytes.data() + at) != d::kBindingListEnd) {
+        const uint8_t* b = out.bytes.data() + at;
+        uint8_t type = b[d::binding::kType];
+        if (type == d::kEventBinding || type == d::kEventBindingAlt) {
+            auto target = names.find(cards::get_u16(b + d::binding::kTarget));
+            if (target != names.end()) {
+                int n = ++seen[target->second];
+                out.event_bindings.emplace_back(
+                    target->second + (n > 1 ? "_" + std::to_string(n) : ""), static_cast<uint16_t>(at));
+            }
+        } else if (type == d::kFontBinding
+            && cards::get_u32(b + d::font_binding::kPlace) != d::font_binding::kInCardfile
+            && next_font < resource_fonts.size()) {
+            const auto& [font, where] = resource_fonts[next_font++];
+            if (!font.empty())
+                out.fonts.push_back({ at + d::font_binding::kResourceRecord, font, where });
+        }
+        uint16_t length = cards::get_u16(b + d::binding::kLength);
+        if (length == 0)
+            break;
+        at += length;
+    }
+}
 
 const DesignObject* CompiledDesign::find(const std::string& object) const
 {
@@ -119,9 +222,15 @@ const DesignObject* CompiledDesign::find(const std::string& object) const
     return nullptr;
 }
 
-CompiledDesign compile_design(std::string_view source, const std::string& file)
+CompiledDesign compile_design(std::string_view source, const std::string& file, const ProgramResources* resources)
 {
     CompiledDesign out;
+    // Display pictures and picture buttons: the entry's index and its bytes, written over the
+    // builder's entry once the design is built.
+    std::vector<std::pair<size_t, std::vector<uint8_t>>> pictures;
+    std::vector<size_t> picture_buttons; // object indexes
+    // Font bindings in the resource form, in the order added; a name for those that name a font.
+    std::vector<std::pair<std::string, std::string>> resource_fonts;
     std::optional<cards::DesignBuilder> builder;
     std::map<std::string, size_t> object_index;
     std::vector<PendingObject> pending;
@@ -142,6 +251,7 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
         if (keyword == "card") {
             if (builder)
                 in.fail("one design per source");
+            out.where = place(where, in.peek().column, Columns::AfterColon);
             out.name = in.expect_word("the card name");
             if (!in.accept_word("resource"))
                 in.fail("expected resource <number>");
@@ -150,8 +260,10 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
             in.expect_end();
             continue;
         }
-        if (!builder)
+        if (!builder) {
+            in.set_position(0);
             in.fail("the source starts with: card <name> resource <number>");
+        }
         if (keyword == "flags") {
             builder->set_flags(read_bits(in, kCardFlags));
         } else if (keyword == "origin") {
@@ -180,40 +292,65 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
                 std::string value = in.expect_text("the text");
                 if (in.accept_word("flags"))
                     flags = static_cast<uint8_t>(in.expect_integer("the entry flags", 0, 255));
-                builder->add_display_text(r, value, flags);
+                size_t entry = builder->add_display_text(r, value, flags);
+                if (in.accept_word("font")) {
+                    if (in.accept_word("cardfile")) {
+                        builder->add_display_font_binding(entry, cards::FontPlace::Cardfile);
+                    } else {
+                        std::string here = place(where, in.peek().column, Columns::AfterColon);
+                        resource_fonts.emplace_back(in.expect_word("cardfile or a font's name"), here);
+                        builder->add_display_font_binding(entry, cards::FontPlace::Resource);
+                    }
+                }
             } else {
-                if (!in.accept_word("number"))
-                    in.fail("expected number <picture number>");
-                auto number = static_cast<uint32_t>(in.expect_integer("the picture number", 0, 0x7FFFFFFF));
+                uint32_t number = 0;
+                const BitmapResource* bitmap = nullptr;
+                if (in.accept_word("number"))
+                    number = static_cast<uint32_t>(in.expect_integer("the picture number", 0, 0x7FFFFFFF));
+                else if (in.accept_word("bitmap"))
+                    bitmap = find_bitmap(in, resources);
+                else
+                    in.fail("expected number <picture in the cardfile> or bitmap <name>");
                 if (in.accept_word("flags"))
                     flags = static_cast<uint8_t>(in.expect_integer("the entry flags", 0, 255));
-                builder->add_display_picture(r, number, flags);
+                size_t entry = builder->add_display_picture(r, number, flags);
+                pictures.emplace_back(entry, picture_entry(flags, r.x, r.y, r.width, r.height, number, bitmap));
             }
+            in.expect_end();
         } else if (keyword == "bind") {
             if (in.accept_word("event")) {
                 std::string object = in.expect_word("the object name");
-                if (!object_index.contains(object))
+                if (!object_index.contains(object)) {
+                    in.set_position(in.position() - 1);
                     in.fail("no object " + object + " above");
+                }
                 uint8_t flags = 0;
                 if (in.accept_word("flags"))
                     flags = static_cast<uint8_t>(in.expect_integer("the binding flags", 0, 255));
                 builder->add_event_binding(object_index[object], flags, in.expect_text("the procedure name"));
             } else if (in.accept_word("font")) {
                 std::string object = in.expect_word("the object name");
-                if (!object_index.contains(object))
+                if (!object_index.contains(object)) {
+                    in.set_position(in.position() - 1);
                     in.fail("no object " + object + " above");
+                }
                 if (in.accept_word("cardfile"))
                     builder->add_font_binding(object_index[object], cards::FontPlace::Cardfile);
-                else if (in.accept_word("resource_record"))
+                else if (in.accept_word("resource_record")) {
                     builder->add_font_binding(object_index[object], cards::FontPlace::Resource,
                         static_cast<uint16_t>(in.expect_integer("the record's data offset", 0, 0xFFFF)));
-                else
-                    in.fail("bind font <object> cardfile | resource_record <offset>");
+                    resource_fonts.emplace_back();
+                } else if (in.accept_word("resource")) {
+                    std::string here = place(where, in.peek().column, Columns::AfterColon);
+                    resource_fonts.emplace_back(in.expect_word("the font's name"), here);
+                    builder->add_font_binding(object_index[object], cards::FontPlace::Resource);
+                } else {
+                    in.fail("bind font <object> cardfile | resource <font> | resource_record <offset>");
+                }
+                in.expect_end();
             } else {
                 in.fail("bind event or bind font");
             }
-        } else if (keyword == "dialog" || keyword == "bitmap") {
-            in.fail(keyword + " resources are not compiled yet");
         } else {
             // An object: <kind> <name> at <x> <y> size <w> <h> [attributes].
             uint8_t kind = 0;
@@ -221,12 +358,16 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
                 if (k.source == keyword)
                     kind = k.kind;
             }
-            if (kind == 0)
+            if (kind == 0) {
+                in.set_position(0);
                 in.fail("unknown keyword or object kind " + keyword);
+            }
             PendingObject p;
             std::string name = in.expect_word("the object name");
-            if (object_index.contains(name))
+            if (object_index.contains(name)) {
+                in.set_position(in.position() - 1);
                 in.fail("a second object named " + name);
+            }
             if (!in.accept_word("at"))
                 in.fail("expected at <x> <y>");
             p.x = static_cast<int16_t>(in.expect_integer("x", -32768, 32767));
@@ -247,6 +388,7 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
             std::optional<std::string> text_template;
             std::optional<std::pair<uint16_t, std::string>> items;
             std::optional<std::pair<double, double>> range;
+            const BitmapResource* picture = nullptr;
             while (!in.at_end()) {
                 std::string attribute = in.expect_word("an attribute");
                 if (attribute == "flags") {
@@ -277,6 +419,10 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
                         labels.push_back(in.next().text);
                 } else if (attribute == "label") {
                     label = in.expect_text("the label");
+                } else if (attribute == "picture") {
+                    if (kind != d::kCardLink && kind != d::kPushButton)
+                        in.fail("only links and push buttons show a picture");
+                    picture = find_bitmap(in, resources);
                 } else if (attribute == "close") {
                     close = static_cast<uint8_t>(in.expect_integer("the close code", 0, 255));
                 } else if (attribute == "value") {
@@ -303,6 +449,19 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
             if (kind == d::kCheckBoxGroup) {
                 index = builder->add_check_boxes(
                     name, labels, radio ? cards::BoxKind::RadioButtons : cards::BoxKind::CheckBoxes, per_row);
+            } else if (picture) {
+                if (!label.empty())
+                    in.fail("a picture button shows its picture, not the label \"" + label + "\"");
+                // A picture button's entry has the picture form. The builder writes a label entry of the
+                // same length from these bytes (its terminating zero is the description's last byte);
+                // the entry's type is set once the design is built.
+                std::vector<uint8_t> entry = picture_entry(
+                    d::kLinkLabel, p.x, p.y, static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), 0, picture);
+                std::string bytes(entry.begin() + d::display::kLabel, entry.end() - 1);
+                index = kind == d::kCardLink ? builder->add_card_link(name, bytes)
+                                             : builder->add_push_button(name, bytes, close);
+                p.options = static_cast<uint16_t>(p.options | d::kShownAsList);
+                picture_buttons.push_back(index);
             } else if (kind == d::kCardLink) {
                 index = builder->add_card_link(name, label);
             } else if (kind == d::kPushButton) {
@@ -338,9 +497,9 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
         }
     }
     if (!builder)
-        throw CompileError(file + ": empty design source");
+        throw CompileError(file + ":1:1: expected card <name> resource <number>, the design's first line");
     if (std::optional<std::string> problem = builder->problem())
-        throw CompileError(file + ": " + *problem);
+        throw CompileError(out.where + ": " + *problem);
     out.bytes = builder->build();
 
     // The builder lays out records, bindings, labels and variables; the geometry and the flags and
@@ -362,6 +521,13 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
             cards::put_u16(entry + d::display::kBoxHeight, p.height);
         }
     }
+    for (auto& [entry, bytes] : pictures)
+        std::copy(bytes.begin(), bytes.end(), display_entry(out.bytes, entry));
+    for (size_t index : picture_buttons) {
+        const uint8_t* r = out.bytes.data() + d::object_offset(index);
+        out.bytes[cards::get_u16(out.bytes.data() + d::kDisplayOffset) + cards::get_u16(r + d::object::kExtra)]
+            = d::kDisplayPicture;
+    }
     out.data_offset = cards::get_u16(out.bytes.data() + d::kDataOffset);
     for (const PendingObject& p : pending) {
         cards::ObjectRecord record(
@@ -381,6 +547,7 @@ CompiledDesign compile_design(std::string_view source, const std::string& file)
         o.detached = record.is_detached_list();
         out.objects.push_back(o);
     }
+    find_bindings(out, resource_fonts);
     return out;
 }
 

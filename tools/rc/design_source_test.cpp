@@ -119,19 +119,26 @@ display text at 10 90 size 50 10 "Caption"
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes + binding + 0x0D), "RunProc");
 }
 
+// Each refusal names the file, line and column, and what was expected there.
 TEST(DesignSource, MistakesNameTheLine)
 {
     struct Case {
         const char* source;
         const char* line;
     } cases[] = {
-        { "card A resource 8192\nnumber16 X at 1 2\n", "x.card:2" },
-        { "card A resource 8192\nnumber16 X at 1 2 size 3 4\ntext X at 0 0 size 1 1 length 5\n", "x.card:3" },
-        { "card A resource 8192\nwidget X at 1 2 size 3 4\n", "x.card:2" },
-        { "number16 X at 1 2 size 3 4\n", "x.card:1" },
-        { "card A resource 8192\nbind event Y \"P\"\n", "x.card:2" },
-        { "card A resource 8192\ndialog 5\n", "x.card:2" },
-        { "card ThisNameIsMuchTooLong resource 8192\n", "x.card" },
+        { "card A resource 8192\nnumber16 X at 1 2\n", "x.card:2:18: expected size <width> <height> (at the end)" },
+        { "card A resource 8192\nnumber16 X at 1 2 size 3 4\ntext X at 0 0 size 1 1 length 5\n",
+            "x.card:3:6: a second object named X (at 'X')" },
+        { "card A resource 8192\nwidget X at 1 2 size 3 4\n",
+            "x.card:2:1: unknown keyword or object kind widget (at 'widget')" },
+        { "number16 X at 1 2 size 3 4\n",
+            "x.card:1:1: the source starts with: card <name> resource <number> (at 'number16')" },
+        { "card A resource 8192\nbind event Y \"P\"\n", "x.card:2:12: no object Y above (at 'Y')" },
+        { "card A resource 8192\ndialog 5\n", "x.card:2:1: unknown keyword or object kind dialog (at 'dialog')" },
+        { "card ThisNameIsMuchTooLong resource 8192\n",
+            "x.card:1:6: the card name \"ThisNameIsMuchTooLong\" is longer than 15 characters" },
+        { "card A resource 8192\nnumber16 X at 1 2 size 3 4 range 1\n",
+            "x.card:2:35: expected the maximum (at the end)" },
     };
     for (const Case& c : cases) {
         try {

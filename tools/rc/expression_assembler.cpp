@@ -43,13 +43,25 @@ class Assembly {
 public:
     Assembly(Symbols& symbols, const std::string& text) : m_symbols(symbols), m_text(text) { }
 
-    [[noreturn]] void fail(const std::string& message) const { throw CompileError("\"" + m_text + "\": " + message); }
+    // What the assembly is at: a refusal names its column in the text.
+    void at(const Node& n) const { m_at = &n; }
+
+    [[noreturn]] void fail(const std::string& message) const
+    {
+        std::string where = "\"" + m_text + "\"";
+        if (m_at && m_at->column > 0)
+            where = place(where, m_at->column, Columns::Named);
+        throw CompileError(where + ": " + message);
+    }
 
     Symbol resolve(const Node& n) const
     {
+        at(n);
         std::optional<Symbol> s = m_symbols.find(n.card, n.name);
         if (!s)
             fail("unknown name " + (n.card.empty() ? n.name : n.card + "." + n.name));
+        if (!s->refusal.empty())
+            fail(s->refusal);
         return *s;
     }
 
@@ -101,6 +113,7 @@ public:
 
     void operand(Bytes& out, const Node& n, uint8_t extra_flags = 0)
     {
+        at(n);
         Symbol s = resolve(n);
         std::string name = n.card.empty() ? n.name : n.card + "." + n.name;
         if (!s.has_variable)
@@ -173,14 +186,25 @@ public:
     // A factor; anything larger is written as a group.
     void factor(Bytes& out, const Node& n)
     {
+        at(n);
         switch (n.type) {
         case Node::Type::Number: immediate(out, n.number, n.integral); return;
         case Node::Type::Name:
         case Node::Type::Element: number_operand(out, n); return;
-        case Node::Type::Unary:
-            append(out, { n.op == '-' ? byte_of(code::Operator::Subtract) : byte_of(code::Operator::Add) });
-            factor(out, n.children[0]);
+        case Node::Type::Unary: {
+            // The evaluator reads one sign before a factor: signs in a row fold into the one they make
+            // together, so "- -x" and "-(-x)" are x and "- - -x" is -x.
+            bool negative = false;
+            const Node* signed_factor = &n;
+            for (; signed_factor->type == Node::Type::Unary; signed_factor = &signed_factor->children[0]) {
+                if (signed_factor->op == '-')
+                    negative = !negative;
+            }
+            if (negative)
+                append(out, { byte_of(code::Operator::Subtract) });
+            factor(out, *signed_factor);
             return;
+        }
         case Node::Type::Call:
             for (const auto& spelling : code::kFunctionSpellings) {
                 if (spelling.source == n.name) {
@@ -256,15 +280,21 @@ public:
 
     void text_body(Bytes& out, const Node& n)
     {
-        std::vector<const Node*> list;
-        items(n, list);
+        std::vector<const Node*> all, list;
+        items(n, all);
+        // An empty text in quotes adds nothing: it is left out, and a text of nothing else is empty.
+        for (const Node* item : all) {
+            if (item->type != Node::Type::TextLiteral || !item->text.empty())
+                list.push_back(item);
+        }
         for (size_t i = 0; i < list.size(); ++i) {
             const Node& item = *list[i];
+            at(item);
             if (i > 0)
                 append(out, { code::kItemSeparator });
             if (item.type == Node::Type::TextLiteral) {
-                if (item.text.empty() || item.text.size() > 255)
-                    fail("a text in quotes must hold 1 to 255 characters");
+                if (item.text.size() > 255)
+                    fail("a text in quotes holds at most 255 characters");
                 string_item(out, m_symbols.intern_string(item.text), item.text.size());
             } else if (item.type == Node::Type::Call && item.name == "string") {
                 if (item.children.empty() || item.children.size() > 2 || item.children[0].type != Node::Type::Number)
@@ -303,6 +333,7 @@ public:
             first = false;
         };
         for (const Node* item : list) {
+            at(*item);
             if (item->type == Node::Type::Set) {
                 for (const Node& member : item->children) {
                     separate();
@@ -331,6 +362,7 @@ public:
 
     void link_body(Bytes& out, const Node& n)
     {
+        at(n);
         if (n.type == Node::Type::Call && n.name == "link") {
             if (n.children.empty() || n.children.size() > 3)
                 fail("link(sub-kind) or link(2, item, menu)");
@@ -359,6 +391,7 @@ public:
 
     Bytes expression(Kind kind, const Node& n)
     {
+        at(n);
         Bytes body;
         switch (kind) {
         case Kind::Number:
@@ -384,6 +417,7 @@ public:
 private:
     Symbols& m_symbols;
     std::string m_text;
+    mutable const Node* m_at = nullptr;
 };
 
 Bytes record_of(const Bytes& body)
@@ -453,6 +487,7 @@ AssembledAssignment ExpressionAssembler::assignment(const std::string& text)
     }
     Assembly assembly(m_symbols, text);
     Symbol d = assembly.resolve(a.destination);
+    assembly.at(a.destination);
     bool element = a.destination.type == Node::Type::Element;
     if (!d.has_variable)
         assembly.fail(a.destination.name + " has no variable");
@@ -516,6 +551,7 @@ Bytes ExpressionAssembler::condition(const std::string& text)
     Bytes body;
     for (size_t i = 0; i < clauses.size(); ++i) {
         const ClauseNode& c = *clauses[i];
+        assembly.at(c.left);
         Kind kind = assembly.infer(c.left);
         if (kind == Kind::Number)
             kind = assembly.infer(c.right);

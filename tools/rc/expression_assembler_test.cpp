@@ -235,28 +235,70 @@ TEST_F(Assembler, ConditionsAreWrittenOnlyAsLeftToRightChains)
         rc::CompileError);
 }
 
+// Each refusal names the text, the column in it and what was wrong or expected there.
 TEST_F(Assembler, RefusesWhatTheCodeCannotSay)
 {
-    const char* assignments[] = {
-        "Nothing = 1",                // unknown name
-        "Count = Left",               // a text into a number
-        "Left = Count",               // a number into a text
-        "VarCard.Numbers = 1",        // a list without an index
-        "Count = VarCard.Size[1]",    // an index on a variable that is no list
-        "Count = VarCard.Numbers[?]", // the flow's index only at the destination
-        "Count = 1 +",                // unfinished
-        "Count = \"text\"",
+    struct Case {
+        const char* text;
+        const char* message;
     };
-    for (const char* text : assignments)
-        EXPECT_THROW(rc::ExpressionAssembler(m_symbols).assignment(text), rc::CompileError) << text;
-    const char* conditions[] = {
-        "Left < Right", // texts know only equal, different and contains
-        "EventLink > link(9)",
-        "Count contains 1",
-        "Count",
+    const Case assignments[] = {
+        { "Nothing = 1", "\"Nothing = 1\", column 1: unknown name Nothing" },
+        { "Count = Left", "\"Count = Left\", column 9: a number was expected" },
+        { "Left = Count", "\"Left = Count\", column 8: Count is not a text" },
+        { "VarCard.Numbers = 1", "column 1: Numbers is a list: name an element with [index]" },
+        { "Count = VarCard.Size[1]", "column 9: VarCard.Size is not a list" },
+        { "Count = VarCard.Numbers[?]",
+            "column 9: only the destination of an assignment takes its index from the flow" },
+        { "Count = 1 +", "\"Count = 1 +\", column 12: expected a number, a name, a text or a group (at the end)" },
+        { "Count = \"text\"", "column 9: a number was expected" },
+        { "Count = (1 + 2", "column 15: expected ')' (at the end)" },
+        { "Count = 1 $ 2", "column 11: unexpected character '$'" },
+        { "Left = \"unfinished", "column 8: a text is not closed" },
     };
-    for (const char* text : conditions)
-        EXPECT_THROW(rc::ExpressionAssembler(m_symbols).condition(text), rc::CompileError) << text;
+    for (const Case& c : assignments) {
+        try {
+            rc::ExpressionAssembler(m_symbols).assignment(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const rc::CompileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    const Case conditions[] = {
+        { "Left < Right", "column 1: '<' does not compare texts" }, // texts know only equal, different, contains
+        { "EventLink > link(9)", "column 1: '>' does not compare links" },
+        { "Count contains 1", "column 1: 'contains' does not compare numbers" },
+        { "Count", "\"Count\", column 6: expected a comparison (at the end)" },
+    };
+    for (const Case& c : conditions) {
+        try {
+            rc::ExpressionAssembler(m_symbols).condition(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const rc::CompileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The evaluator reads one sign before a factor: signs in a row become the one they make together.
+TEST_F(Assembler, SignsInARowFoldIntoOne)
+{
+    const std::string count = "00 05 00 02 00 10 00 00 00"; // the operand Count
+    EXPECT_EQ(assign("Count = - -Count"), "0F 00 0D 00 01 " + count + " FF");
+    EXPECT_EQ(assign("Count = -(-Count)"), "0F 00 0D 00 01 " + count + " FF");
+    EXPECT_EQ(assign("Count = - - -Count"), "10 00 0E 00 01 0E " + count + " FF");
+    EXPECT_EQ(assign("Count = 1 - -Count"), "14 00 12 00 01 05 01 00 0E 0E " + count + " FF")
+        << "the subtraction, then the factor's one sign";
+    EXPECT_EQ(assign("Count = 1 - - -Count"), "13 00 11 00 01 05 01 00 0E " + count + " FF");
+    EXPECT_EQ(assign("Count = -(-(Count + 1))"), "15 00 13 00 01 0A " + count + " 0D 05 01 00 0B FF");
+}
+
+// Empty texts in quotes add nothing to a text; a text of nothing else is empty.
+TEST_F(Assembler, EmptyTextsAddNothing)
+{
+    EXPECT_EQ(assign("Left = \"\""), "06 00 04 00 02 FF");
+    EXPECT_EQ(assign("Left = \"\" + Right + \"\""), "0F 00 0D 00 02 00 07 00 C9 00 00 02 00 00 FF");
+    EXPECT_TRUE(m_symbols.interned.empty()) << "no string is added for an empty text";
 }
 
 } // namespace

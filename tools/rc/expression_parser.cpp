@@ -18,7 +18,10 @@ bool is_comparison(const TokenReader& in)
 
 class Parser {
 public:
-    explicit Parser(const std::string& text) : m_in(tokenize(text, "\"" + text + "\""), "\"" + text + "\"") { }
+    explicit Parser(const std::string& text)
+        : m_in(tokenize(text, "\"" + text + "\"", Columns::Named), "\"" + text + "\"", Columns::Named)
+    {
+    }
 
     TokenReader& in() { return m_in; }
 
@@ -29,6 +32,7 @@ public:
     {
         Node n;
         n.type = Node::Type::Name;
+        n.column = m_in.peek().column;
         n.name = m_in.expect_word("a name");
         if (m_in.accept_symbol(".")) {
             n.card = n.name;
@@ -42,6 +46,7 @@ public:
                 n.children.push_back(caller);
             } else if (m_in.peek().kind == Token::Kind::Number) {
                 Node index;
+                index.column = m_in.peek().column;
                 index.number = m_in.next().number;
                 index.integral = true;
                 n.children.push_back(index);
@@ -58,6 +63,7 @@ private:
     {
         Node n;
         n.type = Node::Type::Binary;
+        n.column = left.column;
         n.op = op;
         n.children.push_back(std::move(left));
         n.children.push_back(std::move(right));
@@ -87,6 +93,7 @@ private:
     Node signed_power()
     {
         if (m_in.is_symbol("-") || m_in.is_symbol("+")) {
+            size_t column = m_in.peek().column;
             char op = m_in.next().text[0];
             Node operand = signed_power();
             // A sign on a number is part of the number.
@@ -97,6 +104,7 @@ private:
             }
             Node n;
             n.type = Node::Type::Unary;
+            n.column = column;
             n.op = op;
             n.children.push_back(std::move(operand));
             return n;
@@ -114,9 +122,19 @@ private:
 
     Node primary()
     {
+        Node n = primary_at();
+        if (n.column == 0)
+            n.column = m_in.peek().column;
+        return n;
+    }
+
+    Node primary_at()
+    {
         const Token& t = m_in.peek();
+        size_t column = t.column;
         if (t.kind == Token::Kind::Number) {
             Node n;
+            n.column = column;
             n.number = t.number;
             n.integral = t.integral;
             m_in.next();
@@ -124,6 +142,7 @@ private:
         }
         if (t.kind == Token::Kind::Text) {
             Node n;
+            n.column = column;
             n.type = Node::Type::TextLiteral;
             n.text = m_in.next().text;
             return n;
@@ -135,6 +154,7 @@ private:
         }
         if (m_in.accept_symbol("{")) {
             Node n;
+            n.column = column;
             n.type = Node::Type::Set;
             if (!m_in.accept_symbol("}")) {
                 do {
@@ -146,6 +166,7 @@ private:
         }
         if (t.kind == Token::Kind::Word && !t.quoted && m_in.is_symbol("(", 1)) {
             Node n;
+            n.column = column;
             n.type = Node::Type::Call;
             n.name = m_in.next().text;
             m_in.next();

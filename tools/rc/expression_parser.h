@@ -34,6 +34,7 @@ struct Node {
     std::string text;
     char op = 0;
     std::vector<Node> children;
+    size_t column = 0; // where the node starts in its text, counted from 1
 };
 
 struct ClauseNode {

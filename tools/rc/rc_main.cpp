@@ -1,10 +1,12 @@
 // dravik_rc: the resource compiler, run by the build.
 //
 //   dravik_rc --namespace NAME --out-source FILE.cpp --out-header FILE.h
-//             [--designs FILE...] [--strings FILE] [--variables FILE] [--routines FILE] [--flow FILE...]
+//             [--designs FILE...] [--strings FILE] [--variables FILE] [--routines FILE]
+//             [--resources FILE] [--flow FILE...]
 //
 // Reads the sources (GRAMMAR.md), assembles the flow's expression texts and writes the module's
-// resource table and the header the flow includes. Errors go to standard error with the file and line;
+// resource table and the header the flow includes. Errors go to standard error with the file, line
+// and column;
 // the exit status is then 1 and nothing is written.
 #include "tools/rc/flow_texts.h"
 #include "tools/rc/resource_output.h"
@@ -68,7 +70,8 @@ int main(int argc, char** argv)
     };
     if (one("--namespace").empty() || one("--out-source").empty() || one("--out-header").empty()) {
         std::cerr << "usage: dravik_rc --namespace NAME --out-source FILE.cpp --out-header FILE.h [--designs FILE...]\n"
-                     "                 [--strings FILE] [--variables FILE] [--routines FILE] [--flow FILE...]\n";
+                     "                 [--strings FILE] [--variables FILE] [--routines FILE] [--resources FILE]\n"
+                     "                 [--flow FILE...]\n";
         return 2;
     }
     try {
@@ -79,13 +82,15 @@ int main(int argc, char** argv)
             program.read_strings(read_file(one("--strings")), one("--strings"));
         if (!one("--routines").empty())
             program.read_routines(read_file(one("--routines")), one("--routines"));
+        if (!one("--resources").empty())
+            program.read_resources(read_file(one("--resources")), one("--resources"));
         for (const std::string& path : options["--designs"])
-            program.add_design(rc::compile_design(read_file(path), path));
+            program.add_design(rc::compile_design(read_file(path), path, &program.resources()));
         program.lay_out();
         rc::FlowTexts texts;
         for (const std::string& path : options["--flow"])
-            rc::collect_flow_texts(read_file(path), texts);
-        rc::AssembledFlow flow = rc::assemble_flow(program, texts.assignments, texts.conditions);
+            rc::collect_flow_texts(read_file(path), texts, path);
+        rc::AssembledFlow flow = rc::assemble_flow(program, texts.assignments, texts.conditions, texts.places);
         std::string header = one("--out-header");
         write_file(header, rc::resource_header(program, flow, one("--namespace")));
         write_file(one("--out-source"),

@@ -8,7 +8,9 @@
 #include "tools/rc/expression_assembler.h"
 #include "tools/rc/program_sources.h"
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rc {
@@ -31,14 +33,18 @@ struct AssembledFlow {
 };
 
 // Assembles every text of the flow into one expression code resource. Throws CompileError for the
-// first text that cannot be assembled, or when the code outgrows 64 KB.
-AssembledFlow assemble_flow(
-    Program& program, const std::vector<std::string>& assignments, const std::vector<std::string>& conditions);
+// first text that cannot be assembled, or when the code outgrows 64 KB; the message starts with where
+// the flow names the text when `places` knows it.
+AssembledFlow assemble_flow(Program& program, const std::vector<std::string>& assignments,
+    const std::vector<std::string>& conditions, const std::map<std::string, std::string>& places = {});
 
 // The generated source and header; `header_name` is how the source includes the header.
 std::string resource_source(
     const Program& program, const AssembledFlow& flow, const std::string& name_space, const std::string& header_name);
 std::string resource_header(const Program& program, const AssembledFlow& flow, const std::string& name_space);
+
+// The key by which the generated header finds an expression text.
+uint64_t text_key(std::string_view text);
 
 // A C++ identifier for a name of the system (spaces and other characters become underscores).
 std::string identifier(const std::string& name);

@@ -15,11 +15,19 @@ bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c
 
 } // namespace
 
-std::vector<Token> tokenize(std::string_view text, const std::string& where)
+std::string place(const std::string& where, size_t column, Columns style)
+{
+    return where + (style == Columns::AfterColon ? ":" : ", column ") + std::to_string(column);
+}
+
+std::vector<Token> tokenize(std::string_view text, const std::string& where, Columns style)
 {
     std::vector<Token> tokens;
     size_t i = 0;
-    auto fail = [&](const std::string& message) { throw CompileError(where + ": " + message); };
+    size_t start_of_token = 0;
+    auto fail = [&](const std::string& message) {
+        throw CompileError(place(where, start_of_token + 1, style) + ": " + message);
+    };
     while (i < text.size()) {
         char c = text[i];
         if (std::isspace(static_cast<unsigned char>(c))) {
@@ -29,6 +37,8 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where)
         if (c == '#')
             break;
         Token t;
+        start_of_token = i;
+        t.column = i + 1;
         if (word_start(c)) {
             size_t start = i;
             while (i < text.size() && word_char(text[i]))
@@ -136,7 +146,9 @@ std::vector<Token> tokenize(std::string_view text, const std::string& where)
         }
         tokens.push_back(std::move(t));
     }
-    tokens.push_back(Token {});
+    Token end;
+    end.column = text.size() + 1;
+    tokens.push_back(end);
     return tokens;
 }
 
@@ -214,9 +226,12 @@ double TokenReader::expect_number(std::string_view what)
 
 long TokenReader::expect_integer(std::string_view what, long low, long high)
 {
+    size_t start = m_at;
     double value = expect_number(what);
-    if (value != std::floor(value) || value < static_cast<double>(low) || value > static_cast<double>(high))
+    if (value != std::floor(value) || value < static_cast<double>(low) || value > static_cast<double>(high)) {
+        m_at = start; // the refusal points at the number
         fail(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
     return static_cast<long>(value);
 }
 
@@ -229,7 +244,7 @@ void TokenReader::expect_end()
 void TokenReader::fail(const std::string& message) const
 {
     std::string near = at_end() ? "the end" : "'" + peek().text + "'";
-    throw CompileError(m_where + ": " + message + " (at " + near + ")");
+    throw CompileError(place(m_where, peek().column, m_style) + ": " + message + " (at " + near + ")");
 }
 
 } // namespace rc

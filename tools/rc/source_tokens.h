@@ -16,7 +16,8 @@
 
 namespace rc {
 
-// A source that cannot be compiled: the message names the file and line.
+// A source that cannot be compiled: the message names the file, line and column (or the expression
+// text and the column in it) and what was expected there.
 class CompileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -29,16 +30,25 @@ struct Token {
     double number = 0;
     bool integral = false; // a number written without a point or exponent
     bool quoted = false;   // a word in backquotes
+    size_t column = 1;     // where the token starts in its line or text, counted from 1
 };
 
+// How a position is added to `where` in a message: "file:3" becomes "file:3:7"; an expression text
+// "\"A = B\"" becomes "\"A = B\", column 7".
+enum class Columns { AfterColon, Named };
+std::string place(const std::string& where, size_t column, Columns style);
+
 // The tokens of one line or one expression text, ended by an End token. Throws CompileError with
-// `where` in its message for a character that starts no token or an unfinished text.
-std::vector<Token> tokenize(std::string_view text, const std::string& where);
+// `where` and the column in its message for a character that starts no token or an unfinished text.
+std::vector<Token> tokenize(std::string_view text, const std::string& where, Columns style = Columns::AfterColon);
 
 // Walks a token list; every reader fails with the position in its message.
 class TokenReader {
 public:
-    TokenReader(std::vector<Token> tokens, std::string where) : m_tokens(std::move(tokens)), m_where(std::move(where))
+    TokenReader(std::vector<Token> tokens, std::string where, Columns style = Columns::AfterColon)
+        : m_tokens(std::move(tokens))
+        , m_where(std::move(where))
+        , m_style(style)
     {
     }
 
@@ -59,6 +69,7 @@ public:
 
     size_t position() const { return m_at; }
     void set_position(size_t at) { m_at = at; }
+    // Fails at the current token: where, its column, the message and what stands there.
     [[noreturn]] void fail(const std::string& message) const;
     const std::string& where() const { return m_where; }
 
@@ -66,6 +77,7 @@ private:
     std::vector<Token> m_tokens;
     size_t m_at = 0;
     std::string m_where;
+    Columns m_style = Columns::AfterColon;
 };
 
 } // namespace rc

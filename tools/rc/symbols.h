@@ -21,6 +21,7 @@ struct Symbol {
     bool inline_list = false;    // the list header lies in the card itself (not behind a list cell)
     uint16_t list_parameter = 0; // what the list service is told: items of number lists, bytes of texts
     bool box_set = false;        // a check box group of several boxes: its variable holds a set of bits
+    std::string refusal;         // not empty: why an expression cannot name it
 };
 
 class Symbols {
