@@ -36,6 +36,19 @@ void screen_size_from_profile(int& width, int& height)
         height = kDefaultScreenHeight;
 }
 
+// A window realized a palette that changed the system palette: every top-level window hears it (the
+// one that realized it too, which knows itself by wParam), so each can realize its own again.
+void tell_palette_changed(HDC hdc)
+{
+    if (!g_state)
+        return;
+    HWND from = top_level_of(gdi::window_of_dc(hdc));
+    Window* d = find_window(g_state->desktop);
+    std::vector<HWND> tops = d ? d->children : std::vector<HWND> {};
+    for (HWND h : tops)
+        SendMessage(h, WM_PALETTECHANGED, from, 0);
+}
+
 } // namespace
 
 State::State()
@@ -127,6 +140,7 @@ void start()
             static_cast<int16_t>(paint_state().screen_height), 0, 0, 0, nullptr);
     paint_state().cursor = system_cursor(IDC_ARROW);
     ShowWindow(s.desktop, SW_SHOWNA);
+    gdi::set_palette_changed_handler(tell_palette_changed);
     // The standard controls are there from the start, so a program can create a "BUTTON" or a
     // "LISTBOX" of its own before any dialog has run.
     register_standard_controls();
