@@ -5,7 +5,8 @@
 // With --click it then finds the screen on the display, clicks the inactive window's caption through
 // the X server as a hand would, and prints where the window manager saw the pointer ("pointer X Y"),
 // where it was meant to be ("clicked X Y") and whether that window became the active one
-// ("activated 0|1"). Run under xvfb-run by the screen tests.
+// ("activated 0|1"). With --wait it waits on the idle screen until it is closed or sent SIGTERM. Run
+// under xvfb-run by the screen tests.
 #include "platform/backend/backend.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
@@ -72,10 +73,11 @@ bool click_screen_point(cairo_surface_t* shot, int x, int y)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sdl_screen_check OUT.png [--click]\n");
+        std::fprintf(stderr, "usage: sdl_screen_check OUT.png [--click | --wait]\n");
         return 2;
     }
     bool click = argc > 2 && std::strcmp(argv[2], "--click") == 0;
+    bool wait = argc > 2 && std::strcmp(argv[2], "--wait") == 0;
     backend::select_backend(backend::BackendKind::Sdl);
     user::start();
     if (user::headless()) {
@@ -84,6 +86,18 @@ int main(int argc, char** argv)
     }
     demo::DemoWindows w = demo::open_demo_windows();
     let_it_show();
+    if (wait) {
+        // An idle screen until the user closes the window or the program is asked to end (SIGTERM).
+        std::printf("ready\n");
+        std::fflush(stdout);
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        user::shutdown();
+        return 0;
+    }
     cairo_surface_t* shot = screen_check::grab_x_display();
     if (!shot) {
         std::fprintf(stderr, "sdl_screen_check: no X display to grab\n");

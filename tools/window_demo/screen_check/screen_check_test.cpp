@@ -119,4 +119,33 @@ TEST(SdlBackend, ClicksLandOnThePointShownAtEveryScale)
 #endif
 }
 
+// Asked to end (SIGTERM, as a session's end or a task manager asks) while it waits on an idle screen,
+// the program closes its windows and ends well within a second.
+TEST(SdlBackend, TerminationEndsAnIdleProgramWithinASecond)
+{
+#ifndef DRAVIK_SCREEN_CHECK
+    GTEST_SKIP() << "the screen check program was not built (no X11 development files)";
+#else
+    if (!have_program("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string report = ::testing::TempDir() + "sdl_term.txt";
+    // The program waits; once it says it is ready, SIGTERM; the shell reports the exit status and how
+    // many milliseconds the end took.
+    std::string script = std::string(DRAVIK_SCREEN_CHECK) + " /dev/null --wait > " + report
+        + ".out 2>/dev/null & p=$!; for i in $(seq 1 100); do grep -q ready " + report
+        + ".out 2>/dev/null && break; sleep 0.1; done; sleep 0.5; t0=$(date +%s%N); kill -TERM $p; wait $p; "
+          "s=$?; t1=$(date +%s%N); echo $s $(( (t1 - t0) / 1000000 ))";
+    std::string command = "xvfb-run -a -s '-screen 0 800x600x24' sh -c '" + script + "' > " + report;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(report);
+    int status = -1, ms = -1;
+    in >> status >> ms;
+    EXPECT_EQ(status, 0) << "ended through its own message loop";
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000);
+    std::remove(report.c_str());
+    std::remove((report + ".out").c_str());
+#endif
+}
+
 } // namespace
