@@ -4,6 +4,8 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "runtime/cardfile/password_dialog.h"
+#include "runtime/edit/edit_control.h"
+#include "runtime/pictures/picture_exports.h"
 #include "runtime/tavlib.h"
 
 #include <iterator>
@@ -26,6 +28,8 @@ const std::vector<kernel::ResourceEntry>& resources()
             tavlib_dialogs::kEntries, tavlib_dialogs::kEntries + tavlib_dialogs::kCount);
         r.push_back({ kernel::RT_STRING, cardfile::kWrongPasswordString,
             reinterpret_cast<const uint8_t*>(kWrongPassword), sizeof kWrongPassword });
+        for (const kernel::ResourceEntry& e : edit::edit_strings())
+            r.push_back(e);
         return r;
     }();
     return all;
@@ -37,9 +41,8 @@ kernel::RawProc routine(Fn* fn)
     return reinterpret_cast<kernel::RawProc>(fn);
 }
 
-// TAVLIB's exported routines by name. Each folder keeps its lines together.
-const kernel::ExportEntry kExports[] = {
-    // Card windows, object controls, display objects, fonts and colours.
+// Card windows, object controls, display objects, fonts and colours.
+const kernel::ExportEntry kWindowsExports[] = {
     { "GET_HSYSTEM_FONT", routine(GET_HSYSTEM_FONT) },
     { "GET_SYSTEM_LOGFONT", routine(GET_SYSTEM_LOGFONT) },
     { "GETTAVFONTHANDLE", routine(GETTAVFONTHANDLE) },
@@ -85,13 +88,27 @@ const kernel::ExportEntry kExports[] = {
     { "CENTERCOORDINATES", routine(CENTERCOORDINATES) },
 };
 
+// The exported routines by name, each part of the run time contributing its lines.
+const std::vector<kernel::ExportEntry>& exports()
+{
+    static const std::vector<kernel::ExportEntry> all = [] {
+        std::vector<kernel::ExportEntry> e;
+        auto pictures = pictures::picture_exports();
+        e.insert(e.end(), pictures.begin(), pictures.end());
+        e.insert(e.end(), std::begin(kWindowsExports), std::end(kWindowsExports));
+        return e;
+    }();
+    return all;
+}
+
 } // namespace
 
 namespace cardfile {
 
+// FIXME: the table of TAVLIB's exported routines holds the picture and card window routines so far.
 HINSTANCE tavlib_instance()
 {
-    static const kernel::ModuleInfo info { "TAVLIB", kExports, std::size(kExports), resources().data(),
+    static const kernel::ModuleInfo info { "TAVLIB", exports().data(), exports().size(), resources().data(),
         resources().size() };
     static const HINSTANCE instance = kernel::register_module(info, "TAVLIB.DLL");
     return instance;

@@ -1,0 +1,24 @@
+// The ANSI code page (Windows-1252) that all text of the run time is kept in: which bytes it defines,
+// the way to and from Unicode and UTF-8 (the desktop's text), and its own upper and lower case, so that
+// folding never depends on the host's locale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace edit {
+
+// False for the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+bool ansi_defined(uint8_t byte);
+// The byte of a Unicode code point, or nothing when the code page lacks it.
+std::optional<uint8_t> ansi_of_unicode(uint32_t code_point);
+// UTF-8 text in the code page; characters it lacks (and broken sequences) are left out and counted.
+std::string ansi_of_utf8(std::string_view utf8, uint16_t& refused);
+std::string utf8_of_ansi(std::string_view ansi);
+// Case by the code page's table: Latin letters with their accents, Š/š, Œ/œ, Ž/ž, Ÿ/ÿ.
+uint8_t ansi_upper(uint8_t byte);
+uint8_t ansi_lower(uint8_t byte);
+
+} // namespace edit

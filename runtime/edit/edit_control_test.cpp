@@ -1,0 +1,488 @@
+#include "runtime/edit/edit_test_fixture.h"
+
+#include "platform/user/message_box.h"
+
+using namespace edit_test;
+using namespace cards;
+namespace d = cards::design;
+
+namespace {
+
+std::vector<uint8_t> i16(int16_t v) { return { static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8) }; }
+
+uint16_t low(LRESULT r) { return LOWORD(static_cast<uint32_t>(r)); }
+uint16_t high(LRESULT r) { return HIWORD(static_cast<uint32_t>(r)); }
+
+std::string window_texts(HWND box)
+{
+    std::string all;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[128] {};
+        GetWindowText(c, text, sizeof text);
+        all += text;
+        all += "|";
+    }
+    return all;
+}
+
+class RangeTest : public EditTest {
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        number = builder.add_number(d::kNumber32767, "Pick");
+        builder.set_range(number, i16(1), i16(49));
+        other = builder.add_text("Name", 20);
+        show();
+        number_field = field(number, 10, 10, 80, 20);
+        other_field = field(other, 10, 40, 120, 20);
+        button = CreateWindow(
+            "BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 70, 60, 24, m_window, 7, 0, nullptr);
+        // Each range message is read and answered with Enter.
+        screen().set_idle_handler([this] {
+            HWND box = FindWindow("#32770", nullptr);
+            if (!box)
+                return false;
+            messages.push_back(window_texts(box));
+            screen().key(VK_RETURN);
+            return true;
+        });
+    }
+    size_t number = 0, other = 0;
+    HWND number_field = 0, other_field = 0, button = 0;
+    std::vector<std::string> messages;
+};
+
+TEST_F(RangeTest, FiftyIsRefusedWithTheRangeInTheMessageAndTheFocusStays)
+{
+    focus(number_field);
+    SendMessage(number_field, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    type("50");
+    EXPECT_EQ(text_of(number_field), "50");
+    key(VK_TAB);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Only numbers between 1 and 49 are valid."), std::string::npos) << messages[0];
+    EXPECT_EQ(GetFocus(), number_field);
+    LRESULT sel = SendMessage(number_field, edit::format::kGetSelection, 0, 0);
+    EXPECT_EQ(low(sel), 0);
+    EXPECT_EQ(high(sel), 2) << "the whole text selected";
+    EXPECT_EQ(m_link[edit::link::kSubKind], edit::link::kFieldKeepsFocus);
+    EXPECT_EQ(coding::get_u16(m_link + edit::link::kControl), number_field);
+
+    // A click on the push button is turned back while the link says a field holds the focus.
+    POINT p = screen_point(button, 10, 10);
+    screen().click(p.x, p.y);
+    pump();
+    EXPECT_EQ(GetFocus(), number_field);
+    EXPECT_EQ(m_link[edit::link::kSubKind], edit::link::kFieldKeepsFocus);
+    // Clicking another field is turned back too.
+    p = screen_point(other_field, 5, 5);
+    screen().click(p.x, p.y);
+    pump();
+    EXPECT_EQ(GetFocus(), number_field);
+
+    SendMessage(number_field, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    type("12");
+    key(VK_TAB);
+    EXPECT_EQ(GetFocus(), other_field);
+    EXPECT_EQ(coding::get_i16(variable(number)), 12);
+    EXPECT_EQ(m_link[edit::link::kSubKind], edit::link::kObjectChosen);
+    EXPECT_EQ(coding::get_u16(m_link + edit::link::kObject), DesignBuilder::object_offset(other));
+}
+
+TEST_F(RangeTest, AValueOutsideTheRangeAtLoadIsCheckedWhenTheFocusLeaves)
+{
+    coding::put_u16(variable(number), 50);
+    SendMessage(number_field, edit::format::kReload, 0, 0);
+    focus(number_field);
+    key(VK_TAB);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(GetFocus(), number_field);
+}
+
+TEST_F(RangeTest, ASpaceInANumberFieldBeepsAndChangesNothing)
+{
+    focus(number_field);
+    std::string before = text_of(number_field);
+    int beeps = screen().beep_count();
+    type(" ");
+    EXPECT_EQ(screen().beep_count(), beeps + 1);
+    EXPECT_EQ(text_of(number_field), before);
+}
+
+class FieldTest : public EditTest { };
+
+TEST_F(FieldTest, TemplateCaretSkipsFixedCharactersAndRightMovesOnWhenFull)
+{
+    size_t code = builder.add_text("Code", 8);
+    builder.set_text_template(code, std::string("\x08(__\x08)__", 8));
+    size_t next = builder.add_text("Next", 10);
+    show();
+    HWND t = field(code, 10, 10, 120, 20);
+    HWND n = field(next, 10, 40, 120, 20);
+    focus(t);
+    key(VK_HOME);
+    EXPECT_EQ(caret_of(t), 2) << "Home goes to the first fill position";
+    key(VK_LEFT);
+    EXPECT_EQ(caret_of(t), 2) << "nothing to the left but a fixed character";
+    type("12");
+    EXPECT_EQ(caret_of(t), 6) << "the caret stepped over the fixed ')'";
+    key(VK_INSERT);
+    type("3");
+    EXPECT_EQ(text_of(t), std::string("\x08(12\x08)3_", 8)) << "Insert does not leave overwrite in a template";
+    type("4");
+    key(VK_RIGHT);
+    EXPECT_EQ(GetFocus(), n) << "Right at the end of a full template moves to the next field";
+    EXPECT_STREQ(reinterpret_cast<char*>(variable(code)), "(12)34");
+}
+
+TEST_F(FieldTest, TypingIntoAFullTextFieldOfLengthFiveDoesNothing)
+{
+    size_t name = builder.add_text("Name", 5);
+    show();
+    HWND f = field(name, 10, 10, 120, 20);
+    focus(f);
+    type("abcde");
+    EXPECT_EQ(text_of(f), "abcd");
+    EXPECT_STREQ(reinterpret_cast<char*>(variable(name)), "abcd") << "edited in place";
+}
+
+TEST_F(FieldTest, InsertTogglesOverwriteInATextField)
+{
+    size_t name = builder.add_text("Name", 20);
+    show();
+    HWND f = field(name, 10, 10, 120, 20);
+    focus(f);
+    type("abc");
+    key(VK_HOME);
+    key(VK_INSERT);
+    type("X");
+    EXPECT_EQ(text_of(f), "Xbc");
+    key(VK_INSERT);
+    type("Y");
+    EXPECT_EQ(text_of(f), "XYbc");
+}
+
+TEST_F(FieldTest, BackspaceAtTheStartBeepsAndDeleteRemovesUnderTheCaret)
+{
+    size_t name = builder.add_text("Name", 20);
+    show();
+    HWND f = field(name, 10, 10, 120, 20);
+    focus(f);
+    type("ab");
+    key(VK_HOME);
+    int beeps = screen().beep_count();
+    key(VK_BACK);
+    EXPECT_EQ(screen().beep_count(), beeps + 1);
+    key(VK_DELETE);
+    EXPECT_EQ(text_of(f), "b");
+    key(VK_END);
+    key(VK_BACK);
+    EXPECT_EQ(text_of(f), "");
+}
+
+TEST_F(FieldTest, CtrlZRemovesTypingAndASecondCtrlZBringsItBack)
+{
+    size_t name = builder.add_text("Name", 20);
+    show();
+    HWND f = field(name, 10, 10, 120, 20);
+    focus(f);
+    type("abc");
+    EXPECT_EQ(SendMessage(f, edit::format::kCanUndo, 0, 0), 1);
+    ctrl_key('Z');
+    EXPECT_EQ(text_of(f), "");
+    ctrl_key('Z');
+    EXPECT_EQ(text_of(f), "abc");
+    EXPECT_EQ(SendMessage(f, edit::format::kEmptyUndo, 0, 0), 1);
+    EXPECT_EQ(SendMessage(f, edit::format::kCanUndo, 0, 0), 0);
+}
+
+TEST_F(FieldTest, SelectionMessageCases)
+{
+    size_t name = builder.add_text("Name", 20);
+    show();
+    HWND f = field(name, 10, 10, 120, 20);
+    focus(f);
+    type("abcdef");
+    struct Case {
+        uint16_t start, end, anchor, to;
+    } cases[] = {
+        { 3, 3, 3, 4 },                // equal: one character
+        { 2, 0xFFFF, 2, 6 },           // to the end
+        { 4, 1, 4, 5 },                // an end below the start becomes the start: one character
+        { 6, 8, 0xFFFF, 0xFFFF },      // a start at the end selects nothing
+        { 0xFFFF, 2, 0xFFFF, 0xFFFF }, // clears
+    };
+    for (const Case& c : cases) {
+        SendMessage(f, edit::format::kSetSelection, 0, MAKELONG(c.start, c.end));
+        LRESULT r = SendMessage(f, edit::format::kGetSelection, 0, 0);
+        EXPECT_EQ(low(r), c.anchor) << c.start << "," << c.end;
+        EXPECT_EQ(high(r), c.to) << c.start << "," << c.end;
+    }
+    SendMessage(f, edit::format::kSetSelection, 0, MAKELONG(1, 3));
+    EXPECT_EQ(caret_of(f), 3) << "the caret moves to the end of the selection";
+    type("X");
+    EXPECT_EQ(text_of(f), "aXdef");
+}
+
+TEST_F(FieldTest, EnterMovesOnInAFieldStartsALineInAListAndEndsEditingWithOption8)
+{
+    size_t single = builder.add_text("Single", 20);
+    size_t list = builder.add_text_list("Lines", 200, ListForm::Inline);
+    size_t ends = builder.add_text("Ends", 20);
+    size_t after = builder.add_text("After", 20);
+    show();
+    object(ends)[d::object::kOptions] |= d::kEnterEnds;
+    HWND s = field(single, 10, 10, 120, 20);
+    HWND l = field(list, 10, 40, 120, 60);
+    HWND e = field(ends, 10, 110, 120, 20);
+    field(after, 10, 140, 120, 20);
+    focus(s);
+    key(VK_RETURN);
+    EXPECT_EQ(GetFocus(), l) << "Enter in a single field moves on like Tab";
+    type("ab");
+    key(VK_RETURN);
+    type("c");
+    EXPECT_EQ(text_of(l), "ab\n\rc");
+    focus(e);
+    key(VK_RETURN);
+    EXPECT_EQ(m_ended, 1) << "0x1000 posted";
+    EXPECT_EQ(m_link[edit::link::kSubKind], edit::link::kObjectChosen);
+    EXPECT_EQ(coding::get_u16(m_link + edit::link::kObject), DesignBuilder::object_offset(ends));
+    focus(s);
+    uint8_t* header = variable(list);
+    EXPECT_EQ(coding::get_u16(header + 6), 2) << "the list stores its line count when it loses the focus";
+    EXPECT_EQ(coding::get_u16(header + 4), 6);
+}
+
+TEST_F(FieldTest, PastingCrLfTextIntoASingleFieldAndIntoAList)
+{
+    size_t single = builder.add_text("Single", 20);
+    size_t list = builder.add_text_list("Lines", 200, ListForm::Inline);
+    show();
+    HWND s = field(single, 10, 10, 120, 20);
+    HWND l = field(list, 10, 40, 120, 60);
+    set_clipboard("a\r\nb");
+    focus(s);
+    ctrl_key('V');
+    EXPECT_EQ(text_of(s), "a");
+    focus(l);
+    ctrl_key('V');
+    EXPECT_EQ(text_of(l), "a\n\rb");
+    // Copy gives the desktop form back.
+    SendMessage(l, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    EXPECT_EQ(SendMessage(l, WM_COPY, 0, 0), 1);
+    OpenClipboard(m_window);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT))), "a\r\nb");
+    CloseClipboard();
+}
+
+TEST_F(FieldTest, CodePageCharactersTypedAndPasted)
+{
+    size_t name = builder.add_text("Name", 40);
+    show();
+    HWND f = field(name, 10, 10, 160, 20);
+    focus(f);
+    character(0xE9); // é from the keyboard
+    character(0x80); // €
+    int beeps = screen().beep_count();
+    character(0x81); // no character of the code page
+    EXPECT_EQ(screen().beep_count(), beeps + 1);
+    set_clipboard("\xE9\x81z");
+    ctrl_key('V');
+    EXPECT_EQ(screen().beep_count(), beeps + 2) << "the pasted byte the code page lacks is refused";
+    EXPECT_EQ(text_of(f), "\xE9\x80\xE9z");
+}
+
+TEST_F(FieldTest, PasswordFieldKeepsCharactersInTheVariableAndStarsOnScreen)
+{
+    size_t word = builder.add_text("Secret", 10);
+    show();
+    object(word)[d::object::kOptions] |= d::kPassword;
+    HWND f = field(word, 10, 10, 120, 20);
+    focus(f);
+    type("abc");
+    key(VK_BACK);
+    type("d");
+    EXPECT_EQ(text_of(f), "***");
+    EXPECT_STREQ(reinterpret_cast<char*>(variable(word)), "abd");
+}
+
+TEST_F(FieldTest, DoubleClickSelectsAWordAndDraggingSelects)
+{
+    size_t name = builder.add_text("Name", 40);
+    show();
+    HWND f = field(name, 10, 10, 300, 20);
+    focus(f);
+    type("one two three");
+    auto fld = edit::Field::of(f);
+    int16_t x_two = static_cast<int16_t>(fld->width_of(0, 5));
+    POINT p = screen_point(f, x_two, 5);
+    screen().click(p.x, p.y);
+    screen().click(p.x, p.y);
+    pump();
+    LRESULT r = SendMessage(f, edit::format::kGetSelection, 0, 0);
+    EXPECT_EQ(low(r), 4);
+    EXPECT_EQ(high(r), 8) << "the word and the space after it";
+    POINT from = screen_point(f, 1, 5);
+    POINT to = screen_point(f, static_cast<int16_t>(fld->width_of(0, 3)), 5);
+    screen().mouse_move(from.x, from.y);
+    screen().button_down();
+    screen().mouse_move(to.x, to.y);
+    screen().button_up();
+    pump();
+    r = SendMessage(f, edit::format::kGetSelection, 0, 0);
+    EXPECT_EQ(low(r), 0);
+    EXPECT_EQ(high(r), 3);
+}
+
+class WrapTest : public EditTest {
+protected:
+    HWND wrapped_list(int16_t width, uint16_t declared = 400)
+    {
+        size_t list = builder.add_text_list("Notes", declared, ListForm::Inline);
+        show();
+        object(list)[d::object::kFlags] |= d::kCheckBoxes; // wrap to the width
+        object(list)[d::object::kOptions] |= d::kVerticalScroll;
+        index = list;
+        return field(list, 10, 10, width, 100);
+    }
+    static int soft_breaks(HWND w)
+    {
+        std::string t = text_of(w);
+        int n = 0;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i] == '\r' && (i == 0 || t[i - 1] != '\n'))
+                ++n;
+        return n;
+    }
+    size_t index = 0;
+};
+
+TEST_F(WrapTest, TypingBreaksLinesAfterSpacesAndDeletingJoinsThem)
+{
+    HWND w = wrapped_list(80);
+    focus(w);
+    type("aaa bbb ccc ddd eee");
+    auto f = edit::Field::of(w);
+    EXPECT_GT(soft_breaks(w), 0);
+    EXPECT_EQ(f->word(edit::format::kLineCount), soft_breaks(w) + 1);
+    // Every line fits the width.
+    edit::Line line = edit::line_at(f->text(), 0, f->length());
+    for (;;) {
+        EXPECT_LE(f->width_of(line.start, line.end), f->available_width());
+        EXPECT_TRUE(line.last || f->text()[line.end - 1] == ' ') << "broken after a space";
+        if (line.last)
+            break;
+        line = edit::line_at(f->text(), line.next, f->length());
+    }
+    std::string plain;
+    for (char c : text_of(w))
+        if (c != '\r')
+            plain.push_back(c);
+    EXPECT_EQ(plain, "aaa bbb ccc ddd eee");
+    // Removing the text again leaves no soft break behind.
+    for (int i = 0; i < 16; ++i)
+        key(VK_BACK);
+    EXPECT_EQ(text_of(w), "aaa");
+    EXPECT_EQ(f->word(edit::format::kLineCount), 1);
+}
+
+TEST_F(WrapTest, AWiderWindowJoinsTheLinesAgain)
+{
+    HWND w = wrapped_list(80);
+    focus(w);
+    type("aaa bbb ccc ddd eee");
+    ASSERT_GT(soft_breaks(w), 0);
+    MoveWindow(w, 10, 10, 380, 100, 1);
+    pump();
+    EXPECT_EQ(soft_breaks(w), 0);
+    EXPECT_EQ(edit::Field::of(w)->word(edit::format::kLineCount), 1);
+    MoveWindow(w, 10, 10, 60, 100, 1);
+    pump();
+    EXPECT_GT(soft_breaks(w), 1);
+}
+
+TEST_F(WrapTest, TypingThatNoLongerFitsIsTakenBack)
+{
+    HWND w = wrapped_list(60, 12);
+    focus(w);
+    type("aaa bbb ccc ddd");
+    auto f = edit::Field::of(w);
+    EXPECT_LE(f->word(edit::format::kUsed), f->capacity());
+    EXPECT_EQ(f->text()[f->length()], 0);
+    // Whatever was kept, every line still fits.
+    edit::Line line = edit::line_at(f->text(), 0, f->length());
+    while (true) {
+        EXPECT_LE(f->width_of(line.start, line.end), f->available_width());
+        if (line.last)
+            break;
+        line = edit::line_at(f->text(), line.next, f->length());
+    }
+}
+
+TEST_F(FieldTest, NumberListStoresItsLines)
+{
+    size_t list = builder.add_number_list(d::kNumber2Billion, "Draws", 5, ListForm::Inline);
+    size_t after = builder.add_text("X", 4);
+    show();
+    HWND l = field(list, 10, 10, 100, 100);
+    field(after, 10, 120, 100, 20);
+    focus(l);
+    type("7");
+    key(VK_RETURN);
+    type("123");
+    EXPECT_EQ(text_of(l), "7\n\r123");
+    key(VK_TAB);
+    uint8_t* header = variable(list);
+    EXPECT_EQ(coding::get_u16(header + 6), 2);
+    EXPECT_EQ(coding::get_u16(header + 4), 8);
+    EXPECT_EQ(coding::get_i32(header + 16), 7);
+    EXPECT_EQ(coding::get_i32(header + 20), 123);
+}
+
+// Damaged or hostile input: the control stays inside its buffer.
+TEST_F(FieldTest, BadVariablesAndHugePastesStayInsideTheBuffer)
+{
+    size_t name = builder.add_text("Name", 6);
+    size_t list = builder.add_text_list("Lines", 20, ListForm::Inline);
+    size_t empty = builder.add_text("Fixed", 6);
+    builder.set_text_template(empty, std::string("\x08-\x08-", 4));
+    show();
+    std::memset(variable(name), 'x', 6);       // no terminating zero
+    coding::put_u16(variable(list) + 4, 5000); // a header that lies about its size
+    std::memset(variable(list) + 16, 'y', 20);
+    HWND n = field(name, 10, 10, 120, 20);
+    HWND l = field(list, 10, 40, 120, 60);
+    HWND e = field(empty, 10, 110, 120, 20);
+    EXPECT_EQ(text_of(n), "xxxxx");
+    EXPECT_LE(edit::Field::of(l)->word(edit::format::kUsed), 20);
+    set_clipboard(std::string(1 << 20, 'z'));
+    for (HWND w : { n, l, e }) {
+        focus(w);
+        ctrl_key('V');
+        type("q");
+        key(VK_RIGHT);
+        auto f = edit::Field::of(w);
+        ASSERT_TRUE(f);
+        EXPECT_LE(f->word(edit::format::kUsed), f->capacity());
+        EXPECT_EQ(f->text()[f->length()], 0);
+    }
+    EXPECT_EQ(text_of(e), std::string("\x08-\x08-", 4)) << "a template without fill positions takes nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditExports, TheWindowProcedureIsExportedByItsName)
+{
+    auto exports = edit::edit_exports();
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_STREQ(exports[0].name, "EDITCONTROLPROC");
+    EXPECT_EQ(exports[0].proc, reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC));
+    for (int id : { 1030, 1031, 1032 })
+        EXPECT_FALSE(cardfile::tavlib_string(static_cast<uint16_t>(id)).empty()) << id;
+}
+
+} // namespace
