@@ -83,9 +83,10 @@ TEST_F(WindowsTest, ShowingAMovedCardAgainMovesEveryControlAndCreatesNothing)
 TEST_F(WindowsTest, ALowFieldGrowsSymmetricallyAboutItsDesignedCentre)
 {
     DesignBuilder d("Low");
-    d.add_object(object(design::kText, "Name", 20, 100, 120, 5));
+    DesignBuilder::Object name = object(design::kText, "Name", 20, 100, 120, 5);
+    name.kind_word = 20;
+    d.add_object(name);
     BlockCard card(d);
-    put_u16(card.object(1) + design::object::kKindWord, 20);
     DISPLAYCARD(0, 0, card.get(), 0, window(), 0);
     RECT r = client_rect_of(control_of(card.get(), 1));
     int height = r.bottom - r.top;
