@@ -41,8 +41,9 @@ kernel::RawProc routine(Fn* fn)
     return reinterpret_cast<kernel::RawProc>(fn);
 }
 
-// Card windows, object controls, display objects, fonts and colours.
-const kernel::ExportEntry kWindowsExports[] = {
+// The card windows' exported routines by name.
+const kernel::ExportEntry kWindowExports[] = {
+    // Card windows, object controls, display objects, fonts and colours.
     { "GET_HSYSTEM_FONT", routine(GET_HSYSTEM_FONT) },
     { "GET_SYSTEM_LOGFONT", routine(GET_SYSTEM_LOGFONT) },
     { "GETTAVFONTHANDLE", routine(GETTAVFONTHANDLE) },
@@ -92,20 +93,17 @@ const kernel::ExportEntry kWindowsExports[] = {
 const std::vector<kernel::ExportEntry>& exports()
 {
     static const std::vector<kernel::ExportEntry> all = [] {
-        std::vector<kernel::ExportEntry> e;
+        std::vector<kernel::ExportEntry> e(std::begin(kWindowExports), std::end(kWindowExports));
         auto pictures = pictures::picture_exports();
         e.insert(e.end(), pictures.begin(), pictures.end());
-        e.insert(e.end(), std::begin(kWindowsExports), std::end(kWindowsExports));
         return e;
     }();
     return all;
 }
-
 } // namespace
 
 namespace cardfile {
 
-// FIXME: the table of TAVLIB's exported routines holds the picture and card window routines so far.
 HINSTANCE tavlib_instance()
 {
     static const kernel::ModuleInfo info { "TAVLIB", exports().data(), exports().size(), resources().data(),
