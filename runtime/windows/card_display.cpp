@@ -9,6 +9,7 @@
 #include "runtime/designs/coding.h"
 #include "runtime/tavlib.h"
 #include "runtime/windows/library_state.h"
+#include "runtime/windows/picture_drawing.h"
 
 #include <algorithm>
 #include <string>
@@ -146,16 +147,16 @@ void paint_text(const DisplayRun& run, HDC dc, const DisplayEntry& entry, COLORR
     DrawText(dc, text.c_str(), static_cast<int16_t>(text.size()), &r, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
 }
 
+// A picture that cannot be read is skipped.
 void paint_picture(const DisplayRun& run, HDC dc, const DisplayEntry& entry)
 {
     auto rect = entry.rect();
-    if (!rect)
+    if (!rect || entry.length() < design::display::kImage + design::display::kImageSize)
         return;
     RECT r = entry_rect(run.card, *rect, true);
-    // FIXME: display pictures are drawn with DISPLAY_IMAGE (or DISPLAY_TRANSPARENT_IMAGE with card flag
-    // 0x0800) once the picture routines are in the run time; until then the picture's place is framed.
-    HBRUSH grey = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    FrameRect(dc, &r, grey);
+    auto style = (run.card.flags() & design::kTransparentPictures) ? PictureStyle::Transparent : PictureStyle::Plain;
+    draw_picture(run.window, dc, run.instance, entry.bytes() + design::display::kImage,
+        get_u32(entry.bytes() + design::display::kPictureNumber), r, style);
 }
 
 void paint_entries(DisplayRun& run, HDC dc)

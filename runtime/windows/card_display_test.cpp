@@ -83,9 +83,10 @@ TEST_F(WindowsTest, ShowingAMovedCardAgainMovesEveryControlAndCreatesNothing)
 TEST_F(WindowsTest, ALowFieldGrowsSymmetricallyAboutItsDesignedCentre)
 {
     DesignBuilder d("Low");
-    d.add_object(object(design::kText, "Name", 20, 100, 120, 5));
+    DesignBuilder::Object name = object(design::kText, "Name", 20, 100, 120, 5);
+    name.kind_word = 20;
+    d.add_object(name);
     BlockCard card(d);
-    put_u16(card.object(1) + design::object::kKindWord, 20);
     DISPLAYCARD(0, 0, card.get(), 0, window(), 0);
     RECT r = client_rect_of(control_of(card.get(), 1));
     int height = r.bottom - r.top;
@@ -341,6 +342,52 @@ TEST_F(WindowsTest, LineUnitCardsPlaceObjectsByTheMeasuredSystemFont)
     RECT push = client_rect_of(control_of(card.get(), button));
     EXPECT_EQ(push.top, 154 / divisor);
     EXPECT_EQ(push.bottom - push.top, 24) << "a picture button keeps its height in pixels";
+}
+
+} // namespace
+} // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST_F(WindowsTest, ADisplayPictureIsDrawnFromItsImageDescription)
+{
+    HDC screen = GetDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 30);
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH red = CreateSolidBrush(0x0000FF);
+    RECT all { 0, 0, 40, 30 };
+    FillRect(memory, &all, red);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(red);
+
+    DesignBuilder d("Picture");
+    d.add_display_picture({ 50, 60, 40, 30 }, 0);
+    BlockCard card(d);
+    auto entries = card.design().display_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    uint8_t* description = entries[0].bytes() + design::display::kImage;
+    std::memset(description, 0, design::display::kImageSize);
+    put_u16(description, 38);
+    description[2] = 0; // a bitmap in memory
+    put_u16(description + 0x08, 40);
+    put_u16(description + 0x0A, 30);
+    put_u16(description + 0x0C, 3);
+    put_u16(description + 0x12, 40);
+    put_u16(description + 0x14, 30);
+    put_u16(description + 0x16, 24);
+    put_u16(description + 0x18, bitmap);
+    DISPLAYCARD(0, 0, card.get(), 0, window(), 0);
+    InvalidateRect(window(), nullptr, 1);
+    user::pump_messages();
+    POINT origin { 0, 0 };
+    ClientToScreen(window(), &origin);
+    EXPECT_EQ(user::screen_pixel(origin.x + 70, origin.y + 75), 0xFF0000u);
+    EXPECT_EQ(user::screen_pixel(origin.x + 95, origin.y + 75), 0xFFFFFFu);
+    DeleteObject(bitmap);
 }
 
 } // namespace

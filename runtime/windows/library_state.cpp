@@ -5,6 +5,7 @@
 #include "platform/user/window_manager.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/designs/line_units.h"
+#include "runtime/edit/edit_control.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/intl.h"
 #include "runtime/windows/fonts_format.h"
@@ -77,8 +78,7 @@ void start_up()
         g_state.large_system_font = CreateFontIndirect(record);
         record->lfHeight = static_cast<int16_t>(record->lfHeight - fonts_format::kLargeFontExtra);
     }
-    // FIXME: the edit control's class "TAVEDIT" is registered here once its window procedure exists;
-    // until then fields are shown in the platform's plain edit control (object_creators.cpp).
+    edit::register_edit_class(g_state.instance);
     tav::load_intl_chars();
     // FIXME: closing a cardfile deactivates the card windows that show its design (DEACTIVATECARD mode 1
     // for each window whose class begins "TavCW" or "TavMW"); that is registered here on the

@@ -6,6 +6,7 @@
 #include "platform/user/user.h"
 #include "runtime/designs/coding.h"
 #include "runtime/designs/line_units.h"
+#include "runtime/edit/edit_control.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
 #include "runtime/windows/card_display.h"
@@ -23,9 +24,7 @@ namespace lf = tav::list_format;
 
 namespace {
 
-// FIXME: fields are shown in the platform's plain edit control until the run time's edit control
-// ("TAVEDIT") is built; it then takes the creation block and the reload message.
-constexpr const char* kFieldClass = "EDIT";
+// The run time's edit control reloads its value from the variable on this message.
 constexpr UINT kReloadValue = 0x433;
 constexpr int16_t kFrameId = static_cast<int16_t>(0xFFFF);
 
@@ -84,8 +83,9 @@ Placement prepare(DisplayRun& run, const ObjectRecord& o)
 }
 
 // Makes one control and fills the next window entry; the entry stays empty when it cannot be made.
+// `creation` is the creation data of an edit control (null for the others).
 HWND create_control(DisplayRun& run, const ObjectRecord& o, const char* cls, const char* text, const Placement& p,
-    uint16_t box, WNDPROC proc, ControlClass proc_class)
+    uint16_t box, WNDPROC proc, ControlClass proc_class, void* creation = nullptr)
 {
     if (run.next_entry >= run.instance.entry_count())
         return 0;
@@ -96,7 +96,7 @@ HWND create_control(DisplayRun& run, const ObjectRecord& o, const char* cls, con
     // Controls are made at their places: the screen shows nothing of them before the card window's
     // next paint, which comes after the whole card is built.
     HWND control = CreateWindow(
-        cls, text, p.style, p.x, p.y, p.width, p.height, run.parent, static_cast<HMENU>(id), instance, nullptr);
+        cls, text, p.style, p.x, p.y, p.width, p.height, run.parent, static_cast<HMENU>(id), instance, creation);
     put_u16(entry + kEntryId, id);
     put_u16(entry + kEntryObject, o.design_offset());
     put_u16(entry + kEntryBox, box);
@@ -303,9 +303,7 @@ void show_field(DisplayRun& run, const ObjectRecord& o, Placement p)
         p.style |= WS_DISABLED;
     if (!run.is_new) {
         for (auto [control, box] : controls_of(run, o)) {
-            // FIXME: the run time's edit control reloads its value itself on message 0x433.
             SendMessage(control, kReloadValue, 0, 0);
-            SetWindowText(control, field_text(run.card, o).c_str());
             apply_state(control, p.style);
         }
         return;
@@ -315,13 +313,19 @@ void show_field(DisplayRun& run, const ObjectRecord& o, Placement p)
         p.y = static_cast<int16_t>(p.y - (least - p.height) / 2);
         p.height = least;
     }
-    if (o.is_list())
-        p.style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
-    else
-        p.style |= ES_AUTOHSCROLL;
-    if (o.kind() == design::kText && (o.options() & design::kPassword))
-        p.style |= ES_PASSWORD;
-    create_control(run, o, kFieldClass, field_text(run.card, o).c_str(), p, 0, nullptr, ControlClass::Button);
+    // The edit-control creation block: the card, its cardfile handle and the object record. Without
+    // it (no memory) the control refuses to be made and the field's entry stays empty. The class is
+    // registered again should the windowing services have restarted since the library started.
+    edit::register_edit_class(library().instance);
+    auto* creation = static_cast<uint8_t*>(TAVALLOC(12));
+    if (creation) {
+        put_u32(creation, kernel::far_of(run.card.base()));
+        put_u32(creation + 4, run.instance.cardfile());
+        put_u32(creation + 8, kernel::far_of(o.bytes()));
+    }
+    create_control(
+        run, o, edit::kClassName, field_text(run.card, o).c_str(), p, 0, nullptr, ControlClass::Button, creation);
+    TAVDEALLOC(creation);
 }
 
 void show_list(DisplayRun& run, const ObjectRecord& o, Placement p)

@@ -8,7 +8,9 @@
 #include "runtime/tavlib.h"
 #include "runtime/windows/card_chain.h"
 #include "runtime/windows/library_state.h"
+#include "runtime/windows/picture_drawing.h"
 
+#include <span>
 #include <string>
 
 namespace windows {
@@ -21,14 +23,26 @@ bool whole_item(const DRAWITEMSTRUCT& d) { return d.itemAction & ODA_DRAWENTIRE;
 bool selection_change(const DRAWITEMSTRUCT& d) { return d.itemAction & ODA_SELECT; }
 bool selected(const DRAWITEMSTRUCT& d) { return d.itemState & ODS_SELECTED; }
 
-// FIXME: pictures are drawn with DISPLAY_IMAGE from the card's cardfile once the picture routines are
-// in the run time; until then a picture object shows its frame.
+// FIXME: a picture object without a picture shows its frame until ADD_CARD_IMAGE lets the user choose
+// one.
 void draw_picture_frame(HDC dc, const RECT& r) { FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); }
 
-void draw_picture(const LocatedControl& at, const DRAWITEMSTRUCT& d)
+// The item rectangle, its width and height taken as right - left + 1 and bottom - top + 1.
+RECT item_area(const RECT& r)
 {
-    if (whole_item(d))
-        draw_picture_frame(d.hDC, d.rcItem);
+    return { r.left, r.top, static_cast<int16_t>(r.right + 1), static_cast<int16_t>(r.bottom + 1) };
+}
+
+void draw_picture_object(const LocatedControl& at, const DRAWITEMSTRUCT& d)
+{
+    if (whole_item(d)) {
+        std::span<uint8_t> value = at.card.variable(at.object);
+        uint32_t number = value.size() >= 4 ? get_u32(value.data()) : 0;
+        auto style = (at.object.flags() & design::kInitialValue) ? PictureStyle::Transparent : PictureStyle::Plain;
+        if (!draw_cardfile_picture(at.card_window, d.hDC, at.instance, number, item_area(d.rcItem), style)
+            && number == 0)
+            draw_picture_frame(d.hDC, d.rcItem);
+    }
     bool normal = (at.object.flags() & design::kStateMask) == 0;
     if (normal && (selection_change(d) || (whole_item(d) && selected(d))))
         InvertRect(d.hDC, &d.rcItem);
@@ -72,23 +86,6 @@ void draw_number_row(const LocatedControl& at, const DRAWITEMSTRUCT& d)
     RestoreDC(dc, saved);
 }
 
-void draw_border(HDC dc, const RECT& r, bool sunk)
-{
-    HPEN light = CreatePen(PS_SOLID, 1, sunk ? 0x808080 : 0xFFFFFF);
-    HPEN dark = CreatePen(PS_SOLID, 1, sunk ? 0xFFFFFF : 0x808080);
-    HGDIOBJ old = SelectObject(dc, light);
-    MoveTo(dc, r.left, static_cast<int16_t>(r.bottom - 1));
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right, r.top);
-    SelectObject(dc, dark);
-    MoveTo(dc, static_cast<int16_t>(r.right - 1), r.top);
-    LineTo(dc, static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1));
-    LineTo(dc, r.left, static_cast<int16_t>(r.bottom - 1));
-    SelectObject(dc, old);
-    DeleteObject(light);
-    DeleteObject(dark);
-}
-
 void draw_picture_button(const LocatedControl& at, const DRAWITEMSTRUCT& d)
 {
     uint16_t options = at.object.options();
@@ -99,21 +96,31 @@ void draw_picture_button(const LocatedControl& at, const DRAWITEMSTRUCT& d)
             InvertRect(d.hDC, &d.rcItem);
         return;
     }
+    RECT area = item_area(d.rcItem);
+    auto width = static_cast<uint16_t>(area.right - area.left), height = static_cast<uint16_t>(area.bottom - area.top);
+    uint32_t size = (static_cast<uint32_t>(width) << 16) | height;
     if (whole_item(d)) {
-        // FIXME: DRAW_BUTTON_BORDER and DISPLAY_IMAGE draw the button's face with its picture once the
-        // picture routines are in the run time; until then its border and the picture's frame.
-        RECT inner = d.rcItem;
+        RECT inner = area;
         if (raised) {
-            draw_border(d.hDC, d.rcItem, false);
-            inner = { static_cast<int16_t>(inner.left + 3), static_cast<int16_t>(inner.top + 3),
-                static_cast<int16_t>(inner.right - 3), static_cast<int16_t>(inner.bottom - 3) };
+            DRAW_BUTTON_BORDER(d.hDC, area.left, area.top, size);
+            inner = { static_cast<int16_t>(area.left + 3), static_cast<int16_t>(area.top + 3),
+                static_cast<int16_t>(area.right - 3), static_cast<int16_t>(area.bottom - 3) };
         }
-        draw_picture_frame(d.hDC, inner);
+        // FIXME: a disabled picture button (state 3) is drawn greyed once the picture routines offer
+        // that; until then it is drawn as it is.
+        auto entry = at.card.display_entry_at(at.object.extra_offset());
+        if (entry && entry->length() >= design::display::kImage + design::display::kImageSize)
+            draw_picture(at.card_window, d.hDC, at.instance, entry->bytes() + design::display::kImage,
+                get_u32(entry->bytes() + design::display::kPictureNumber), inner, PictureStyle::Plain);
     } else if (selection_change(d)) {
-        if (raised)
-            draw_border(d.hDC, d.rcItem, selected(d));
-        else
+        uint32_t position
+            = (static_cast<uint32_t>(static_cast<uint16_t>(area.left)) << 16) | static_cast<uint16_t>(area.top);
+        if (!raised)
             InvertRect(d.hDC, &d.rcItem);
+        else if (selected(d))
+            DEPRESS_BUTTON(d.hDC, position, size);
+        else
+            UNPRESS_BUTTON(d.hDC, position, size);
     }
 }
 
@@ -130,7 +137,7 @@ extern "C" void DRAWCARDOBJECT(HWND card_window, uint16_t id, const DRAWITEMSTRU
         return;
     uint8_t kind = at->object.kind();
     if (kind == design::kPicture)
-        draw_picture(*at, *item);
+        draw_picture_object(*at, *item);
     else if (kind >= design::kNumber2Billion && kind <= design::kDecimal)
         draw_number_row(*at, *item);
     else if (kind == design::kCardLink || kind == design::kPushButton)

@@ -51,19 +51,19 @@ TEST_F(ObjectEventsTest, ARedisplayBindingRefreshesTheCardAfterItsProcedure)
 {
     DesignBuilder d("Redisplay");
     size_t group = d.add_check_boxes("Pick", { "A", "B" }, BoxKind::RadioButtons);
-    d.add_object(object(design::kNumber32767, "Count", 20, 80, 60, 22));
+    size_t next = d.add_card_link("Next", "Next");
     d.add_event_binding(group, 0x04 | 0x03, "Changed");
     BlockCard card(d);
     place(card.get(), group, 20, 20, 80, 20);
+    place(card.get(), next, 20, 80, 80, 24);
     show(card);
-    HWND count = control_of(card.get(), 2);
-    // The program's procedure changes another variable; the binding's flags 3 redisplay the card.
-    int16_t* value = reinterpret_cast<int16_t*>(card.variable(2));
-    *value = 42;
+    HWND link_control = control_of(card.get(), next);
+    ASSERT_FALSE(IsWindowVisible(link_control));
+    // The program's procedure sets the link; the binding's flags 3 redisplay the card, which shows it.
+    const uint8_t id[8] = { 3, 0, 0, 0, 0, 0, 0, 0 };
+    SET_CARD_LINK(card.variable(next), id, "Next");
     click(control_of(card.get(), group, 2));
-    char text[16] {};
-    GetWindowText(count, text, sizeof text);
-    EXPECT_STREQ(text, "42");
+    EXPECT_TRUE(IsWindowVisible(link_control));
 }
 
 TEST_F(ObjectEventsTest, AnObjectsOwnFontIsFetchedAndDeletedWithItsControl)
