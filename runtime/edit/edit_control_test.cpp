@@ -486,3 +486,74 @@ TEST(EditExports, TheWindowProcedureIsExportedByItsName)
 }
 
 } // namespace
+
+namespace {
+
+class EventTest : public EditTest { };
+
+TEST_F(EventTest, FocusAndChangeRunTheObjectsBindings)
+{
+    size_t a = builder.add_text("A", 20);
+    size_t b = builder.add_text("B", 20);
+    builder.add_event_binding(a, 0x08, "OnFocus");
+    builder.add_event_binding(a, 0x04, "OnChange");
+    show();
+    HWND fa = field(a, 10, 10, 120, 20);
+    HWND fb = field(b, 10, 40, 120, 20);
+    auto c = CardDesign::of(m_card);
+    std::vector<uint16_t> focus_binding, change_binding;
+    for (const Binding& x : c->bindings())
+        (x.flags() == 0x08 ? focus_binding : change_binding).push_back(x.design_offset());
+    focus(fb);
+    bindings_run().clear();
+    focus(fa);
+    EXPECT_EQ(bindings_run(), focus_binding);
+    EXPECT_EQ(m_link[edit::link::kSubKind], edit::link::kObjectChosen);
+    EXPECT_EQ(coding::get_u16(m_link + edit::link::kControl), fa);
+    bindings_run().clear();
+    focus(fb);
+    EXPECT_TRUE(bindings_run().empty()) << "no change, no change event";
+    focus(fa);
+    bindings_run().clear();
+    type("x");
+    focus(fb);
+    EXPECT_EQ(bindings_run(), change_binding);
+}
+
+TEST_F(EventTest, AFramedListShowsItsScrollBarOnlyWhenTheTextIsTaller)
+{
+    size_t list = builder.add_text_list("Lines", 2000, ListForm::Inline);
+    show();
+    object(list)[d::object::kFlags] |= d::kFramed;
+    object(list)[d::object::kOptions] |= d::kVerticalScroll;
+    HWND l = field(list, 10, 10, 160, 70);
+    auto has_bar = [&] { return (static_cast<DWORD>(GetWindowLong(l, GWL_STYLE)) & WS_VSCROLL) != 0; };
+    focus(l);
+    type("one");
+    EXPECT_FALSE(has_bar());
+    for (int i = 0; i < 8; ++i) {
+        key(VK_RETURN);
+        type("line");
+    }
+    EXPECT_TRUE(has_bar());
+    auto f = edit::Field::of(l);
+    EXPECT_GT(f->word(edit::format::kFirstLine), 0) << "scrolled to keep the caret in view";
+    // Up keeps the caret's column on a line of the same text; Ctrl+Home goes to the first line.
+    key(VK_UP);
+    EXPECT_EQ(f->word(edit::format::kCaretLine), 7);
+    EXPECT_EQ(f->word(edit::format::kCaretColumn), 4);
+    screen().key_down(VK_CONTROL);
+    key(VK_HOME);
+    screen().key_up(VK_CONTROL);
+    pump();
+    EXPECT_EQ(f->caret(), 0);
+    EXPECT_EQ(f->word(edit::format::kFirstLine), 0);
+    SendMessage(l, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(f->word(edit::format::kFirstLine), 0);
+    EXPECT_GE(f->word(edit::format::kCaretLine), f->word(edit::format::kFirstLine)) << "the caret follows into view";
+    SendMessage(l, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    key(VK_DELETE);
+    EXPECT_FALSE(has_bar());
+}
+
+} // namespace

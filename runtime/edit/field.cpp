@@ -302,8 +302,14 @@ void Field::update_caret() const
 
 void Field::update_scroll_bar() const
 {
-    if (!is_scrolling_list() || !(object_flags() & design::kFramed))
+    // Showing or hiding the bar re-breaks the lines, which brings the bar up to date again: once.
+    static bool updating = false;
+    if (updating || !is_scrolling_list() || !(object_flags() & design::kFramed))
         return;
+    struct Guard {
+        Guard() { updating = true; }
+        ~Guard() { updating = false; }
+    } guard;
     int range = static_cast<int16_t>(word(kTextHeight)) - visible_height();
     int16_t before = available_width();
     bool show = range > 0;
@@ -314,6 +320,9 @@ void Field::update_scroll_bar() const
     SetScrollPos(m_window, SB_VERT, show ? static_cast<int16_t>(word(kFirstLinePixel)) : 0, 1);
     if (available_width() != before && has_mode(kWrap)) {
         rebreak_all();
+        range = static_cast<int16_t>(word(kTextHeight)) - visible_height();
+        SetScrollRange(m_window, SB_VERT, 0, static_cast<int16_t>(std::max(range, 0)), 0);
+        SetScrollPos(m_window, SB_VERT, range > 0 ? static_cast<int16_t>(word(kFirstLinePixel)) : 0, 1);
         InvalidateRect(m_window, nullptr, 1);
     }
 }

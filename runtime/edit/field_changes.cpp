@@ -91,6 +91,8 @@ bool Field::replace(uint16_t from, uint16_t to, const std::string& bytes) const
         set_first_line(at.number);
     }
     set_mode(kChanged, true);
+    if (after != before)
+        update_scroll_bar();
     return true;
 }
 
@@ -283,6 +285,7 @@ bool Field::rebreak(uint16_t start, uint16_t at_least) const
     set_word(kCaretColumn, static_cast<uint16_t>(walk.caret - c.line.start));
     set_word(kCaretLinePixel, static_cast<uint16_t>(c.number * line_height()));
     set_first_line(walk.first_number);
+    update_scroll_bar();
     return true;
 }
 
