@@ -1,10 +1,10 @@
 // Keys, typed characters, the clipboard, the mouse and scrolling of the edit control.
+#include "platform/gdi/code_page.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
 #include "runtime/edit/card_services.h"
-#include "runtime/edit/code_page.h"
 #include "runtime/edit/field.h"
 
 #include <algorithm>
@@ -205,7 +205,7 @@ bool accepts(const Field& f, uint8_t ch)
 {
     if (ch == ' ' && (f.kind() != design::kText || (f.object_flags() & design::kFlag08)))
         return false;
-    if (!ansi_defined(ch))
+    if (!gdi::ansi_defined(ch))
         return false;
     if (ch == ' ' || number_character(ch))
         return true;
