@@ -2,6 +2,8 @@
 // ES_PASSWORD showing a mark per character), a limit on the length, the selection, the clipboard, and
 // a multi-line form that wraps its lines and scrolls with its own bar (read-only for viewing text).
 // The run time's fields use their own control; this one serves dialogs.
+// FIXME: the run time's edit control (runtime/edit) and this plain field of the dialogs each keep their
+// own lines, selection and undo; only the code page (folding, desktop text) is shared so far.
 #include "platform/gdi/code_page.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/clipboard.h"
