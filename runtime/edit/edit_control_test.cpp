@@ -557,3 +557,35 @@ TEST_F(EventTest, AFramedListShowsItsScrollBarOnlyWhenTheTextIsTaller)
 }
 
 } // namespace
+
+namespace {
+
+class ObjectUnitTest : public EditTest { };
+
+TEST_F(ObjectUnitTest, TheCaretStepsOverAnEmbeddedObjectAndDeleteRemovesItWhole)
+{
+    size_t list = builder.add_text_list("Notes", 200, ListForm::Inline);
+    show();
+    coding::put_u16(object(list) + d::object::kOptions, d::kEmbeddedObjects);
+    std::string text = "a" + std::string(1, '\x04') + std::string(32, '\x0A') + "\x04" + "b";
+    uint8_t* header = variable(list);
+    std::memcpy(header + 16, text.c_str(), text.size() + 1);
+    coding::put_u16(header + 4, static_cast<uint16_t>(text.size() + 1));
+    coding::put_u16(header + 6, 1);
+    HWND l = field(list, 10, 10, 200, 60);
+    auto f = edit::Field::of(l);
+    EXPECT_EQ(f->word(edit::format::kLineCount), 1) << "line-break bytes inside the object are no breaks";
+    focus(l);
+    key(VK_HOME);
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    EXPECT_EQ(caret_of(l), 35);
+    key(VK_LEFT);
+    EXPECT_EQ(caret_of(l), 1);
+    key(VK_DELETE);
+    EXPECT_EQ(text_of(l), "ab");
+    ctrl_key('Z');
+    EXPECT_EQ(text_of(l), text);
+}
+
+} // namespace
