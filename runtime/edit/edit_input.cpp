@@ -89,7 +89,7 @@ void home_or_end(Field& f, bool home)
 void page(Field& f, int direction)
 {
     int lines = std::max<int>(f.visible_lines() - 1, 1) * direction;
-    int target = std::clamp<int>(f.word(kCaretLine) + lines, 0, f.word(kLineCount) - 1);
+    int target = std::clamp<int>(f.word(kCaretLine) + lines, 0, std::max<int>(f.word(kLineCount), 1) - 1);
     vertical_move(f, target - f.word(kCaretLine));
 }
 

@@ -207,7 +207,7 @@ Located Field::locate_pos(uint16_t pos) const
 uint16_t Field::position_at(int16_t x, int16_t y) const
 {
     int row = (y - static_cast<int16_t>(word(kOriginY))) / std::max<int16_t>(line_height(), 1);
-    row = std::clamp<int>(row, 0, word(kLineCount) - 1);
+    row = std::clamp<int>(row, 0, std::max<int>(word(kLineCount), 1) - 1);
     uint16_t first = word(kFirstLine);
     Line line = row >= first ? first_line() : line_at(text(), 0, length());
     for (int n = row >= first ? first : 0; n < row && !line.last; ++n)
