@@ -589,3 +589,57 @@ TEST_F(ObjectUnitTest, TheCaretStepsOverAnEmbeddedObjectAndDeleteRemovesItWhole)
 }
 
 } // namespace
+
+namespace {
+
+class WrapBookkeepingTest : public EditTest { };
+
+// After any edit the incremental bookkeeping must agree with the text read from its start: the line
+// count, the first visible line and the caret's line, and every line fits unless it is one unit.
+TEST_F(WrapBookkeepingTest, RandomEditingKeepsLinesAndCaretConsistent)
+{
+    size_t list = builder.add_text_list("Notes", 600, ListForm::Inline);
+    show();
+    object(list)[d::object::kFlags] |= d::kCheckBoxes | d::kFramed;
+    object(list)[d::object::kOptions] |= d::kVerticalScroll;
+    HWND w = field(list, 10, 10, 120, 60);
+    focus(w);
+    auto f = edit::Field::of(w);
+    for (uint32_t start : { 12345u, 777u, 4242u, 99u, 31337u }) {
+        SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+        SendMessage(w, WM_KEYDOWN, VK_DELETE, 0);
+        uint32_t seed = start;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        const uint8_t keys[] = { VK_BACK, VK_DELETE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_RETURN };
+        for (int step = 0; step < 400; ++step) {
+            uint32_t r = next() % 10;
+            if (r < 5)
+                SendMessage(w, WM_CHAR, "abcdefghij    "[next() % 14], 0);
+            else if (r < 9)
+                SendMessage(w, WM_KEYDOWN, keys[next() % sizeof keys], 0);
+            else if (next() % 3 == 0)
+                SendMessage(w, WM_UNDO, 0, 0);
+            else
+                SendMessage(w, edit::format::kSetSelection, 0,
+                    MAKELONG(static_cast<uint16_t>(next() % 200), static_cast<uint16_t>(next() % 200)));
+            const uint8_t* t = f->text();
+            uint16_t n = f->length();
+            ASSERT_EQ(f->word(edit::format::kLineCount), edit::count_breaks(t, 0, n, n) + 1)
+                << "seed " << start << " step " << step;
+            edit::Located caret = edit::locate(t, 0, 0, f->caret(), n);
+            ASSERT_EQ(f->word(edit::format::kCaretLine), caret.number) << "step " << step;
+            ASSERT_EQ(f->word(edit::format::kCaretLineOffset), caret.line.start) << "step " << step;
+            edit::Located first = edit::locate(t, 0, 0, f->word(edit::format::kFirstLineOffset), n);
+            ASSERT_EQ(first.line.start, f->word(edit::format::kFirstLineOffset)) << "the first line starts a line";
+            ASSERT_EQ(first.number, f->word(edit::format::kFirstLine)) << "step " << step;
+            for (edit::Line line = edit::line_at(t, 0, n);; line = edit::line_at(t, line.next, n)) {
+                bool one_unit = line.end - line.start <= 1;
+                ASSERT_TRUE(one_unit || f->width_of(line.start, line.end) <= f->available_width()) << "step " << step;
+                if (line.last)
+                    break;
+            }
+        }
+    }
+}
+
+} // namespace
