@@ -598,14 +598,17 @@ class WrapBookkeepingTest : public EditTest { };
 // count, the first visible line and the caret's line, and every line fits unless it is one unit.
 TEST_F(WrapBookkeepingTest, RandomEditingKeepsLinesAndCaretConsistent)
 {
-    size_t list = builder.add_text_list("Notes", 600, ListForm::Inline);
+    size_t wrapped = builder.add_text_list("Notes", 600, ListForm::Inline);
+    size_t plain = builder.add_text_list("Plain", 600, ListForm::Detached);
     show();
-    object(list)[d::object::kFlags] |= d::kCheckBoxes | d::kFramed;
-    object(list)[d::object::kOptions] |= d::kVerticalScroll;
-    HWND w = field(list, 10, 10, 120, 60);
-    focus(w);
-    auto f = edit::Field::of(w);
-    for (uint32_t start : { 12345u, 777u, 4242u, 99u, 31337u }) {
+    object(wrapped)[d::object::kFlags] |= d::kCheckBoxes | d::kFramed;
+    object(wrapped)[d::object::kOptions] |= d::kVerticalScroll;
+    HWND wrapped_field = field(wrapped, 10, 10, 120, 60);
+    HWND plain_field = field(plain, 10, 80, 120, 60);
+    for (auto [w, start] : { std::pair { wrapped_field, 12345u }, { wrapped_field, 777u }, { wrapped_field, 4242u },
+             { wrapped_field, 31337u }, { plain_field, 99u }, { plain_field, 2026u } }) {
+        focus(w);
+        auto f = edit::Field::of(w);
         SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
         SendMessage(w, WM_KEYDOWN, VK_DELETE, 0);
         uint32_t seed = start;
@@ -633,8 +636,9 @@ TEST_F(WrapBookkeepingTest, RandomEditingKeepsLinesAndCaretConsistent)
             ASSERT_EQ(first.line.start, f->word(edit::format::kFirstLineOffset)) << "the first line starts a line";
             ASSERT_EQ(first.number, f->word(edit::format::kFirstLine)) << "step " << step;
             for (edit::Line line = edit::line_at(t, 0, n);; line = edit::line_at(t, line.next, n)) {
-                bool one_unit = line.end - line.start <= 1;
-                ASSERT_TRUE(one_unit || f->width_of(line.start, line.end) <= f->available_width()) << "step " << step;
+                bool fits_anyway = line.end - line.start <= 1 || !f->has_mode(edit::format::kWrap);
+                ASSERT_TRUE(fits_anyway || f->width_of(line.start, line.end) <= f->available_width())
+                    << "step " << step;
                 if (line.last)
                     break;
             }
