@@ -18,9 +18,21 @@ using namespace coding;
 using namespace format;
 namespace design = cards::design;
 
-const FontMetrics& metrics_of(HFONT font)
+namespace {
+
+std::map<HFONT, FontMetrics>& metrics_cache()
 {
     static std::map<HFONT, FontMetrics> cache;
+    return cache;
+}
+
+} // namespace
+
+void forget_metrics(HFONT font) { metrics_cache().erase(font); }
+
+const FontMetrics& metrics_of(HFONT font)
+{
+    auto& cache = metrics_cache();
     auto it = cache.find(font);
     if (it != cache.end())
         return it->second;
