@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 build=${DRAVIK_BUILD_DIR:-build}
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libcairo2-dev libsdl2-dev libgsf-1-dev libsqlite3-dev
+          libcairo2-dev libpng-dev libsdl2-dev libgsf-1-dev libsqlite3-dev
           xvfb xauth fonts-liberation poppler-utils clang-format)
 
 missing=()

@@ -1,10 +1,15 @@
-// The cardfile beside SQLite on the same work: add cards at the end, retrieve each by position,
-// replace each, go to cards by ID, delete every other card, and add with one index kept up to date.
-// SQLite keeps one table with the same fields (WAL, synchronous=NORMAL), each operation its own
-// transaction as a cardfile operation is, and a batched variant with one transaction for the run.
-// Prints cards per second for each and the ratio cardfile / SQLite per-operation.
+// The cardfile beside SQLite on the same work at the same durability: add cards at the end, retrieve
+// each by position, replace each, go to cards by ID, delete every other card, and add with one index
+// kept up to date. Each cardfile change keeps its rollback journal, as SQLite keeps its log; SQLite keeps
+// one table with the same fields, each operation its own transaction as a cardfile operation is.
 //
-// bench_cardfile_vs_sqlite [cards]   (100000 by default)
+//   process dies, power stays:  cardfile journal without flushing  beside  SQLite WAL, synchronous=OFF
+//   power loss too:             cardfile journal with flushing     beside  SQLite WAL, synchronous=FULL
+//
+// The four runs are interleaved and repeated; each row prints the median of the repeats in cards per
+// second and the ratio cardfile / SQLite (above 1: the cardfile is faster).
+//
+// bench_cardfile_vs_sqlite [cards] [cards with flushing] [repeats]   (20000, 2000, 3 by default)
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
 #include "runtime/cardfile/index_format.h"
@@ -16,6 +21,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -45,11 +51,6 @@ void require(bool ok, const char* what)
         std::exit(1);
     }
 }
-
-struct Row {
-    const char* name;
-    double cardfile = 0, sqlite = 0, batched = 0;
-};
 
 // ---- Cardfile ------------------------------------------------------------------------------------
 
@@ -141,12 +142,14 @@ void add_index(const std::string& host_dir, const std::string& cardfile, uint16_
 
 struct Sqlite {
     sqlite3* db = nullptr;
-    explicit Sqlite(const std::string& path, bool index_num)
+    Sqlite(const std::string& path, bool index_num, bool full)
     {
         std::filesystem::remove(path);
+        std::filesystem::remove(path + "-wal");
+        std::filesystem::remove(path + "-shm");
         require(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec(full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
         exec("CREATE TABLE cards(pos INTEGER PRIMARY KEY, card_id BLOB, num INTEGER, name TEXT, score REAL)");
         exec("CREATE INDEX cards_id ON cards(card_id)");
         if (index_num)
@@ -176,18 +179,12 @@ std::array<uint8_t, 8> fake_id(int i)
     return id;
 }
 
-// The SQLite side of the run; `batched` puts every step of one kind into one transaction.
-std::vector<double> sqlite_run(const std::string& dir, int n, int lookups, bool batched, bool index_only)
+// The SQLite side of the run, each statement its own transaction.
+std::vector<double> sqlite_run(const std::string& dir, int n, int lookups, bool full, bool index_only)
 {
     std::vector<double> times;
-    Sqlite db(dir + (batched ? "/batched.db" : "/cards.db"), index_only);
-    auto in_txn = [&](const std::function<void()>& work) {
-        if (batched)
-            db.exec("BEGIN");
-        work();
-        if (batched)
-            db.exec("COMMIT");
-    };
+    Sqlite db(dir + (index_only ? "/indexed.db" : "/cards.db"), index_only, full);
+    auto in_txn = [&](const std::function<void()>& work) { work(); };
     sqlite3_stmt* insert = db.prepare("INSERT INTO cards(pos, card_id, num, name, score) VALUES(?,?,?,?,0)");
     times.push_back(seconds([&] {
         in_txn([&] {
@@ -254,25 +251,21 @@ std::vector<double> sqlite_run(const std::string& dir, int n, int lookups, bool 
     return times;
 }
 
-} // namespace
+constexpr size_t kRows = 6;
+const char* const kRowNames[kRows] = { "add at the end", "retrieve by position", "replace", "go to by card ID",
+    "delete every other", "add, one index kept" };
 
-int main(int argc, char** argv)
+// The cardfile side of the run: the times of the six rows.
+std::vector<double> cardfile_run(const std::string& dir, int n, int lookups)
 {
-    int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    int lookups = std::min(10000, n);
-    std::string dir = std::filesystem::temp_directory_path() / ("cardfile-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/win.ini") << "[drives]\nC=" << dir << "\n";
-    setenv("DRAVIK_WIN_INI", (dir + "/win.ini").c_str(), 1);
-    kernel::reload_profile();
-    kernel::reset_drives();
-
-    std::vector<Row> rows = { { "add at the end" }, { "retrieve by position" }, { "replace" }, { "go to by card ID" },
-        { "delete every other" }, { "add, one index kept" } };
+    std::error_code ignored;
+    for (const char* f : { "BENCH.CRD", "INDEXED.CRD", "NUM.IDX" })
+        std::filesystem::remove(dir + "/" + f, ignored);
+    std::vector<double> times(kRows);
     CardfileRun run;
     run.open("C:\\BENCH.CRD");
-    rows[0].cardfile = seconds([&] { run.add_all(n); });
-    rows[1].cardfile = seconds([&] {
+    times[0] = seconds([&] { run.add_all(n); });
+    times[1] = seconds([&] {
         uint8_t s = 0;
         for (int i = 1; i <= n; ++i) {
             run.go(5, static_cast<uintptr_t>(i));
@@ -280,7 +273,7 @@ int main(int argc, char** argv)
             require(s == 1, "retrieve");
         }
     });
-    rows[2].cardfile = seconds([&] {
+    times[2] = seconds([&] {
         uint8_t s = 0;
         for (int i = 1; i <= n; ++i) {
             run.go(5, static_cast<uintptr_t>(i));
@@ -289,12 +282,12 @@ int main(int argc, char** argv)
             require(s == 1, "replace");
         }
     });
-    rows[3].cardfile = seconds([&] {
+    times[3] = seconds([&] {
         for (int k = 0; k < lookups; ++k)
             run.go(
                 6, reinterpret_cast<uintptr_t>(run.ids[static_cast<size_t>((static_cast<long>(k) * 7919) % n)].data()));
     });
-    rows[4].cardfile = seconds([&] {
+    times[4] = seconds([&] {
         uint8_t s = 0;
         // Deleting the card at position p moves the next one there; every other card goes.
         for (int p = 1; p <= n / 2; ++p) {
@@ -305,32 +298,79 @@ int main(int argc, char** argv)
     });
     run.close();
 
-    {
-        CardfileRun indexed;
-        indexed.open("C:\\INDEXED.CRD");
-        indexed.close();
-        add_index(dir, "INDEXED.CRD", indexed.card.num);
-        indexed.open("C:\\INDEXED.CRD");
-        rows[5].cardfile = seconds([&] { indexed.add_all(n); });
-        indexed.close();
-    }
+    CardfileRun indexed;
+    indexed.open("C:\\INDEXED.CRD");
+    indexed.close();
+    add_index(dir, "INDEXED.CRD", indexed.card.num);
+    indexed.open("C:\\INDEXED.CRD");
+    times[5] = seconds([&] { indexed.add_all(n); });
+    indexed.close();
+    return times;
+}
 
-    auto per_op = sqlite_run(dir, n, lookups, false, false);
-    auto batched = sqlite_run(dir, n, lookups, true, false);
-    for (size_t i = 0; i < per_op.size(); ++i) {
-        rows[i].sqlite = per_op[i];
-        rows[i].batched = batched[i];
-    }
-    rows[5].sqlite = sqlite_run(dir, n, lookups, false, true)[0];
-    rows[5].batched = sqlite_run(dir, n, lookups, true, true)[0];
+std::vector<double> sqlite_rows(const std::string& dir, int n, int lookups, bool full)
+{
+    auto times = sqlite_run(dir, n, lookups, full, false);
+    times.push_back(sqlite_run(dir, n, lookups, full, true)[0]);
+    return times;
+}
 
-    std::printf("%d cards (%d lookups by ID)\n", n, lookups);
-    std::printf("%-22s %14s %14s %14s %8s\n", "cards per second", "cardfile", "sqlite/op", "sqlite batch", "ratio");
-    for (size_t i = 0; i < rows.size(); ++i) {
-        double count = i == 3 ? lookups : i == 4 ? n / 2 : n;
-        double c = count / rows[i].cardfile, q = count / rows[i].sqlite, b = count / rows[i].batched;
-        std::printf("%-22s %14.0f %14.0f %14.0f %8.2f\n", rows[i].name, c, q, b, c / q);
+// The profile the cardfile reads: drive C: on the work directory, and whether changes flush.
+void use_profile(const std::string& dir, bool flush)
+{
+    std::ofstream(dir + "/win.ini") << "[drives]\nC=" << dir << "\n[Cardfiles]\nFlushChanges=" << (flush ? 1 : 0)
+                                    << "\n";
+    kernel::reload_profile();
+    kernel::reset_drives();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void print_table(const char* title, int n, int lookups, const std::vector<std::vector<double>>& cardfile,
+    const std::vector<std::vector<double>>& sqlite)
+{
+    std::printf("\n%s: %d cards (%d lookups by ID), median of %zu runs\n", title, n, lookups, cardfile.size());
+    std::printf("%-22s %14s %14s %8s\n", "cards per second", "cardfile", "sqlite", "ratio");
+    for (size_t row = 0; row < kRows; ++row) {
+        std::vector<double> c, q;
+        for (const auto& run : cardfile)
+            c.push_back(run[row]);
+        for (const auto& run : sqlite)
+            q.push_back(run[row]);
+        double count = row == 3 ? lookups : row == 4 ? n / 2 : n;
+        double cps = count / median(c), qps = count / median(q);
+        std::printf("%-22s %14.0f %14.0f %8.2f\n", kRowNames[row], cps, qps, cps / qps);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int n = argc > 1 ? std::atoi(argv[1]) : 20000;
+    int n_flushed = argc > 2 ? std::atoi(argv[2]) : 2000;
+    int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    int lookups = std::min(10000, n), lookups_flushed = std::min(10000, n_flushed);
+    std::string dir = std::filesystem::temp_directory_path() / ("cardfile-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("DRAVIK_WIN_INI", (dir + "/win.ini").c_str(), 1);
+
+    std::vector<std::vector<double>> plain, sqlite_off, flushed, sqlite_full;
+    for (int r = 0; r < repeats; ++r) {
+        use_profile(dir, false);
+        plain.push_back(cardfile_run(dir, n, lookups));
+        sqlite_off.push_back(sqlite_rows(dir, n, lookups, false));
+        use_profile(dir, true);
+        flushed.push_back(cardfile_run(dir, n_flushed, lookups_flushed));
+        sqlite_full.push_back(sqlite_rows(dir, n_flushed, lookups_flushed, true));
+    }
+    print_table("Journal without flushing beside SQLite WAL synchronous=OFF", n, lookups, plain, sqlite_off);
+    print_table(
+        "Journal with flushing beside SQLite WAL synchronous=FULL", n_flushed, lookups_flushed, flushed, sqlite_full);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& w = cardfile_fuzz::world();
+    w.remove("F.~CJ"); // no journal of an earlier input is taken for this one's
     static std::vector<uint8_t> cardfile = [&w] {
         // A cardfile of a few cards, its header then given counts from the input.
         uint8_t s = 0;

@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& w = cardfile_fuzz::world();
+    w.remove("I.~CJ"); // no journal of an earlier input is taken for this one's
     static std::vector<uint8_t> cardfile = [&w] {
         // An empty cardfile whose table area ends with one index descriptor naming IDX.IDX.
         uint8_t s = 0;

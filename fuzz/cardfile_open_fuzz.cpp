@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& w = cardfile_fuzz::world();
+    w.remove("F.~CJ"); // no journal of an earlier input is taken for this one's
     w.remove("F.~CT");
     w.write("F.CRD", data, size);
     static uint8_t* unknown = [] {

@@ -175,5 +175,47 @@ void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position);
 // The window is created with the address of {card, cardfile handle, object record} (three far
 // pointers) as its creation data.
 LRESULT EDITCONTROLPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// ---- Pictures ------------------------------------------------------------------------------------
+// Pictures are kept in the system's own picture format, in picture files and as picture blocks in
+// cardfiles, numbered from 1. A picture source descriptor (30 bytes) says where a picture comes from
+// and which part of it to show; GET_CARDFILE_PCID fills one for a picture of a cardfile.
+
+// Writes the bitmap as a picture at the file's position; the length written, 0 on failure (the
+// position then stays where it was).
+uint32_t SAVE_DIB_PNT(HFILE file, HBITMAP bitmap, HDC hdc);
+// The bitmap of the picture at the file's position, or 0 when there is none that fits.
+HBITMAP LOAD_DIB_PNT(HFILE file, HDC hdc);
+// The bitmap of the picture a descriptor names, or 0.
+HBITMAP GET_IMG_BITMAP(HDC hdc, const void* descriptor);
+// Fills the descriptor for picture k of the cardfile and leaves the cardfile at its data: 1; 0 when
+// k is 0 or above the picture count, or the picture cannot be read.
+uint16_t GET_CARDFILE_PCID(void* handle, uint32_t picture, void* descriptor);
+// Adds the bitmap as a picture; its number goes to `picture`. 1 added, 0 failed.
+uint16_t ADD_CARDFILE_BITMAP(HDC hdc, void* handle, HBITMAP bitmap, uint32_t* picture);
+// Adds `length` bytes of picture data from the source file's position; the new number, or 0.
+uint32_t ADD_CARDFILE_IMAGE(void* handle, HFILE source, uint32_t length);
+// Copies a picture of one cardfile into another; its number there goes to `target_picture`. 1 or 0.
+uint16_t TRANSFER_CARD_IMAGE(void* target, void* source, const uint32_t* source_picture, uint32_t* target_picture);
+// Copies the pictures that the cardfile's design carries into the cardfile (done when a cardfile is
+// created); 0 when any could not be added.
+uint16_t TRANSFER_CARD_RESOURCES(void* handle);
+// Stores the picture a descriptor names in the cardfile and its number in a picture variable of a
+// card (4 bytes). 1 or 0.
+uint16_t ASSIGN_FONT_IMG_VAR(HDC hdc, void* handle, const void* descriptor, uint32_t* variable);
+
+// Draw the descriptor's shown part at (x, y), cut to width x height; the first word is the caller's.
+// The transparent form leaves the target showing through the picture's white pixels.
+void DISPLAY_IMAGE(
+    uint16_t caller, HDC hdc, const void* descriptor, int16_t x, int16_t y, int16_t width, int16_t height);
+void DISPLAY_TRANSPARENT_IMAGE(
+    uint16_t caller, HDC hdc, const void* descriptor, int16_t x, int16_t y, int16_t width, int16_t height);
+// As DISPLAY_IMAGE for a picture variable: kind 1 a descriptor, kind 2 a picture of a cardfile.
+void DISPLAY_IMAGE_VAR(
+    uint16_t caller, HDC hdc, const void* variable, int16_t x, int16_t y, int16_t width, int16_t height);
+// Picture buttons. Sizes carry the width in the high word and the height in the low word; positions
+// x in the high word and y in the low word.
+void DRAW_BUTTON_BORDER(HDC hdc, int16_t left, int16_t top, uint32_t size);
+void DEPRESS_BUTTON(HDC hdc, uint32_t position, uint32_t size);
+void UNPRESS_BUTTON(HDC hdc, uint32_t position, uint32_t size);
 
 } // extern "C"

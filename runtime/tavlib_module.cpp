@@ -5,6 +5,7 @@
 #include "platform/kernel/resources.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/edit/edit_control.h"
+#include "runtime/pictures/picture_exports.h"
 
 #include <vector>
 
@@ -32,14 +33,27 @@ const std::vector<kernel::ResourceEntry>& resources()
     return all;
 }
 
+// The exported routines by name, each part of the run time contributing its lines.
+const std::vector<kernel::ExportEntry>& exports()
+{
+    static const std::vector<kernel::ExportEntry> all = [] {
+        std::vector<kernel::ExportEntry> e;
+        auto pictures = pictures::picture_exports();
+        e.insert(e.end(), pictures.begin(), pictures.end());
+        return e;
+    }();
+    return all;
+}
+
 } // namespace
 
 namespace cardfile {
 
-// FIXME: the table of TAVLIB's exported routines is not filled in here yet; only its resources are.
+// FIXME: the table of TAVLIB's exported routines holds only the picture routines so far.
 HINSTANCE tavlib_instance()
 {
-    static const kernel::ModuleInfo info { "TAVLIB", nullptr, 0, resources().data(), resources().size() };
+    static const kernel::ModuleInfo info { "TAVLIB", exports().data(), exports().size(), resources().data(),
+        resources().size() };
     static const HINSTANCE instance = kernel::register_module(info, "TAVLIB.DLL");
     return instance;
 }

@@ -4,12 +4,69 @@
 
 namespace {
 
-// One line per exported routine, in the upper-case form the library exports.
+// One line per exported routine, under the upper-case name it is bound by. The name is the routine's
+// own identifier, so the two cannot drift apart.
+#define BASLIB_ROUTINE(name)                                                                                           \
+    {                                                                                                                  \
+#name, reinterpret_cast < kernel::RawProc>(&name)                                                              \
+    }
+
 const kernel::ExportEntry kExports[] = {
-    { nullptr, nullptr },
+    BASLIB_ROUTINE(COPY_TEXT_FROM_TEXT),
+    BASLIB_ROUTINE(COMPARE_TEXT_TO_TEXT),
+    BASLIB_ROUTINE(FIND_TEXT_IN_TEXT),
+    BASLIB_ROUTINE(GET_TEXT_OBJECT_LENGTH),
+    BASLIB_ROUTINE(CONVERT_TO_UPPER_CASE),
+    BASLIB_ROUTINE(CONVERT_TO_LOWER_CASE),
+    BASLIB_ROUTINE(PUT_ASCII_INTO_TEXT),
+    BASLIB_ROUTINE(GET_CHARACTER_S_VALUE),
+    BASLIB_ROUTINE(TEXT_TO____32767),
+    BASLIB_ROUTINE(TEXT_TO____2_BILLION),
+    BASLIB_ROUTINE(TEXT_TO_DECIMAL),
+    BASLIB_ROUTINE(___32767_TO_TEXT),
+    BASLIB_ROUTINE(___2_BILLION_TO_TEXT),
+    BASLIB_ROUTINE(DECIMAL_TO_TEXT),
+    BASLIB_ROUTINE(NUMBER_TO_CHECKBOX),
+    BASLIB_ROUTINE(CHECKBOX_TO_NUMBER),
+    BASLIB_ROUTINE(ROUND_A_NUMBER),
+    BASLIB_ROUTINE(GENERATE_A_RANDOM_NUMBER),
+    BASLIB_ROUTINE(ASSEMBLE_DATE),
+    BASLIB_ROUTINE(UNASSEMBLE_DATE),
+    BASLIB_ROUTINE(DAYS_BETWEEN_DATES),
+    BASLIB_ROUTINE(GET_NEW_DATE),
+    BASLIB_ROUTINE(GET_THE_DATE),
+    BASLIB_ROUTINE(GET_THE_TIME),
+    BASLIB_ROUTINE(OPEN_DATA_FILE),
+    BASLIB_ROUTINE(CREATE_DATA_FILE),
+    BASLIB_ROUTINE(CLOSE_DATA_FILE),
+    BASLIB_ROUTINE(READ_DATA_FILE),
+    BASLIB_ROUTINE(WRITE_DATA_FILE),
+    BASLIB_ROUTINE(MOVE_FILE_POSITION),
+    BASLIB_ROUTINE(READ_TEXT_LINE),
+    BASLIB_ROUTINE(WRITE_TEXT_LINE),
+    BASLIB_ROUTINE(FILL_FILE_WITH_VALUE),
+    BASLIB_ROUTINE(OPEN_PATHED_DATAFILE),
+    BASLIB_ROUTINE(OPEN_PATHED_CARDFILE),
+    BASLIB_ROUTINE(DELETE_A_FILE),
+    BASLIB_ROUTINE(RENAME_A_FILE),
+    BASLIB_ROUTINE(GET_FILE_TIME_AND_DATE),
+    BASLIB_ROUTINE(SET_FILE_TIME_AND_DATE),
+    BASLIB_ROUTINE(FIND_FIRST_FILE),
+    BASLIB_ROUTINE(FIND_NEXT_FILE),
+    BASLIB_ROUTINE(GET_FULL_PATH_NAME),
+    BASLIB_ROUTINE(FIX_FILE_NAME_EXTENSION),
+    BASLIB_ROUTINE(GET_CURRENT_DISK),
+    BASLIB_ROUTINE(SET_CURRENT_DISK),
+    BASLIB_ROUTINE(GET_CURRENT_DIRECTORY),
+    BASLIB_ROUTINE(SET_CURRENT_DIRECTORY),
+    BASLIB_ROUTINE(MAKE_A_NEW_DIRECTORY),
+    BASLIB_ROUTINE(REMOVE_A_DIRECTORY),
+    BASLIB_ROUTINE(GET_COMMAND_LINE),
 };
 
-const kernel::ModuleInfo kBaslib { "BASLIB", kExports, 0, nullptr, 0 };
+#undef BASLIB_ROUTINE
+
+const kernel::ModuleInfo kBaslib { "BASLIB", kExports, sizeof kExports / sizeof kExports[0], nullptr, 0 };
 
 } // namespace
 

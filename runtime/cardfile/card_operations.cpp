@@ -3,10 +3,12 @@
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/tavlib.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cardfile {
@@ -19,25 +21,26 @@ void store(uint8_t* status, uint8_t value)
         *status = value;
 }
 
-uint8_t add_card(HandleView& h)
-{
-    ScopedLock lock(h, LockKind::Write);
-    if (!lock.held())
-        return card_status::kLocked;
-    uint32_t position = h.position();
-    uint32_t count = h.card_count();
-    if (position > count)
-        position = count;
+using tav::Operation;
+using tav::Status;
 
-    bool layout_changed = false;
-    uint8_t status = write_card_record(h, h.table_offset(), Rewrite::Add, layout_changed);
-    if (status != card_status::kDone) {
-        // Stored-list entries already added keep their lists; the header must describe them.
-        if (layout_changed)
-            (void)write_header(h);
-        return status;
-    }
+Status write_failed() { return Status::last_dos(Operation::WriteFile, nullptr); }
+
+// The add under the write lock and inside its change (a replace at the end comes here too).
+Status add_in_change(HandleView& h, ChangeJournal& change)
+{
+    uint32_t position = std::min(h.position(), h.card_count());
+    uint32_t count = h.card_count();
+    auto before = companion_end(h);
     auto design = record_design(h);
+    if (!before || !design)
+        return Status::damaged(Operation::CheckCompanion);
+    // What the add writes, kept in the journal in one piece: the header, the record and its lists at
+    // the table offset, and the companion table from the new card entry on.
+    uint32_t added = record_length(*design) + stored_lists_length(h);
+    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), added },
+        { h.table_file(), card_entry_offset(position), *before - card_entry_offset(position) } });
+    TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
     uint32_t offset = h.table_offset();
     uint32_t length = record_length(*design);
 
@@ -45,74 +48,91 @@ uint8_t add_card(HandleView& h)
     put_u32(entry, kCardEntryRecordOffset, offset);
     std::copy(h.next_id().begin(), h.next_id().end(), entry.begin() + kCardEntryId);
     auto end = companion_end(h);
-    MoveResult moved
-        = end ? insert_bytes(h.table_file(), card_entry_offset(position), entry, *end) : MoveResult::ReadFailed;
-    if (moved != MoveResult::Ok) {
-        if (layout_changed)
-            (void)write_header(h);
-        return card_status_of(moved);
-    }
-    h.set_record_offset(offset);
-    h.set_position(position);
+    if (!end)
+        return Status::last_dos(Operation::ReadFile, nullptr);
+    TRY_STATUS(status_of(insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)));
     h.set_table_offset(offset + length);
     h.set_card_count(count + 1);
-    make_next_card_id(h.bytes(), id_moment_now(), h.card_count());
     if (!write_header(h))
-        return card_status::kWriteFailed;
+        return write_failed();
     if (h.has(kFlagIndexes))
-        index_add_card(h, entry, count);
-    return card_status::kDone;
+        TRY_STATUS(index_add_card(h, entry, count));
+    TRY_STATUS(change.commit());
+    h.set_record_offset(offset);
+    h.set_position(position);
+    make_next_card_id(h.bytes(), id_moment_now(), h.card_count());
+    return {};
 }
 
-uint8_t replace_card(HandleView& h)
+// A failed change is undone by its journal; what the handle had of the header goes with it.
+Status reported(Status s, const ChangeJournal& change)
+{
+    if (!s.ok() && !change.failure().ok())
+        return change.failure();
+    return s;
+}
+
+Status add_card(HandleView& h)
 {
     ScopedLock lock(h, LockKind::Write);
-    if (!lock.held())
-        return card_status::kLocked;
+    TRY_STATUS(lock.status());
+    ChangeJournal change(h);
+    return reported(add_in_change(h, change), change);
+}
+
+Status replace_in_change(HandleView& h, ChangeJournal& change)
+{
     uint32_t position = h.position();
-    if (position >= h.card_count())
-        return add_card(h);
     // The record is found again from the card entry: another user may have moved cards since this
     // handle last looked, and a delete leaves the handle naming the deleted record.
     std::array<uint8_t, kCardEntrySize> entry {};
     if (!io::read_all(h.table_file(), card_entry_offset(position), entry))
-        return card_status::kOtherFailure;
+        return Status::last_dos(Operation::ReadFile, nullptr);
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    auto design = record_design(h);
+    if (!design)
+        return Status::damaged(Operation::CheckDesign);
+    // A record offset outside the record area is damage; writing there would overwrite the design.
+    if (!inside_record_area(h, offset, record_length(*design)))
+        return Status::damaged(Operation::CheckCompanion);
     h.set_record_offset(offset);
-
-    bool layout_changed = false;
-    uint8_t status = write_card_record(h, offset, Rewrite::Replace, layout_changed);
-    if (status != card_status::kDone) {
-        if (layout_changed)
-            (void)write_header(h);
-        return status;
-    }
+    auto before = companion_end(h);
+    uint32_t lists_from = password_block_offset(h.counts());
+    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), offset, record_length(*design) },
+        { h.file(), h.table_offset(), stored_lists_length(h) },
+        { h.table_file(), lists_from, before && *before > lists_from ? *before - lists_from : 0 } });
+    TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
     if (!write_header(h))
-        return card_status::kWriteFailed;
+        return write_failed();
     if (h.has(kFlagIndexes))
-        index_replace_card(h, entry, h.card_count());
-    return card_status::kDone;
+        TRY_STATUS(index_replace_card(h, entry, h.card_count()));
+    return change.commit();
 }
 
-uint8_t delete_card(HandleView& h)
+Status replace_card(HandleView& h)
 {
     ScopedLock lock(h, LockKind::Write);
-    if (!lock.held())
-        return card_status::kLocked;
+    TRY_STATUS(lock.status());
+    ChangeJournal change(h);
+    if (h.position() >= h.card_count())
+        return reported(add_in_change(h, change), change);
+    return reported(replace_in_change(h, change), change);
+}
+
+Status delete_in_change(HandleView& h, ChangeJournal& change)
+{
     uint32_t position = h.position();
     uint32_t count = h.card_count();
-    if (position >= count)
-        return card_status::kNoCard;
     std::array<uint8_t, kCardEntrySize> entry {};
     if (!io::read_all(h.table_file(), card_entry_offset(position), entry))
-        return card_status::kOtherFailure;
+        return Status::last_dos(Operation::ReadFile, nullptr);
     auto design = record_design(h);
     auto end = companion_end(h);
     if (!design || !end)
-        return card_status::kOtherFailure;
-    MoveResult moved = remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end);
-    if (moved != MoveResult::Ok)
-        return card_status_of(moved);
+        return Status::damaged(Operation::CheckCompanion);
+    change.announce({ { h.file(), 0, kHeaderSize },
+        { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
+    TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);
     h.set_card_count(count - 1);
@@ -121,24 +141,35 @@ uint8_t delete_card(HandleView& h)
     else
         h.set_dead_bytes(h.dead_bytes() + length);
     if (!write_header(h))
-        return card_status::kWriteFailed;
+        return write_failed();
     if (h.has(kFlagIndexes))
-        index_remove_card(h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count);
-    return card_status::kDone;
+        TRY_STATUS(index_remove_card(h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count));
+    return change.commit();
 }
 
-uint8_t retrieve_card(HandleView& h)
+Status delete_card(HandleView& h)
+{
+    ScopedLock lock(h, LockKind::Write);
+    TRY_STATUS(lock.status());
+    if (h.position() >= h.card_count())
+        return Status::dos(Operation::Argument, nullptr, kernel::DosError::InvalidParameter);
+    ChangeJournal change(h);
+    return reported(delete_in_change(h, change), change);
+}
+
+Status retrieve_card(HandleView& h)
 {
     ScopedLock lock(h, LockKind::Read);
-    if (!lock.held())
-        return card_status::kLocked;
+    TRY_STATUS(lock.status());
     if (h.position() >= h.card_count())
-        return card_status::kNoCard;
+        return Status::dos(Operation::Argument, nullptr, kernel::DosError::InvalidParameter);
     auto offset = read_record_offset(h, h.position());
     if (!offset)
-        return card_status::kOtherFailure;
+        return Status::last_dos(Operation::ReadFile, nullptr);
     h.set_record_offset(*offset);
-    return read_card_record(h, *offset);
+    if (read_card_record(h, *offset) != card_status::kDone)
+        return Status::last_dos(Operation::ReadFile, nullptr);
+    return {};
 }
 
 } // namespace
@@ -158,12 +189,15 @@ uint16_t check_handle(void* handle, uint8_t level)
 namespace {
 
 // Runs one card operation on an open cardfile whose access level allows it, and stores its status.
-void run_card_operation(void* handle, uint8_t level, uint8_t (*operation)(HandleView&), uint8_t* status)
+// "No card at the position" is the one failure told apart from the rest by its argument.
+void run_card_operation(void* handle, uint8_t level, tav::Status (*operation)(HandleView&), uint8_t* status)
 {
     uint8_t s = card_status_of_check(check_handle(handle, level));
     if (s == card_status::kDone) {
         HandleView h(handle);
-        s = operation(h);
+        tav::Status failure = operation(h);
+        set_last_failure(failure);
+        s = failure.operation() == tav::Operation::Argument ? card_status::kNoCard : card_status_of(failure);
     }
     store(status, s);
 }

@@ -1,5 +1,6 @@
 // Moving the handle's position (next, previous, first, end, by number, by card ID) and reading card
 // IDs and the card count.
+#include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
@@ -27,12 +28,33 @@ struct Found {
     uint32_t position = 0;
 };
 
+// The first position of the ID from the table's hint, made again once when it proved stale; nothing
+// when no hint can be had.
+std::optional<Found> find_with_hint(HandleView& h, std::span<const uint8_t> id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const IdHint* hint = id_hint(h);
+        if (!hint)
+            return std::nullopt;
+        bool stale = false;
+        if (auto p = hinted_position(h, *hint, id, &stale))
+            return Found { goto_status::kOnCard, *p };
+        if (!stale)
+            return Found { goto_status::kNoSuchCard };
+        drop_id_hint(h.table_file());
+    }
+    return std::nullopt;
+}
+
 // The position of the first card whose entry holds the ID, under the write lock.
 Found find_by_id(HandleView& h, const uint8_t* id)
 {
     ScopedLock lock(h, LockKind::Write);
     if (!lock.held())
         return { goto_status::kLocked };
+    if (auto found = find_with_hint(h, std::span<const uint8_t>(id, kCardIdSize)))
+        return *found;
+    // Without a hint (a table that cannot be read whole at once): the entries in chunks.
     uint16_t paragraphs = 0;
     auto* buffer = static_cast<uint8_t*>(tav::alloc_var(4095, &paragraphs));
     if (!buffer)
@@ -179,7 +201,7 @@ void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position)
     if (h.has(kUserShared)) {
         if (!take_lock(h, LockKind::Header))
             return;
-        refresh_header(h);
+        (void)read_header(h);
         release_lock(h, LockKind::Header);
     }
     if (count)

@@ -7,6 +7,7 @@
 #include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/designs/design_reader.h"
+#include "runtime/status.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,14 +29,29 @@ constexpr uint8_t kOtherFailure = 8;
 constexpr uint8_t kLocked = 9;
 } // namespace card_status
 
-// The status of a card operation whose table bytes could not be moved: a lack of memory is told as
-// such, a short read or write as a failed write.
-constexpr uint8_t card_status_of(MoveResult moved)
+// The failure of a move of table bytes: a lack of memory is told as such, a short read or write as a
+// failed write.
+inline tav::Status status_of(MoveResult moved)
 {
     switch (moved) {
-    case MoveResult::Ok: return card_status::kDone;
-    case MoveResult::NoMemory: return card_status::kNoMemory;
-    default: return card_status::kWriteFailed;
+    case MoveResult::Ok: return {};
+    case MoveResult::NoMemory: return tav::Status::no_memory();
+    default: return tav::Status::dos(tav::Operation::WriteFile, nullptr, kernel::DosError::DiskFull);
+    }
+}
+
+// The one place where a card operation's failure becomes its status byte: a write that failed (the
+// journal's too) is a full disk; a lock another user holds, locked; damage and anything else, 8.
+inline uint8_t card_status_of(const tav::Status& s)
+{
+    if (s.ok())
+        return card_status::kDone;
+    switch (s.operation()) {
+    case tav::Operation::Memory: return card_status::kNoMemory;
+    case tav::Operation::Lock: return card_status::kLocked;
+    case tav::Operation::WriteFile:
+    case tav::Operation::Journal: return card_status::kWriteFailed;
+    default: return card_status::kOtherFailure;
     }
 }
 
@@ -106,12 +122,20 @@ uint8_t open_with_typed_password(uint16_t mode_word, void* handle, const char* p
 
 uint8_t close_cardfile(void* handle);
 
+// What made the last cardfile routine of this thread fail, behind its status byte: the operation, the
+// DOS path and the DOS error (success after a routine that did not fail).
+const tav::Status& last_failure();
+void set_last_failure(const tav::Status& status);
+
 // The card descriptor whose data area holds records as stored (the stored design's copy in mapped mode),
 // and the program's card.
 std::optional<cards::CardDesign> record_design(const HandleView& h);
 std::optional<cards::CardDesign> program_design(const HandleView& h);
 // Bytes of one card record: the record design's data area.
 uint32_t record_length(const cards::CardDesign& design);
+// Bytes the program's detached lists take when stored (what a change may write at the table offset
+// besides the record).
+uint32_t stored_lists_length(const HandleView& h);
 
 // The record offset of a card position from the companion table file; the table offset for nc. Empty
 // when the entry cannot be read.
@@ -122,18 +146,17 @@ std::optional<uint32_t> companion_end(HandleView& h);
 
 // Writes the program's card as a record at `offset`: in mapped mode through the stored design (first
 // cleared when adding, or filled from the old record when replacing), detached lists saved first.
-// `layout_changed` is set when stored-list entries were added to the table (the header must then be
-// written whatever else happens).
 enum class Rewrite : uint8_t { Add, Replace };
-uint8_t write_card_record(HandleView& h, uint32_t offset, Rewrite kind, bool& layout_changed);
+tav::Status write_card_record(HandleView& h, uint32_t offset, Rewrite kind);
 
 // Reads the record at `offset` into the record design's data area with its detached lists, and in
 // mapped mode copies the mapped variables into the program's card.
 uint8_t read_card_record(HandleView& h, uint32_t offset);
 
-// Index files. Failures here never change the status of the card operation.
-void index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before);
-void index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries);
-void index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries);
+// Index files. An index that cannot be opened or read is skipped; one whose bytes could not be written
+// fails the change, which is then undone with the card's.
+tav::Status index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before);
+tav::Status index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries);
+tav::Status index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries);
 
 } // namespace cardfile

@@ -4,6 +4,9 @@
 #include "platform/kernel/dos_directories.h"
 #include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/dos_path.h"
+#include "platform/kernel/file_system.h"
+
+#include <utility>
 
 namespace cardfile::io {
 
@@ -48,8 +51,21 @@ DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> byte
     return dos_read(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+namespace {
+thread_local WriteWatcher* t_watcher = nullptr;
+} // namespace
+
+WriteWatcher* set_write_watcher(WriteWatcher* watcher) { return std::exchange(t_watcher, watcher); }
+
+bool announce_write(HFILE file, uint32_t offset, uint32_t length)
+{
+    return !t_watcher || length == 0 || t_watcher->before_write(file, offset, length);
+}
+
 DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_t> bytes)
 {
+    if (!announce_write(file, offset, static_cast<uint32_t>(bytes.size())))
+        return DosError::WriteFault;
     auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
     if (!moved)
         return moved.error();
@@ -76,6 +92,22 @@ DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes)
 DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes)
 {
     return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+DosResult<void> truncate(HFILE file, uint32_t size)
+{
+    auto moved = dos_seek(file, static_cast<int32_t>(size), SeekOrigin::Start);
+    if (!moved)
+        return moved.error();
+    return dos_truncate(file);
+}
+
+bool host_file_exists(const std::string& host_path) { return !host_path.empty() && file_system().stat(host_path).ok(); }
+
+std::string host_path_of(const std::string& path)
+{
+    auto resolved = resolve_dos_path(path.c_str());
+    return resolved ? resolved->host_path : std::string();
 }
 
 DosResult<uint32_t> length(HFILE file) { return dos_file_length(file); }

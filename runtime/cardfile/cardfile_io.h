@@ -40,6 +40,27 @@ DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes);
 DosResult<uint32_t> length(HFILE file);
 DosResult<void> commit(HFILE file);
 
+// Cuts or extends a file to `size` bytes (undoing a change that grew it).
+DosResult<void> truncate(HFILE file, uint32_t size);
+// Whether a host file exists, by host path: one cheap question asked before every lock.
+bool host_file_exists(const std::string& host_path);
+// The host path a DOS path names, existing or not; "" when its directory cannot be found.
+std::string host_path_of(const std::string& path);
+
+// Sees every write of the cardfile routines before it happens: the change journal keeps the bytes a
+// write is about to replace. A watcher that answers false stops the write, which then fails.
+class WriteWatcher {
+public:
+    virtual bool before_write(HFILE file, uint32_t offset, uint32_t length) = 0;
+
+protected:
+    ~WriteWatcher() = default;
+};
+// The watcher of the change in flight on this thread, or none; gives the previous one.
+WriteWatcher* set_write_watcher(WriteWatcher* watcher);
+// Tells the watcher of a write before it happens: a move of many chunks is announced once, whole.
+bool announce_write(HFILE file, uint32_t offset, uint32_t length);
+
 // One attempt at a byte-range lock; the caller retries.
 DosResult<void> lock(HFILE file, uint32_t offset, uint32_t length);
 DosResult<void> unlock(HFILE file, uint32_t offset, uint32_t length);

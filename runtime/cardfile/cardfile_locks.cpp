@@ -1,6 +1,7 @@
 #include "runtime/cardfile/cardfile_locks.h"
 
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/change_journal.h"
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,19 @@ std::map<HFILE, uint16_t>& header_versions()
 {
     static std::map<HFILE, uint16_t> versions;
     return versions;
+}
+
+// Where each open cardfile's records begin (after its stored design), by cardfile handle.
+std::map<HFILE, uint32_t>& design_ends()
+{
+    static std::map<HFILE, uint32_t> ends;
+    return ends;
+}
+
+uint32_t design_end(const HandleView& h)
+{
+    auto it = design_ends().find(h.file());
+    return it == design_ends().end() ? kDesignOffset : it->second;
 }
 
 bool lock_entry(HandleView& h)
@@ -87,16 +101,65 @@ bool lock_with_retries(HFILE file, uint32_t offset, uint32_t length)
     return false;
 }
 
-bool refresh_header(HandleView& h)
+tav::Status read_header(HandleView& h)
 {
-    std::array<uint8_t, kHeaderSize> header {};
+    // The header and the stored design's first words, whose length word says where the records begin.
+    std::array<uint8_t, kDesignLengthField + 2> header {};
     if (!io::read_all(h.file(), 0, header))
-        return false;
+        return tav::Status::last_dos(tav::Operation::ReadFile, nullptr);
     std::copy_n(header.begin(), kHeaderCountsSize, h.header_copy().begin());
     header_versions()[h.file()] = get_u16(header, kHeaderVersion);
+    design_ends()[h.file()] = kDesignOffset + get_u16(header, kDesignLengthField);
     uint16_t file_flags = get_u16(header, kHeaderFlags);
     h.set_flags(static_cast<uint16_t>((h.flags() & kUserBitsMask) | (file_flags & kFlagsKeptFromFile)));
-    return true;
+    return {};
+}
+
+tav::Status refresh_header(HandleView& h)
+{
+    TRY_STATUS(read_header(h));
+    return check_cardfile(h);
+}
+
+tav::Status check_cardfile(HandleView& h)
+{
+    auto length = io::length(h.file());
+    if (!length)
+        return tav::Status::dos(tav::Operation::CheckHeader, nullptr, length.error());
+    if (h.table_offset() < design_end(h) || h.table_offset() > *length)
+        return tav::Status::damaged(tav::Operation::CheckHeader);
+    return {};
+}
+
+tav::Status check_companion(HandleView& h)
+{
+    TableCounts counts = h.counts();
+    auto length = io::length(h.table_file());
+    if (!length)
+        return tav::Status::dos(tav::Operation::CheckCompanion, nullptr, length.error());
+    uint64_t end = uint64_t { kCardEntrySize } * counts.cards + uint64_t { kPictureOffsetSize } * (counts.pictures + 2)
+        + uint64_t { kListEntrySize } * counts.lists + kPasswordBlockSize;
+    if (end > *length)
+        return tav::Status::damaged(tav::Operation::CheckCompanion);
+    std::array<uint8_t, kPictureOffsetSize> first {}, last {};
+    if (!io::read_all(h.table_file(), picture_offset_offset(counts, 0), first)
+        || !io::read_all(h.table_file(), picture_offset_offset(counts, counts.pictures + 1), last))
+        return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+    if (get_u32(first, 0) != kSentinel || get_u32(last, 0) != kSentinel)
+        return tav::Status::damaged(tav::Operation::CheckCompanion);
+    if (h.has(kFlagIndexes)) {
+        std::array<uint8_t, kIndexCountSize> ni {};
+        if (!io::read_all(h.table_file(), index_count_offset(counts), ni))
+            return tav::Status::damaged(tav::Operation::CheckCompanion);
+        if (end + kIndexCountSize + uint64_t { kIndexDescriptorSize } * get_u16(ni, 0) > *length)
+            return tav::Status::damaged(tav::Operation::CheckCompanion);
+    }
+    return {};
+}
+
+bool inside_record_area(const HandleView& h, uint32_t offset, uint32_t length)
+{
+    return offset >= design_end(h) && uint64_t { offset } + length <= h.table_offset();
 }
 
 bool write_header(HandleView& h)
@@ -110,45 +173,97 @@ bool write_header(HandleView& h)
     return io::write_all(h.file(), 0, header);
 }
 
-bool take_lock(HandleView& h, LockKind kind)
+namespace {
+
+// What the first lock of a handle does once it holds the write lock: a change whose program died is
+// undone before anything is read, then the files are checked.
+tav::Status settle_under_write_lock(HandleView& h)
 {
-    if (!h.has(kUserShared))
-        return true;
-    switch (kind) {
-    case LockKind::Read:
-        if (h.read_depth() == 0 && h.write_depth() == 0) {
-            if (!lock_entry(h))
-                return false;
+    TRY_STATUS(read_header(h));
+    if (journal_waiting(h)) {
+        TRY_STATUS(roll_back_journal(h.file(), h.table_file(), h.companion_path()));
+        TRY_STATUS(read_header(h));
+    }
+    TRY_STATUS(check_cardfile(h));
+    return check_companion(h);
+}
+
+tav::Status locked() { return tav::Status::dos(tav::Operation::Lock, nullptr, kernel::DosError::LockViolation); }
+
+tav::Status take_write_lock(HandleView& h)
+{
+    if (h.write_depth() == 0) {
+        if (!lock_with_retries(h.file(), 0, kWholeFile))
+            return locked();
+        bool had_entry = h.read_depth() > 0;
+        if (had_entry)
+            unlock_entry(h);
+        if (!lock_with_retries(h.table_file(), 0, kWholeFile)) {
+            if (had_entry && !lock_entry(h))
+                h.set_read_depth(0);
+            (void)io::unlock(h.file(), 0, kWholeFile);
+            return locked();
         }
-        h.set_read_depth(static_cast<uint8_t>(h.read_depth() + 1));
-        if (h.read_depth() == 1)
-            refresh_header(h);
-        return true;
+    }
+    h.set_write_depth(static_cast<uint8_t>(h.write_depth() + 1));
+    if (h.write_depth() == 1) {
+        if (tav::Status s = settle_under_write_lock(h); !s.ok()) {
+            release_lock(h, LockKind::Write);
+            return s;
+        }
+    }
+    return {};
+}
+
+tav::Status take_read_lock(HandleView& h)
+{
+    if (h.read_depth() == 0 && h.write_depth() == 0) {
+        if (!lock_entry(h))
+            return locked();
+    }
+    h.set_read_depth(static_cast<uint8_t>(h.read_depth() + 1));
+    if (h.read_depth() != 1 || h.write_depth() != 0)
+        return {};
+    tav::Status s;
+    if (journal_waiting(h)) {
+        // Undoing a dead change needs the write lock; it is given back at once.
+        s = take_write_lock(h);
+        if (s.ok())
+            release_lock(h, LockKind::Write);
+    } else {
+        s = refresh_header(h);
+        if (s.ok())
+            s = check_companion(h);
+    }
+    if (!s.ok())
+        release_lock(h, LockKind::Read);
+    return s;
+}
+
+} // namespace
+
+tav::Status lock(HandleView& h, LockKind kind)
+{
+    if (!h.has(kUserShared)) {
+        // Nobody else writes: only a change of this handle that could not be undone at once may wait.
+        if (kind != LockKind::Header && journal_waiting(h)) {
+            TRY_STATUS(roll_back_journal(h.file(), h.table_file(), h.companion_path()));
+            TRY_STATUS(read_header(h));
+        }
+        return {};
+    }
+    switch (kind) {
+    case LockKind::Read: return take_read_lock(h);
     case LockKind::Header:
         if (!lock_with_retries(h.file(), 0, kHeaderSize))
-            return false;
-        return true;
-    case LockKind::Write:
-        if (h.write_depth() == 0) {
-            if (!lock_with_retries(h.file(), 0, kWholeFile))
-                return false;
-            bool had_entry = h.read_depth() > 0;
-            if (had_entry)
-                unlock_entry(h);
-            if (!lock_with_retries(h.table_file(), 0, kWholeFile)) {
-                if (had_entry && !lock_entry(h))
-                    h.set_read_depth(0);
-                (void)io::unlock(h.file(), 0, kWholeFile);
-                return false;
-            }
-        }
-        h.set_write_depth(static_cast<uint8_t>(h.write_depth() + 1));
-        if (h.write_depth() == 1)
-            refresh_header(h);
-        return true;
+            return locked();
+        return {};
+    case LockKind::Write: return take_write_lock(h);
     }
-    return false;
+    return locked();
 }
+
+bool take_lock(HandleView& h, LockKind kind) { return lock(h, kind).ok(); }
 
 void release_lock(HandleView& h, LockKind kind)
 {

@@ -10,6 +10,8 @@
 
 #include "runtime/cardfile/cardfile_handle.h"
 
+#include "runtime/status.h"
+
 #include <cstdint>
 
 namespace cardfile {
@@ -27,10 +29,25 @@ uint16_t set_lock_retry_count(uint16_t count);
 // count lasts; "invalid function" (1, no file sharing) counts as success.
 bool lock_with_retries(HFILE file, uint32_t offset, uint32_t length);
 
-// Re-reads the header's counts and flags into the handle (file bits 0-9 and 15; bits 10-14 stay).
-// Returns false when the header cannot be read.
-bool refresh_header(HandleView& h);
+// Re-reads the header's counts and flags into the handle (file bits 0-9 and 15; bits 10-14 stay), with
+// the length of the stored design, which the checks below need.
+tav::Status read_header(HandleView& h);
+// read_header(), then the checks of the cardfile: a header that does not fit its file is refused.
+tav::Status refresh_header(HandleView& h);
 
+// What the format makes checkable before anything is written through it. The cardfile: the table
+// offset at or past the stored design's end and inside the file. The companion table file: the picture
+// sentinels at 12 x nc and 12 x nc + 4 x (np + 1), and the index descriptors inside the file.
+tav::Status check_cardfile(HandleView& h);
+tav::Status check_companion(HandleView& h);
+// Whether a record of `length` bytes at `offset` lies inside the record area (after the stored design,
+// before the table offset); checked before every write over a record.
+bool inside_record_area(const HandleView& h, uint32_t offset, uint32_t length);
+
+// Takes a lock. The first read or write lock of a handle also reads the header again, undoes a change
+// whose program died (its journal), and checks the files; a refused check is a damaged Status, a lock
+// that cannot be had a LockViolation.
+tav::Status lock(HandleView& h, LockKind kind);
 bool take_lock(HandleView& h, LockKind kind);
 void release_lock(HandleView& h, LockKind kind);
 
@@ -40,7 +57,9 @@ bool write_header(HandleView& h);
 // Takes a lock for the length of a scope and releases it on every path.
 class ScopedLock {
 public:
-    ScopedLock(HandleView& h, LockKind kind) : m_handle(h), m_kind(kind), m_held(take_lock(h, kind)) { }
+    ScopedLock(HandleView& h, LockKind kind) : m_handle(h), m_kind(kind), m_status(lock(h, kind)), m_held(m_status.ok())
+    {
+    }
     ~ScopedLock()
     {
         if (m_held)
@@ -49,10 +68,12 @@ public:
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
     bool held() const { return m_held; }
+    const tav::Status& status() const { return m_status; }
 
 private:
     HandleView& m_handle;
     LockKind m_kind;
+    tav::Status m_status;
     bool m_held;
 };
 

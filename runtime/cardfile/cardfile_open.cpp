@@ -4,6 +4,8 @@
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/cardfile_users.h"
+#include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/companion_name.h"
 #include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/old_design_conversion.h"
@@ -15,11 +17,15 @@
 #include "runtime/tavlib.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace cardfile {
 
 namespace {
+
+using tav::Operation;
+using tav::Status;
 
 constexpr uint8_t kOptionMapping = 0x01;
 constexpr uint8_t kOptionShared = 0x02;
@@ -35,6 +41,8 @@ public:
     {
         if (m_done)
             return;
+        if (m_claimed)
+            release_use(m_file);
         if (m_locked)
             (void)io::unlock(m_file, 0, kWholeFile);
         if (m_table_file)
@@ -58,6 +66,7 @@ public:
     bool m_created = false;
     bool m_table_created = false;
     bool m_locked = false;
+    bool m_claimed = false;
     uint8_t* m_loaded = nullptr;
     std::string m_companion;
     bool m_done = false;
@@ -103,8 +112,20 @@ std::optional<cards::CardDesign> design_of_argument(void* card)
 void reset_runtime_fields(const cards::CardDesign& design)
 {
     for (const cards::ObjectRecord& o : design.objects())
-        put_u16(o.span(), 0x04, 0);
-    // FIXME: also reset the picture handles of picture display entries once pictures are kept in memory.
+        put_u16(o.span(), cards::design::object::kEditWindow, 0);
+    // Picture descriptions that name a bitmap (source kind 0), an open file (kind 3) or bytes in memory
+    // (kind 4) name them by a handle or address of the run that stored the design.
+    constexpr size_t kSourceKind = 2, kSourceAddress = 0x0E, kSourceHandle = 0x18;
+    for (const cards::DisplayEntry& e : design.display_entries()) {
+        if (e.type() == 0 || e.length() < cards::design::display::kImage + kSourceHandle + 2)
+            continue;
+        uint8_t* description = e.bytes() + cards::design::display::kImage;
+        uint8_t kind = description[kSourceKind];
+        if (kind == 0 || kind == 3)
+            put_u16({ description + kSourceHandle, 2 }, 0, 0);
+        else if (kind == 4)
+            put_u32({ description + kSourceAddress, 4 }, 0, 0);
+    }
 }
 
 uint16_t wrap_user_count(uint16_t count)
@@ -113,63 +134,75 @@ uint16_t wrap_user_count(uint16_t count)
     return count >= 127 ? 2 : static_cast<uint16_t>(count + 1);
 }
 
-// Step 8 of opening: the header into the handle, the companion table file, the password, the user
-// count, the header written back, the first card's record offset and the next card ID.
-uint8_t finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const PasswordAsker& ask)
+Status not_matching(const std::string& path)
 {
-    h.set_file(a.m_file);
-    if (!refresh_header(h))
-        return open_status::kNotCardfile;
-    h.set_position(0);
-    auto companion = companion_path(io::full_path(a.m_path));
-    if (!companion)
-        return open_status::kOtherFailure;
-    a.m_companion = *companion;
-    h.set_companion_path(*companion);
+    return Status::dos(Operation::CheckDesign, path.c_str(), kernel::DosError::InvalidParameter);
+}
 
-    bool make_table = h.user_count() == 0 || !io::exists(*companion);
+// The companion table file: taken over when the header counts users and the file is there (the count
+// mended to the users really there), else made anew from the cardfile's table area.
+Status open_companion(OpenAttempt& a, HandleView& h, const OtherUsers& others)
+{
+    const std::string& companion = a.m_companion;
+    bool make_table = h.user_count() == 0 || !io::exists(companion);
     if (!make_table) {
-        auto opened = io::open_shared(*companion);
-        if (opened) {
+        auto opened = io::open_shared(companion);
+        if (opened)
             a.m_table_file = *opened;
-        } else if (opened.error() == kernel::DosError::FileNotFound) {
+        else if (opened.error() == kernel::DosError::FileNotFound)
             make_table = true;
-        } else {
-            return open_status::kNotCardfile;
-        }
+        else
+            return Status::dos(Operation::OpenFile, companion.c_str(), opened.error());
     }
-    if (make_table) {
-        h.set_flags(static_cast<uint16_t>(h.flags() & ~kFlagUserCountMask));
-        auto created = io::create(*companion, io::Create::Replace);
-        if (!created)
-            return open_status::kNotCardfile;
-        a.m_table_file = *created;
-        a.m_table_created = true;
-        uint32_t size = table_size(h.counts());
-        if (copy_bytes(a.m_file, h.table_offset(), a.m_table_file, 0, size) != MoveResult::Ok)
-            return open_status::kNotCardfile;
-        if (h.has(kFlagIndexes)) {
-            std::array<uint8_t, 2> ni {};
-            if (!io::read_all(a.m_file, h.table_offset() + size, ni)
-                || copy_bytes(a.m_file, h.table_offset() + size, a.m_table_file, size,
-                       kIndexCountSize + kIndexDescriptorSize * get_u16(ni, 0))
-                    != MoveResult::Ok)
-                return open_status::kNotCardfile;
-        }
+    if (!make_table) {
+        // A close that failed, or a program that died, left the count too high.
+        if (h.user_count() > others.count)
+            h.set_flags(static_cast<uint16_t>((h.flags() & ~kFlagUserCountMask) | others.count));
+        h.set_table_file(a.m_table_file);
+        return {};
     }
+    h.set_flags(static_cast<uint16_t>(h.flags() & ~kFlagUserCountMask));
+    auto created = io::create(companion, io::Create::Replace);
+    if (!created)
+        return Status::dos(Operation::CreateFile, companion.c_str(), created.error());
+    a.m_table_file = *created;
+    a.m_table_created = true;
     h.set_table_file(a.m_table_file);
-
-    if (h.has(kFlagProtected)) {
-        // The password of a protected cardfile is asked here, before the user counts.
-        std::array<uint8_t, kPasswordBlockSize> block {};
-        if (!io::read_all(a.m_table_file, password_block_offset(h.counts()), block))
-            return open_status::kNotCardfile;
-        std::optional<uint8_t> level = ask ? ask(block) : std::nullopt;
-        if (!level)
-            return open_status::kPasswordRefused;
-        h.set_flags(static_cast<uint16_t>((h.flags() & ~kUserLevelMask) | ((*level & 3) << kUserLevelShift)));
+    uint32_t size = table_size(h.counts());
+    if (copy_bytes(a.m_file, h.table_offset(), a.m_table_file, 0, size) != MoveResult::Ok)
+        return Status::damaged(Operation::CheckCompanion, companion.c_str());
+    if (h.has(kFlagIndexes)) {
+        std::array<uint8_t, kIndexCountSize> ni {};
+        if (!io::read_all(a.m_file, h.table_offset() + size, ni))
+            return Status::damaged(Operation::CheckCompanion, companion.c_str());
+        uint32_t descriptors = kIndexCountSize + kIndexDescriptorSize * get_u16(ni, 0);
+        auto length = io::length(a.m_file);
+        // A descriptor count beyond the file's end is damage, not a reason to copy junk.
+        if (!length || uint64_t { h.table_offset() } + size + descriptors > *length
+            || copy_bytes(a.m_file, h.table_offset() + size, a.m_table_file, size, descriptors) != MoveResult::Ok)
+            return Status::damaged(Operation::CheckCompanion, companion.c_str());
     }
+    return {};
+}
 
+// The password of a protected cardfile is asked before the user counts.
+Status ask_password(OpenAttempt& a, HandleView& h, const PasswordAsker& ask)
+{
+    if (!h.has(kFlagProtected))
+        return {};
+    std::array<uint8_t, kPasswordBlockSize> block {};
+    if (!io::read_all(a.m_table_file, password_block_offset(h.counts()), block))
+        return Status::last_dos(Operation::ReadFile, a.m_companion.c_str());
+    std::optional<uint8_t> level = ask ? ask(block) : std::nullopt;
+    if (!level)
+        return Status::dos(Operation::Password, a.m_path.c_str(), kernel::DosError::AccessDenied);
+    h.set_flags(static_cast<uint16_t>((h.flags() & ~kUserLevelMask) | ((*level & 3) << kUserLevelShift)));
+    return {};
+}
+
+// The user count goes up and the header goes back, as one change.
+Status count_this_user(OpenAttempt& a, HandleView& h, uint8_t options)
+{
     uint16_t count = wrap_user_count(h.user_count());
     h.set_flags(static_cast<uint16_t>((h.flags() & ~kFlagUserCountMask) | count));
     if (options & kOptionShared) {
@@ -177,125 +210,161 @@ uint8_t finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const Passwo
         if (count == 1) {
             io::close(a.m_table_file);
             a.m_table_file = 0;
-            auto reopened = io::open_shared(*companion);
+            auto reopened = io::open_shared(a.m_companion);
             if (!reopened)
-                return open_status::kNotCardfile;
+                return Status::dos(Operation::OpenFile, a.m_companion.c_str(), reopened.error());
             a.m_table_file = *reopened;
             h.set_table_file(a.m_table_file);
         }
     }
+    ChangeJournal change(h);
     if (!write_header(h))
-        return open_status::kDiskFull;
+        return Status::dos(Operation::WriteFile, a.m_path.c_str(), kernel::DosError::DiskFull);
+    TRY_STATUS(change.commit());
     (void)io::commit(a.m_file);
+    return {};
+}
+
+// Step 8 of opening: a change cut short undone, the header into the handle, the companion table file,
+// the password, the user count, the header written back, the first card's record offset and the next
+// card ID.
+Status finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const PasswordAsker& ask)
+{
+    h.set_file(a.m_file);
+    auto companion = companion_path(io::full_path(a.m_path));
+    if (!companion)
+        return Status::dos(Operation::Argument, a.m_path.c_str(), kernel::DosError::InvalidParameter);
+    a.m_companion = *companion;
+    h.set_companion_path(*companion);
+    // The cardfile's lock keeps every writer out: a journal found now is one whose program died.
+    TRY_STATUS(roll_back_journal(a.m_file, 0, *companion));
+    TRY_STATUS(refresh_header(h));
+    h.set_position(0);
+
+    bool shared = options & kOptionShared;
+    OtherUsers others = other_users(a.m_file);
+    if (others.held_alone || (!shared && others.count > 0))
+        return Status::dos(Operation::Lock, a.m_path.c_str(), kernel::DosError::LockViolation);
+    TRY_STATUS(open_companion(a, h, others));
+    TRY_STATUS(check_companion(h));
+    TRY_STATUS(ask_password(a, h, ask));
+    TRY_STATUS(claim_use(a.m_file, !shared));
+    a.m_claimed = true;
+    TRY_STATUS(count_this_user(a, h, options));
 
     auto first = read_record_offset(h, 0);
     if (!first)
-        return open_status::kNotCardfile;
+        return Status::last_dos(Operation::ReadFile, a.m_companion.c_str());
     h.set_record_offset(*first);
     (void)io::commit(a.m_table_file);
+    remember_journal(a.m_table_file, a.m_companion);
 
     make_next_card_id(h.bytes(), id_moment_now(), h.card_count());
-    return open_status::kOpened;
+    return {};
 }
 
-uint8_t create_cardfile(
+Status create_cardfile(
     OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card, const PasswordAsker& ask)
 {
     auto design = design_of_argument(card);
     auto created = io::create(a.m_path, mode == 3 ? io::Create::Replace : io::Create::NewOnly);
     if (!created)
-        return open_status::kCannotCreate;
+        return Status::dos(Operation::CreateFile, a.m_path.c_str(), created.error());
     a.m_file = *created;
     a.m_created = true;
     if (!design)
-        return open_status::kDesignMismatch;
-    if (!(options & (kOptionNoPictures | kOptionNoPictures2)) && has_pictures(*design)) {
-        // FIXME: copy the design's pictures into the new cardfile with TRANSFER_CARD_RESOURCES once
-        // pictures in cardfiles exist. Until then such a design cannot make a complete cardfile.
-        return open_status::kDiskFull;
-    }
+        return not_matching(a.m_path);
     h.set_design(kernel::far_of(design->base()));
     h.set_program_card(kernel::far_of(design->base()));
     auto stored = design->bytes().first(std::min<uint32_t>(design->data_offset(), design->size()));
     if (!io::write_all(a.m_file, 0, empty_cardfile(stored)))
-        return open_status::kDiskFull;
+        return Status::dos(Operation::WriteFile, a.m_path.c_str(), kernel::DosError::DiskFull);
     // Created files are opened without sharing; the cardfile is used with sharing allowed.
     io::close(a.m_file);
     a.m_file = 0;
     auto reopened = io::open_shared(a.m_path);
     if (!reopened)
-        return open_status::kCannotCreate;
+        return Status::dos(Operation::CreateFile, a.m_path.c_str(), reopened.error());
     a.m_file = *reopened;
     if (!lock_with_retries(a.m_file, 0, kWholeFile))
-        return open_status::kLocked;
+        return Status::dos(Operation::Lock, a.m_path.c_str(), kernel::DosError::LockViolation);
     a.m_locked = true;
-    return finish_open(a, h, options, ask);
+    TRY_STATUS(finish_open(a, h, options, ask));
+    // The design's pictures go into the new cardfile; a cardfile without them is not kept.
+    bool copy_pictures = !(options & (kOptionNoPictures | kOptionNoPictures2)) && has_pictures(*design);
+    if (copy_pictures && !TRANSFER_CARD_RESOURCES(h.bytes().data()))
+        return Status::dos(Operation::WriteFile, a.m_path.c_str(), kernel::DosError::DiskFull);
+    return {};
 }
 
 // Loads the stored design into a block of its own (converting an older design).
-uint8_t load_stored_design(OpenAttempt& a, uint16_t version)
+Status load_stored_design(OpenAttempt& a, uint16_t version)
 {
+    const char* path = a.m_path.c_str();
     std::array<uint8_t, 4> sizes {};
     if (!io::read_all(a.m_file, kDesignTotalSizeField, sizes))
-        return open_status::kNotCardfile;
+        return Status::damaged(Operation::CheckDesign, path);
     uint32_t total = get_u16(sizes, 0);
     uint32_t stored = get_u16(sizes, 2);
     if (stored < 0x20 || stored > total)
-        return open_status::kNotCardfile;
+        return Status::damaged(Operation::CheckDesign, path);
     uint32_t block_size = total + (version == kOldVersion ? kOldDesignGrowth : 0);
     a.m_loaded = static_cast<uint8_t*>(TAVALLOC(block_size));
     if (!a.m_loaded)
-        return open_status::kNoMemory;
+        return Status::no_memory();
     std::span<uint8_t> block(a.m_loaded, block_size);
     if (!io::read_all(a.m_file, kDesignOffset, block.first(stored)))
-        return open_status::kNotCardfile;
+        return Status::damaged(Operation::CheckDesign, path);
     if (version == kOldVersion && !convert_old_design(block))
-        return open_status::kNotCardfile;
+        return Status::damaged(Operation::CheckDesign, path);
     auto design = cards::CardDesign::of(a.m_loaded);
     if (!design || design->object_count() == 0 || design->data_offset() > design->total_size()
         || design->flags() & cards::design::kUnknownCard)
-        return open_status::kNotCardfile;
+        return Status::damaged(Operation::CheckDesign, path);
     tav::clear_card(*design);
-    return open_status::kOpened;
+    return {};
 }
 
-uint8_t open_existing(
-    OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card, const PasswordAsker& ask)
+// Mode 5: the stored design becomes the unknown card's target, owned by the handle.
+Status open_with_own_design(OpenAttempt& a, HandleView& h, uint8_t options, void* card, const PasswordAsker& ask)
+{
+    auto stored = cards::CardDesign::of(a.m_loaded);
+    auto unknown = card ? cards::CardDesign::of(card) : std::nullopt;
+    if (!unknown || !unknown->is_unknown())
+        return not_matching(a.m_path);
+    reset_runtime_fields(*stored);
+    FarPtr far = kernel::far_of(a.m_loaded);
+    unknown->set_unknown_target(far);
+    h.set_design(far);
+    h.set_flags(h.flags() | kUserOwnDesign);
+    a.m_loaded = nullptr; // the handle owns it now
+    Status status = finish_open(a, h, options, ask);
+    if (!status.ok()) {
+        unknown->set_unknown_target(0);
+        TAVDEALLOC(kernel::near_of(far));
+    }
+    return status;
+}
+
+Status open_existing(OpenAttempt& a, HandleView& h, uint8_t mode, uint8_t options, void* card, const PasswordAsker& ask)
 {
     if (!lock_with_retries(a.m_file, 0, kWholeFile))
-        return open_status::kLocked;
+        return Status::dos(Operation::Lock, a.m_path.c_str(), kernel::DosError::LockViolation);
     a.m_locked = true;
     std::array<uint8_t, 4> mark {};
     if (!io::read_all(a.m_file, kHeaderMagic, mark) || get_u16(mark, 0) != kMagic)
-        return open_status::kNotCardfile;
+        return Status::damaged(Operation::CheckHeader, a.m_path.c_str());
     uint16_t version = get_u16(mark, 2);
     if (version != kVersion && !(version == kOldVersion && (options & kOptionMapping)))
-        return open_status::kNotCardfile;
-    if (uint8_t status = load_stored_design(a, version); status != open_status::kOpened)
-        return status;
+        return Status::damaged(Operation::CheckHeader, a.m_path.c_str());
+    TRY_STATUS(load_stored_design(a, version));
+    if (mode == 5)
+        return open_with_own_design(a, h, options, card, ask);
+
     auto stored = cards::CardDesign::of(a.m_loaded);
-
-    if (mode == 5) {
-        auto unknown = card ? cards::CardDesign::of(card) : std::nullopt;
-        if (!unknown || !unknown->is_unknown())
-            return open_status::kDesignMismatch;
-        reset_runtime_fields(*stored);
-        FarPtr far = kernel::far_of(a.m_loaded);
-        unknown->set_unknown_target(far);
-        h.set_design(far);
-        h.set_flags(h.flags() | kUserOwnDesign);
-        a.m_loaded = nullptr; // the handle owns it now
-        uint8_t status = finish_open(a, h, options, ask);
-        if (status != open_status::kOpened) {
-            unknown->set_unknown_target(0);
-            TAVDEALLOC(kernel::near_of(far));
-        }
-        return status;
-    }
-
     auto program = design_of_argument(card);
     if (!program)
-        return open_status::kDesignMismatch;
+        return not_matching(a.m_path);
     h.set_design(kernel::far_of(program->base()));
     h.set_program_card(kernel::far_of(program->base()));
     tav::DesignMapping mapping = tav::match_designs(*stored, *program);
@@ -307,20 +376,70 @@ uint8_t open_existing(
         h.set_program_card(kernel::far_of(a.m_loaded));
         h.set_flags(h.flags() | kUserMapped);
     } else {
-        return open_status::kDesignMismatch;
+        return not_matching(a.m_path);
     }
     uint8_t* loaded = a.m_loaded;
     a.m_loaded = nullptr;
-    uint8_t status = finish_open(a, h, options, ask);
-    if (status != open_status::kOpened && loaded)
+    Status status = finish_open(a, h, options, ask);
+    if (!status.ok() && loaded)
         TAVDEALLOC(loaded);
     return status;
+}
+
+// The one place where a failed open becomes the status byte programs see.
+uint8_t open_status_of(const Status& s)
+{
+    using kernel::DosError;
+    if (s.ok())
+        return open_status::kOpened;
+    switch (s.operation()) {
+    case Operation::Memory: return open_status::kNoMemory;
+    case Operation::Lock: return open_status::kLocked;
+    case Operation::Password: return open_status::kPasswordRefused;
+    case Operation::Argument: return open_status::kOtherFailure;
+    case Operation::WriteFile: return open_status::kDiskFull;
+    case Operation::CheckDesign:
+        return s.is(DosError::InvalidParameter) ? open_status::kDesignMismatch : open_status::kNotCardfile;
+    case Operation::FindFile: return open_status::kNotFound;
+    case Operation::CreateFile:
+        // The cardfile itself could not be made; the companion table file is told as "not a cardfile".
+        return std::string_view(s.path()).ends_with(".~CT") ? open_status::kNotCardfile : open_status::kCannotCreate;
+    default: return open_status::kNotCardfile;
+    }
+}
+
+} // namespace
+
+namespace {
+thread_local Status t_last_failure;
+}
+
+const Status& last_failure() { return t_last_failure; }
+void set_last_failure(const Status& s) { t_last_failure = s; }
+
+namespace {
+
+Status open_by_mode(HandleView& h, OpenAttempt& a, uint8_t mode, uint8_t options, void* card, const PasswordAsker& ask)
+{
+    if (mode == 3)
+        return create_cardfile(a, h, mode, options, card, ask);
+    auto opened = io::open_shared(a.m_path);
+    if (!opened) {
+        if (mode == 2 || mode == 5)
+            return Status::dos(Operation::FindFile, a.m_path.c_str(), opened.error());
+        return create_cardfile(a, h, mode, options, card, ask);
+    }
+    a.m_file = *opened;
+    if (mode == 4)
+        return Status::dos(Operation::CreateFile, a.m_path.c_str(), kernel::DosError::FileExists);
+    return open_existing(a, h, mode, options, card, ask);
 }
 
 } // namespace
 
 uint8_t open_cardfile(uint16_t mode_word, void* handle, const char* path, void* card, const PasswordAsker& ask)
 {
+    t_last_failure = Status();
     if (!handle)
         return open_status::kOtherFailure;
     HandleView h(handle);
@@ -336,23 +455,14 @@ uint8_t open_cardfile(uint16_t mode_word, void* handle, const char* path, void* 
     h.set_table_file(static_cast<HFILE>(kClosedFile));
     if (!path || mode < 1 || mode > 5)
         return open_status::kOtherFailure;
+    reload_journal_settings();
 
     OpenAttempt a(h, path);
-    uint8_t status;
-    if (mode == 3) {
-        status = create_cardfile(a, h, mode, options, card, ask);
-    } else if (auto opened = io::open_shared(path); !opened) {
-        if (mode == 2 || mode == 5)
-            return open_status::kNotFound;
-        status = create_cardfile(a, h, mode, options, card, ask);
-    } else {
-        a.m_file = *opened;
-        if (mode == 4)
-            return open_status::kCannotCreate;
-        status = open_existing(a, h, mode, options, card, ask);
+    Status status = open_by_mode(h, a, mode, options, card, ask);
+    if (!status.ok()) {
+        t_last_failure = status;
+        return open_status_of(status);
     }
-    if (status != open_status::kOpened)
-        return status;
     if (a.m_locked)
         (void)io::unlock(a.m_file, 0, kWholeFile);
     a.m_done = true;

@@ -1,5 +1,6 @@
 // The exported faces of opening and closing, and the small routines the routine libraries use to
 // work on a cardfile with the same locks and counts.
+#include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
@@ -74,7 +75,7 @@ void REFRESH_CARDFILE_HANDLE(void* handle)
         return;
     HandleView h(handle);
     if (h.has(kUserShared))
-        refresh_header(h);
+        (void)refresh_header(h);
 }
 
 void CARDFILE_WRITE_TABLE_INFO(void* handle)
@@ -82,6 +83,8 @@ void CARDFILE_WRITE_TABLE_INFO(void* handle)
     if (check_handle(handle, kLevelRead) == check_result::kNotOpen)
         return;
     HandleView h(handle);
+    // The routine libraries write the table themselves before this: what the hint knew may be gone.
+    drop_id_hint(h.table_file());
     (void)write_header(h);
 }
 
@@ -109,6 +112,8 @@ uint32_t GET_CARDFILE_IMAGE_FPTR(void* handle, uint32_t picture)
 uint16_t TRANSFER_DOSFILE_DATA(HFILE source, HFILE target, uint32_t count)
 {
     // Status 3 (no buffer) never arises: a 256-byte buffer of our own stands in for a missing block.
+    // The bytes may be a companion table's: no ID hint is trusted after them.
+    drop_all_id_hints();
     constexpr uint16_t kCopied = 1, kWriteFailed = 2, kReadFailed = 4;
     uint16_t paragraphs = 0;
     uint32_t wanted = std::min<uint32_t>(std::max<uint32_t>(count, 1), 65520);

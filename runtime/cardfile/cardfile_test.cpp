@@ -2,6 +2,7 @@
 #include "runtime/cardfile/card_id.h"
 #include "runtime/cardfile/cardfile_fixture.h"
 #include "runtime/cardfile/companion_name.h"
+#include "runtime/cardfile/design_release.h"
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/fault_file_system.h"
@@ -343,6 +344,33 @@ TEST_F(CardfileTest, ModeFiveInstallsTheStoredDesignInTheUnknownCard)
     EXPECT_EQ(get_u32({ unknown + 0x22, 4 }, 0), 0u);
     // A card that is not an unknown card cannot receive the stored design.
     EXPECT_EQ(open(h, 5, "C:\\GAMES.CRD"), 5);
+    TAVDEALLOC(unknown);
+}
+
+TEST_F(CardfileTest, ClosingAnnouncesTheDesignItLoadedAndNoOther)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\GAMES.CRD"), 1);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    std::vector<void*> released;
+    auto record = [](void* design, void* context) { static_cast<std::vector<void*>*>(context)->push_back(design); };
+    set_design_released_listener(record, &released);
+
+    // The program's own card is not the cardfile's to give back.
+    ASSERT_EQ(open(h, 257, "C:\\GAMES.CRD"), 1);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    EXPECT_TRUE(released.empty());
+
+    auto* unknown = static_cast<uint8_t*>(TAVALLOC(0x30));
+    put_u16({ unknown, 2 }, 0, 0x1000);
+    put_u16({ unknown + 4, 2 }, 0, 0x26);
+    uint8_t s = 0;
+    OPEN_CARDFILE(5, h, "C:\\GAMES.CRD", unknown, &s);
+    ASSERT_EQ(s, 1);
+    void* loaded = kernel::near_of(get_u32({ unknown + 0x22, 4 }, 0));
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    EXPECT_EQ(released, std::vector<void*> { loaded });
+    set_design_released_listener(nullptr, nullptr);
     TAVDEALLOC(unknown);
 }
 

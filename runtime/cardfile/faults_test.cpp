@@ -103,7 +103,7 @@ protected:
     void expect_cards(const std::vector<std::pair<int32_t, std::vector<int16_t>>>& expected, const std::string& context)
     {
         void* h = new_handle();
-        ASSERT_EQ(open(h, 257, "C:\\F.CRD"), 1) << context;
+        ASSERT_EQ(open(h, 257, "C:\\F.CRD"), 1) << context << ": " << tav::describe(last_failure().operation());
         uint32_t count = 0, position = 0;
         GET_CARDFILE_INFO(h, &count, &position);
         ASSERT_EQ(count, expected.size()) << context;
@@ -121,7 +121,8 @@ protected:
 TEST_F(FullDiskTest, AddWithAListReportsAFullDiskAndKeepsTheCardsWritten)
 {
     std::set<uint8_t> seen;
-    for (uint64_t room = 0; room < 2 * m_card.length + 64; room += 3) {
+    // The room also has to hold the change's journal, which keeps the bytes the add replaces.
+    for (uint64_t room = 0; room < 2 * m_card.length + 640; room += 7) {
         void* h = two_cards();
         ASSERT_EQ(go(h, 4), 2);
         m_card.set_num(3);
@@ -148,7 +149,7 @@ TEST_F(FullDiskTest, AddWithAListReportsAFullDiskAndKeepsTheCardsWritten)
 TEST_F(FullDiskTest, ReplaceWithAGrownListKeepsTheOldCardWhenItCannotBeWritten)
 {
     std::set<uint8_t> seen;
-    for (uint64_t room = 0; room < 64; room += 2) {
+    for (uint64_t room = 0; room < 640; room += 9) {
         void* h = two_cards();
         ASSERT_EQ(go(h, 3), 1);
         ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
@@ -189,6 +190,55 @@ TEST_F(FullDiskTest, CloseThatCannotWriteTheTableBackLeavesTheCompanionForTheNex
         expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } } }, context);
     }
     EXPECT_EQ(kept, (std::set<bool> { false, true }));
+}
+
+TEST_F(FullDiskTest, CountLeftTooHighByAFailedCloseIsMendedByTheNextTakeover)
+{
+    void* h = two_cards();
+    uint8_t s = 0;
+    {
+        FillingDisk disk(0);
+        kernel::ScopedFileSystem scope(disk);
+        CLOSE_CARDFILE(h, &s);
+    }
+    EXPECT_EQ(s, 1);
+    ASSERT_EQ(header_u16("F.CRD", kHeaderFlags) & kFlagUserCountMask, 1); // the close could not count down
+    ASSERT_TRUE(host_exists("F.~CT"));
+
+    void* next = new_handle();
+    ASSERT_EQ(open(next, 0x0301, "C:\\F.CRD"), 1);
+    EXPECT_EQ(HandleView(next).user_count(), 1); // the one real user
+    ASSERT_EQ(op(CLOSE_CARDFILE, next), 1);
+    EXPECT_EQ(header_u16("F.CRD", kHeaderFlags) & kFlagUserCountMask, 0);
+    EXPECT_FALSE(host_exists("F.~CT"));
+    expect_cards({ { 1, { 1, 1 } }, { 2, { 2, 2, 2 } } }, "after the mended close");
+}
+
+// With the profile's FlushChanges the journal and the files reach the disk in order; a flush that fails
+// then fails the change, which is undone. Without it nothing is flushed.
+TEST_F(CardfileTest, FlushChangesSettingFlushesEveryChange)
+{
+    for (bool flush : { false, true }) {
+        write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base
+            + "/d\n[Cardfiles]\nFlushChanges=" + (flush ? "1" : "0") + "\n");
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 0x0301, flush ? "C:\\FLUSH.CRD" : "C:\\PLAIN.CRD"), 1);
+        kernel::FaultFileSystem faults;
+        kernel::FaultPlan plan;
+        plan.syncs = kernel::FaultTrigger { 1, 1000, EIO };
+        faults.set_plan(plan);
+        uint8_t s = 0;
+        {
+            kernel::ScopedFileSystem scope(faults);
+            m_card.set_num(1);
+            m_card.set_name("one");
+            m_card.set_draws({ 1 });
+            ADD_CARD(h, &s);
+        }
+        EXPECT_EQ(s, flush ? 2 : 1) << "flush " << flush;
+        EXPECT_EQ(HandleView(h).card_count(), flush ? 0u : 1u) << "flush " << flush;
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    }
 }
 
 TEST_F(CardfileTest, FailingLockGivesLockedAndChangesNothing)

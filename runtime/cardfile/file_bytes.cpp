@@ -58,6 +58,9 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (n == 0)
         return MoveResult::Ok;
     uint32_t tail = end > at ? end - at : 0;
+    // Every byte from `at` to the new end changes: the journal keeps them in one piece.
+    if (!io::announce_write(file, at, tail + n))
+        return MoveResult::WriteFailed;
     if (tail > 0) {
         // Claim the room first; the moves below then only overwrite bytes the file already has.
         std::vector<uint8_t> zeros(n, 0);
@@ -85,6 +88,8 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end)
     if (n == 0 || at + n >= end)
         return MoveResult::Ok;
     uint32_t tail = end - (at + n);
+    if (!io::announce_write(file, at, tail))
+        return MoveResult::WriteFailed;
     WorkBuffer buffer(tail, 2 * n);
     if (buffer.empty())
         return MoveResult::NoMemory;

@@ -3,6 +3,7 @@
 #include "runtime/cardfile/cardfile_format.h"
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/le_bytes.h"
+#include "runtime/values/list_format.h"
 #include "runtime/values/value_types.h"
 
 #include "platform/ascii.h"
@@ -16,6 +17,7 @@ namespace cardfile {
 namespace {
 
 namespace type_code = tav::type_code;
+namespace list_format = tav::list_format;
 
 int sign_of(int v) { return (v > 0) - (v < 0); }
 
@@ -83,16 +85,6 @@ int compare_bytes(std::span<const uint8_t> a, std::span<const uint8_t> b)
     return sign_of(r);
 }
 
-uint16_t width_of(uint8_t type)
-{
-    switch (type) {
-    case type_code::kBillion: return 4;
-    case type_code::k32767: return 2;
-    case type_code::kDecimal: return 8;
-    default: return 0;
-    }
-}
-
 // A list field holds the list's image (header and items): number lists compare item by item over the
 // shorter list, a prefix first; text lists compare their text.
 int compare_list(const KeyField& f, std::span<const uint8_t> a, std::span<const uint8_t> b)
@@ -102,11 +94,13 @@ int compare_list(const KeyField& f, std::span<const uint8_t> a, std::span<const 
     auto items_a = a.subspan(kListHeaderSize), items_b = b.subspan(kListHeaderSize);
     if (f.type == type_code::kText)
         return compare_text(items_a, items_b);
-    uint16_t width = width_of(f.type);
+    uint16_t width = tav::number_width(f.type);
     if (width == 0)
         return compare_bytes(a, b);
-    uint32_t count_a = std::min<uint32_t>(get_u16(a, 6), static_cast<uint32_t>(items_a.size() / width));
-    uint32_t count_b = std::min<uint32_t>(get_u16(b, 6), static_cast<uint32_t>(items_b.size() / width));
+    uint32_t count_a
+        = std::min<uint32_t>(get_u16(a, list_format::kCount), static_cast<uint32_t>(items_a.size() / width));
+    uint32_t count_b
+        = std::min<uint32_t>(get_u16(b, list_format::kCount), static_cast<uint32_t>(items_b.size() / width));
     for (uint32_t i = 0; i < std::min(count_a, count_b); ++i) {
         int r = compare_number(
             items_a.subspan(i * width, width), items_b.subspan(i * width, width), f.type == type_code::kDecimal);
@@ -133,7 +127,7 @@ int compare_field(const KeyField& f, std::span<const uint8_t> a, std::span<const
 // The bytes of a detached list's block, from its cell's far pointer, bounded by the block.
 std::span<const uint8_t> detached_block(std::span<const uint8_t> cell)
 {
-    FarPtr far = make_far(get_u16(cell, 4), get_u16(cell, 2));
+    FarPtr far = make_far(get_u16(cell, list_format::kCellBlock + 2), get_u16(cell, list_format::kCellBlock));
     auto* p = static_cast<const uint8_t*>(kernel::near_of(far));
     if (!p)
         return {};
@@ -178,8 +172,8 @@ void build_key(const IndexLayout& layout, std::span<const uint8_t> data_area, st
     for (const KeyField& f : layout.fields) {
         std::span<const uint8_t> source;
         if (f.is_detached()) {
-            if (uint32_t { f.variable } + 10 <= data_area.size())
-                source = detached_block(data_area.subspan(f.variable, 10));
+            if (uint32_t { f.variable } + list_format::kCellSize <= data_area.size())
+                source = detached_block(data_area.subspan(f.variable, list_format::kCellSize));
         } else if (f.variable < data_area.size()) {
             source = data_area.subspan(f.variable);
         }

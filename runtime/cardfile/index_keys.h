@@ -2,6 +2,8 @@
 // comparing keys in index order and finding where a new key belongs.
 #pragma once
 
+#include "runtime/designs/design_format.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,14 +14,14 @@ namespace cardfile {
 
 struct KeyField {
     uint8_t type = 0;
-    uint8_t object_flags = 0;    // 0x40: the variable is a list
-    uint16_t object_options = 0; // 0x0010: the list is detached
+    uint8_t object_flags = 0;    // the object record's flags: cards::design::kListVariable
+    uint16_t object_options = 0; // the object record's options: cards::design::kDetachedList
     uint16_t width = 0;
     uint16_t variable = 0;     // offset in the card's data area
     uint16_t entry_offset = 0; // offset in the index entry
 
-    bool is_list() const { return object_flags & 0x40; }
-    bool is_detached() const { return is_list() && (object_options & 0x0010); }
+    bool is_list() const { return object_flags & cards::design::kListVariable; }
+    bool is_detached() const { return is_list() && (object_options & cards::design::kDetachedList); }
 };
 
 struct IndexLayout {

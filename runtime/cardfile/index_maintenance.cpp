@@ -1,7 +1,8 @@
 // Keeping a cardfile's index files in step with its cards on add, replace and delete. An index that
-// cannot be opened or read is skipped: index maintenance never changes the card operation's status.
+// cannot be opened or read is skipped; one that cannot be written fails the change, undone whole.
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/companion_name.h"
 #include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/index_format.h"
@@ -26,6 +27,9 @@ public:
         if (!file)
             return std::nullopt;
         OpenIndex index(*file);
+        // The index changes with the card: the change's journal keeps its bytes too.
+        if (ChangeJournal* change = ChangeJournal::active())
+            change->watch(*file, path);
         std::array<uint8_t, kIndexHeaderSize> header {};
         if (!io::read_all(*file, 0, header))
             return std::nullopt;
@@ -49,8 +53,11 @@ public:
     }
     ~OpenIndex()
     {
-        if (m_file)
-            io::close(m_file);
+        if (!m_file)
+            return;
+        if (ChangeJournal* change = ChangeJournal::active())
+            change->unwatch(m_file);
+        io::close(m_file);
     }
     OpenIndex(const OpenIndex&) = delete;
     OpenIndex& operator=(const OpenIndex&) = delete;
@@ -84,7 +91,7 @@ public:
         return std::nullopt;
     }
 
-    void add(std::span<const uint8_t> key, uint32_t count)
+    tav::Status add(std::span<const uint8_t> key, uint32_t count)
     {
         std::map<uint32_t, std::vector<uint8_t>> cache;
         bool failed = false;
@@ -102,14 +109,15 @@ public:
         bool equal = false;
         uint32_t point = insertion_point(m_layout, count, entry_at, key, &equal);
         if (failed || (equal && !m_layout.equal_keys_allowed()))
-            return;
-        if (insert_bytes(m_file, entry_offset(point), key, entry_offset(count)) == MoveResult::Ok)
-            m_length = std::max(m_length, entry_offset(count + 1));
+            return {};
+        TRY_STATUS(status_of(insert_bytes(m_file, entry_offset(point), key, entry_offset(count))));
+        m_length = std::max(m_length, entry_offset(count + 1));
+        return {};
     }
 
-    bool remove(uint32_t at, uint32_t count)
+    tav::Status remove(uint32_t at, uint32_t count)
     {
-        return remove_bytes(m_file, entry_offset(at), m_layout.entry_size, entry_offset(count)) == MoveResult::Ok;
+        return status_of(remove_bytes(m_file, entry_offset(at), m_layout.entry_size, entry_offset(count)));
     }
 
 private:
@@ -158,17 +166,18 @@ std::vector<uint8_t> key_of(HandleView& h, const OpenIndex& index, std::span<con
 
 } // namespace
 
-void index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before)
+tav::Status index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before)
 {
     for (const std::string& path : index_paths(h)) {
         auto index = OpenIndex::open(path);
         if (!index)
             continue;
-        index->add(key_of(h, *index, card_entry), index->entries(entries_before));
+        TRY_STATUS(index->add(key_of(h, *index, card_entry), index->entries(entries_before)));
     }
+    return {};
 }
 
-void index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries)
+tav::Status index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries)
 {
     for (const std::string& path : index_paths(h)) {
         auto index = OpenIndex::open(path);
@@ -183,15 +192,15 @@ void index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint
                 continue;
             if (compare_entry(index->layout(), old, key) == 0)
                 continue;
-            if (!index->remove(*at, count))
-                continue;
+            TRY_STATUS(index->remove(*at, count));
             --count;
         }
-        index->add(key, count);
+        TRY_STATUS(index->add(key, count));
     }
+    return {};
 }
 
-void index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries)
+tav::Status index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries)
 {
     for (const std::string& path : index_paths(h)) {
         auto index = OpenIndex::open(path);
@@ -199,8 +208,9 @@ void index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t
             continue;
         uint32_t count = index->entries(entries);
         if (auto at = index->find_id(card_id, count))
-            (void)index->remove(*at, count);
+            TRY_STATUS(index->remove(*at, count));
     }
+    return {};
 }
 
 } // namespace cardfile

@@ -1,6 +1,9 @@
 #include "runtime/cardfile/old_design_conversion.h"
 
 #include "runtime/cardfile/le_bytes.h"
+#include "runtime/cardfile/old_design_format.h"
+
+#include "runtime/designs/design_format.h"
 
 #include <cstring>
 #include <vector>
@@ -9,9 +12,12 @@ namespace cardfile {
 
 namespace {
 
-constexpr uint32_t kDesignHeader = 0x20;
-constexpr uint32_t kObjectSize = 0x30;
-constexpr uint16_t kLineUnit = 154;
+namespace header = cards::design;
+namespace object = cards::design::object;
+using namespace old_design;
+
+constexpr uint32_t kDesignHeader = cards::design::kHeaderSize;
+constexpr uint32_t kObjectSize = cards::design::kObjectSize;
 
 // Reads and writes of the design being converted, each checked against the block. A design from a
 // file may say anything about its own offsets, so one failed check spoils the whole conversion.
@@ -81,9 +87,9 @@ void widen_positions(DesignBytes& d, uint32_t at)
 uint32_t binding_list_end(DesignBytes& d, uint32_t start)
 {
     uint32_t at = start;
-    while (!d.failed() && d.u16(at) != 0xFFFF) {
-        uint16_t length = d.u16(at + 2);
-        if (length < 4) {
+    while (!d.failed() && d.u16(at) != cards::design::kBindingListEnd) {
+        uint16_t length = d.u16(at + cards::design::binding::kLength);
+        if (length < cards::design::binding::kTarget) {
             d.fits(d.size(), 1); // a binding that does not advance would loop forever
             break;
         }
@@ -100,47 +106,49 @@ void convert_objects(DesignBytes& d, uint32_t display_list)
         if (!d.fits(rec, kObjectSize))
             return;
         uint8_t type = d.u8(rec);
-        uint16_t old_w0a = d.u16(rec + 0x0A);
-        uint16_t old_w0c = d.u16(rec + 0x0C);
-        uint8_t old_b8 = d.u8(rec + 8);
+        uint16_t old_w0a = d.u16(rec + kObjectOldWord0A);
+        uint16_t old_w0c = d.u16(rec + kObjectOldWord0C);
+        uint8_t old_b8 = d.u8(rec + kObjectTextLength);
 
-        uint16_t options = static_cast<uint16_t>(d.u16(rec + 2) & 0x0007);
-        uint8_t flags = d.u8(rec + 1);
-        if (type == 3 || ((flags & 0x80) && (options & 0x0002))) {
-            uint16_t y = d.u16(rec + 8);
-            d.set_u16(rec + 8, static_cast<uint16_t>((y >> 3) * kLineUnit + (y & 7) * 19));
-            options = static_cast<uint16_t>((options | 0x0200) & ~0x0002);
+        uint16_t options = static_cast<uint16_t>(d.u16(rec + object::kOptions) & kOldOptionsKept);
+        uint8_t flags = d.u8(rec + object::kFlags);
+        if (type == header::kPicture || ((flags & kOldFlagLineY) && (options & header::kDropDown))) {
+            uint16_t y = d.u16(rec + kObjectOldY);
+            d.set_u16(rec + object::kY, static_cast<uint16_t>((y >> 3) * kLineUnit + (y & 7) * kLineRow));
+            options = static_cast<uint16_t>((options | header::kPixelHeight) & ~header::kDropDown);
         } else {
-            widen_positions(d, rec + 6);
+            widen_positions(d, rec + kObjectPositions);
         }
 
-        if (type == 13 || type == 12) {
-            options |= 0x0008;
-            if (flags & 0x08) {
-                d.set_u8(rec + 1, static_cast<uint8_t>((flags & ~0x03) | 0x02));
-            } else if ((options & 0x0006) == 0x0006) {
-                d.set_u16(rec + 0x0E, 0);
-                options = static_cast<uint16_t>((options | 0x0010) & ~0x0002);
+        if (type == header::kPushButton || type == header::kCardLink) {
+            options |= header::kEnterEnds;
+            if (flags & header::kFlag08) {
+                d.set_u8(rec + object::kFlags, static_cast<uint8_t>((flags & ~header::kStateMask) | 0x02));
+            } else if ((options & (header::kDropDown | header::kShownAsList))
+                == (header::kDropDown | header::kShownAsList)) {
+                d.set_u16(rec + object::kExtra, 0);
+                options = static_cast<uint16_t>((options | header::kDetachedList) & ~header::kDropDown);
             } else {
-                uint32_t entry = display_list + d.u16(rec + 0x0E);
-                d.set_u8(entry + 1, static_cast<uint8_t>(d.u8(entry + 1) | 0x01));
+                uint32_t entry = display_list + d.u16(rec + object::kExtra);
+                d.set_u8(entry + kEntryFlags, static_cast<uint8_t>(d.u8(entry + kEntryFlags) | kEntryHasWordPositions));
             }
-        } else if (type == 11) {
-            d.set_u16(rec + 0x2C, old_w0c);
-            uint32_t entry = display_list + d.u16(rec + 0x0E);
-            d.set_u16(entry + 4, old_w0a);
-            d.set_u8(entry + 1, static_cast<uint8_t>(d.u8(entry + 1) | 0x02));
-        } else if (type == 7) {
-            d.set_u8(rec + 1, static_cast<uint8_t>((d.u8(rec + 1) | 0x10) & ~0x20));
-            d.set_u16(rec + 0x0E, 0);
+        } else if (type == header::kCheckBoxGroup) {
+            d.set_u16(rec + object::kKindWord, old_w0c);
+            uint32_t entry = display_list + d.u16(rec + object::kExtra);
+            d.set_u16(entry + kEntryGroupWord, old_w0a);
+            d.set_u8(entry + kEntryFlags, static_cast<uint8_t>(d.u8(entry + kEntryFlags) | kEntryIsLabel));
+        } else if (type == header::kText) {
+            d.set_u8(rec + object::kFlags,
+                static_cast<uint8_t>((d.u8(rec + object::kFlags) | header::kCheckBoxes) & ~header::kInitialValue));
+            d.set_u16(rec + object::kExtra, 0);
             uint16_t length = static_cast<uint16_t>(old_b8 + 1);
-            if (d.u8(rec + 1) & 0x40)
-                length = static_cast<uint16_t>(length * d.u16(rec + 0x2E));
-            d.set_u16(rec + 0x2C, length);
+            if (d.u8(rec + object::kFlags) & header::kListVariable)
+                length = static_cast<uint16_t>(length * d.u16(rec + object::kCapacity));
+            d.set_u16(rec + object::kKindWord, length);
         } else {
-            d.set_u16(rec + 0x2C, old_w0a);
+            d.set_u16(rec + object::kKindWord, old_w0a);
         }
-        d.set_u16(rec + 2, options);
+        d.set_u16(rec + object::kOptions, options);
     }
 }
 
@@ -148,18 +156,18 @@ void convert_objects(DesignBytes& d, uint32_t display_list)
 // display list's old start is preceded by the list's 0xFFFF end word, which moves with it.
 void close_binding_gap(DesignBytes& d)
 {
-    uint32_t bindings = d.u16(0x0A);
-    uint32_t display = d.u16(0x08);
-    uint32_t design_end = d.u16(0x06);
+    uint32_t bindings = d.u16(header::kBindingOffset);
+    uint32_t display = d.u16(header::kDisplayOffset);
+    uint32_t design_end = d.u16(header::kDataOffset);
     uint32_t entries_end = binding_list_end(d, bindings);
     if (d.failed() || display < 2 || display - 2 <= entries_end || design_end < display)
         return;
     uint32_t distance = display - 2 - entries_end;
     d.move(entries_end, display - 2, design_end - (display - 2));
     d.zero(design_end - distance, distance);
-    d.add_u16(0x04, -static_cast<int32_t>(distance));
-    d.add_u16(0x06, -static_cast<int32_t>(distance));
-    d.add_u16(0x08, -static_cast<int32_t>(distance));
+    d.add_u16(header::kTotalSize, -static_cast<int32_t>(distance));
+    d.add_u16(header::kDataOffset, -static_cast<int32_t>(distance));
+    d.add_u16(header::kDisplayOffset, -static_cast<int32_t>(distance));
 }
 
 // Turns a label text that starts at `from` into one at `from - 2`: carriage returns (and tabs, for which
@@ -184,39 +192,41 @@ void shift_label_text(DesignBytes& d, uint32_t from, uint32_t entry_end)
 
 void convert_display_entries(DesignBytes& d)
 {
-    uint32_t entries = static_cast<uint32_t>(d.u8(2) > d.u8(3) ? d.u8(2) - d.u8(3) : 0);
-    uint32_t entry = d.u16(0x08);
+    uint8_t all = d.u8(header::kEntryCount), objects = d.u8(header::kObjectCount);
+    uint32_t entries = static_cast<uint32_t>(all > objects ? all - objects : 0);
+    uint32_t entry = d.u16(header::kDisplayOffset);
     for (uint32_t n = 0; n < entries && !d.failed(); ++n) {
         uint8_t type = d.u8(entry);
-        uint8_t flags = d.u8(entry + 1);
-        uint16_t length = d.u16(entry + 2);
-        if (length < 4 || !d.fits(entry, length))
+        uint8_t flags = d.u8(entry + kEntryFlags);
+        uint16_t length = d.u16(entry + kEntryLength);
+        if (length < kEntryPositions || !d.fits(entry, length))
             return;
-        if (type == 1) {
-            d.set_u8(entry + 1, static_cast<uint8_t>(flags | 0x10));
-        } else if (!(flags & 0x01)) {
-            uint32_t design_end = d.u16(0x06);
-            uint32_t at = entry + 8;
+        if (type == kEntryTypeText) {
+            d.set_u8(entry + kEntryFlags, static_cast<uint8_t>(flags | 0x10));
+        } else if (!(flags & kEntryHasWordPositions)) {
+            uint32_t design_end = d.u16(header::kDataOffset);
+            uint32_t at = entry + kEntryOldEnd;
             if (at > design_end || !d.fits(design_end, 4))
                 return;
             d.move(at + 4, at, design_end - at);
             d.zero(at, 4);
-            d.add_u16(0x04, 4);
-            d.add_u16(0x06, 4);
-            uint32_t count = d.u8(3);
-            uint32_t display_list = d.u16(0x08);
+            d.add_u16(header::kTotalSize, 4);
+            d.add_u16(header::kDataOffset, 4);
+            uint32_t count = d.u8(header::kObjectCount);
+            uint32_t display_list = d.u16(header::kDisplayOffset);
             for (uint32_t i = 1; i < count; ++i) {
                 uint32_t rec = kDesignHeader + kObjectSize * i;
                 uint8_t kind = d.u8(rec);
-                if ((kind == 11 || kind == 12 || kind == 13) && !(d.u16(rec + 2) & 0x0010)
-                    && display_list + d.u16(rec + 0x0E) > entry)
-                    d.add_u16(rec + 0x0E, 4);
+                if ((kind == header::kCheckBoxGroup || kind == header::kCardLink || kind == header::kPushButton)
+                    && !(d.u16(rec + object::kOptions) & header::kDetachedList)
+                    && display_list + d.u16(rec + object::kExtra) > entry)
+                    d.add_u16(rec + object::kExtra, 4);
             }
-            widen_positions(d, entry + 4);
+            widen_positions(d, entry + kEntryPositions);
             length = static_cast<uint16_t>(length + 4);
-            d.set_u16(entry + 2, length);
-            if (flags & 0x02)
-                shift_label_text(d, entry + 0x0E, entry + length);
+            d.set_u16(entry + kEntryLength, length);
+            if (flags & kEntryIsLabel)
+                shift_label_text(d, entry + kEntryLabelText, entry + length);
         }
         entry += length;
     }
@@ -227,46 +237,47 @@ void convert_display_entries(DesignBytes& d)
 bool convert_old_design(std::span<uint8_t> block)
 {
     DesignBytes d(block);
-    uint32_t stored_end = d.u16(0x06);
-    if (d.failed() || stored_end < kDesignHeader || d.u16(0x08) > stored_end || d.u16(0x0A) > stored_end
+    uint32_t stored_end = d.u16(header::kDataOffset);
+    if (d.failed() || stored_end < kDesignHeader || d.u16(header::kDisplayOffset) > stored_end
+        || d.u16(header::kBindingOffset) > stored_end
         || !d.fits(kDesignHeader + kObjectSize, stored_end - kDesignHeader))
         return false;
 
     // 1. Room for the card's own record.
     d.move(kDesignHeader + kObjectSize, kDesignHeader, stored_end - kDesignHeader);
-    d.set_u8(2, static_cast<uint8_t>(d.u8(2) + 1));
-    d.set_u8(3, static_cast<uint8_t>(d.u8(3) + 1));
-    for (uint32_t field : { 0x04u, 0x06u, 0x08u, 0x0Au })
-        d.add_u16(field, kObjectSize);
+    d.set_u8(header::kEntryCount, static_cast<uint8_t>(d.u8(header::kEntryCount) + 1));
+    d.set_u8(header::kObjectCount, static_cast<uint8_t>(d.u8(header::kObjectCount) + 1));
+    for (size_t field : { header::kTotalSize, header::kDataOffset, header::kDisplayOffset, header::kBindingOffset })
+        d.add_u16(static_cast<uint32_t>(field), kObjectSize);
 
     // 2. The card record, its size from the header's coarse bytes.
     d.zero(kDesignHeader, kObjectSize);
-    d.set_u8(kDesignHeader, 32);
-    d.set_u8(kDesignHeader + 1, 2);
-    d.set_u16(kDesignHeader + 6, static_cast<uint16_t>(d.u8(0x0E) * 8));
-    d.set_u16(kDesignHeader + 8, static_cast<uint16_t>(d.u8(0x0F) * kLineUnit));
+    d.set_u8(kDesignHeader + object::kKind, header::kCardRecord);
+    d.set_u8(kDesignHeader + header::card_record::kState, header::card_record::kNoChildWindow);
+    d.set_u16(kDesignHeader + header::card_record::kWidth, static_cast<uint16_t>(d.u8(kCardWidthEighths) * 8));
+    d.set_u16(kDesignHeader + header::card_record::kHeight, static_cast<uint16_t>(d.u8(kCardHeightLines) * kLineUnit));
 
     // 3. Event bindings of type 0x1E name their object by design offset, which moved.
-    uint32_t at = d.u16(0x0A);
-    while (!d.failed() && d.u16(at) != 0xFFFF) {
-        uint16_t length = d.u16(at + 2);
-        if (length < 4)
+    uint32_t at = d.u16(header::kBindingOffset);
+    while (!d.failed() && d.u16(at) != header::kBindingListEnd) {
+        uint16_t length = d.u16(at + header::binding::kLength);
+        if (length < header::binding::kTarget)
             return false;
-        if (d.u8(at) == 0x1E)
-            d.add_u16(at + 4, kObjectSize);
+        if (d.u8(at + header::binding::kType) == kEventByObjectOffset)
+            d.add_u16(at + header::binding::kTarget, kObjectSize);
         at += length;
     }
 
     // 4. to 7.
-    convert_objects(d, d.u16(0x08));
+    convert_objects(d, d.u16(header::kDisplayOffset));
     close_binding_gap(d);
     convert_display_entries(d);
-    d.set_u16(0, static_cast<uint16_t>((d.u16(0) & 0x1777) | 0x0180));
+    d.set_u16(header::kFlags, static_cast<uint16_t>((d.u16(header::kFlags) & kCardFlagsKept) | kCardFlagsConverted));
 
-    uint32_t total = d.u16(0x04);
-    uint32_t design_end = d.u16(0x06);
-    if (d.failed() || design_end > total || total > block.size() || d.u16(0x08) > design_end
-        || d.u16(0x0A) > design_end)
+    uint32_t total = d.u16(header::kTotalSize);
+    uint32_t design_end = d.u16(header::kDataOffset);
+    if (d.failed() || design_end > total || total > block.size() || d.u16(header::kDisplayOffset) > design_end
+        || d.u16(header::kBindingOffset) > design_end)
         return false;
     return true;
 }

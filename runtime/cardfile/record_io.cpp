@@ -2,6 +2,7 @@
 // back, in mapped mode through the stored design.
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/cardfile_locks.h"
 #include "runtime/cardfile/file_bytes.h"
 
 #include "platform/kernel/segments.h"
@@ -100,13 +101,15 @@ void copy_mapped(const cards::CardDesign& stored, const cards::CardDesign& progr
 }
 
 // Saves one detached list into a stored-list entry and puts the entry's number into its cell.
-uint8_t save_list(HandleView& h, const DetachedList& list, Rewrite kind, bool& layout_changed)
+tav::Status save_list(HandleView& h, const DetachedList& list, Rewrite kind)
 {
+    using tav::Operation;
+    using tav::Status;
     std::span<uint8_t> block = block_of_cell(list.cell);
     uint16_t used = block.size() >= kListHeaderSize ? get_u16(block, cards::list_header::kUsedBytes) : 0;
     if (block.size() < kListHeaderSize || used == 0) {
         put_u32(list.cell, cards::list_cell::kStoredList, 0);
-        return card_status::kDone;
+        return {};
     }
     uint32_t length = std::min<uint32_t>(stored_list_length(used), static_cast<uint32_t>(block.size()));
     auto bytes = block.first(length);
@@ -117,34 +120,34 @@ uint8_t save_list(HandleView& h, const DetachedList& list, Rewrite kind, bool& l
         std::array<uint8_t, kListEntrySize> entry {};
         uint32_t at = list_entry_offset(counts, number);
         if (io::read_all(h.table_file(), at, entry) && get_u32(entry, kListEntryRoom) >= length) {
+            // A stored list is written over only where the record area holds it.
+            if (!inside_record_area(h, get_u32(entry, kListEntryOffset), length))
+                return Status::damaged(Operation::CheckCompanion);
             if (!io::write_all(h.file(), get_u32(entry, kListEntryOffset), bytes))
-                return card_status::kWriteFailed;
+                return Status::last_dos(Operation::WriteFile, nullptr);
             put_u32(entry, kListEntryLength, length);
             if (!io::write_all(h.table_file(), at, entry))
-                return card_status::kWriteFailed;
-            return card_status::kDone;
+                return Status::last_dos(Operation::WriteFile, nullptr);
+            return {};
         }
     }
 
     // A new entry at the end of the stored-list entries; the list goes where the table area starts.
     uint32_t offset = h.table_offset();
     if (!io::write_all(h.file(), offset, bytes))
-        return card_status::kWriteFailed;
+        return Status::last_dos(Operation::WriteFile, nullptr);
     auto end = companion_end(h);
     if (!end)
-        return card_status::kOtherFailure;
+        return Status::last_dos(Operation::ReadFile, nullptr);
     std::array<uint8_t, kListEntrySize> entry {};
     put_u32(entry, kListEntryOffset, offset);
     put_u32(entry, kListEntryRoom, length);
     put_u32(entry, kListEntryLength, length);
-    MoveResult moved = insert_bytes(h.table_file(), password_block_offset(counts), entry, *end);
-    if (moved != MoveResult::Ok)
-        return card_status_of(moved);
+    TRY_STATUS(status_of(insert_bytes(h.table_file(), password_block_offset(counts), entry, *end)));
     h.set_table_offset(offset + length);
     h.set_list_count(counts.lists + 1);
-    layout_changed = true;
     put_u32(list.cell, cards::list_cell::kStoredList, counts.lists + 1);
-    return card_status::kDone;
+    return {};
 }
 
 // Loads a detached list from the stored-list entry its cell names (the number read with the record).
@@ -159,9 +162,10 @@ void load_list(HandleView& h, const DetachedList& list)
     if (!have_entry) {
         // An empty list (or an entry the table does not hold): the header and first data word are
         // cleared, the capacity word kept.
-        if (block.size() >= 18) {
+        constexpr uint32_t kHeaderAndFirstWord = kListHeaderSize + 2;
+        if (block.size() >= kHeaderAndFirstWord) {
             uint16_t capacity = get_u16(block, cards::list_header::kCapacity);
-            std::fill_n(block.begin(), 18, 0);
+            std::fill_n(block.begin(), kHeaderAndFirstWord, 0);
             put_u16(block, cards::list_header::kCapacity, capacity);
         }
         return;
@@ -192,12 +196,14 @@ bool read_record_bytes(HandleView& h, uint32_t offset, const cards::CardDesign& 
     if (area.size() < length)
         return false;
     auto lists = detached_lists(design);
-    std::vector<std::array<uint8_t, 6>> cells(lists.size());
+    // The cell's flags and block pointer: the bytes before its stored-list number.
+    constexpr size_t kKept = cards::list_cell::kStoredList;
+    std::vector<std::array<uint8_t, kKept>> cells(lists.size());
     for (size_t i = 0; i < lists.size(); ++i)
-        std::copy_n(lists[i].cell.begin(), 6, cells[i].begin());
+        std::copy_n(lists[i].cell.begin(), kKept, cells[i].begin());
     bool ok = io::read_all(h.file(), offset, area.first(length));
     for (size_t i = 0; i < lists.size(); ++i)
-        std::copy_n(cells[i].begin(), 6, lists[i].cell.begin());
+        std::copy_n(cells[i].begin(), kKept, lists[i].cell.begin());
     if (!ok)
         return false;
     for (const DetachedList& list : lists)
@@ -218,6 +224,20 @@ std::optional<cards::CardDesign> record_design(const HandleView& h)
 std::optional<cards::CardDesign> program_design(const HandleView& h)
 {
     return cards::CardDesign::of(kernel::near_of(h.design()));
+}
+
+uint32_t stored_lists_length(const HandleView& h)
+{
+    auto design = record_design(h);
+    if (!design)
+        return 0;
+    uint32_t total = 0;
+    for (const DetachedList& list : detached_lists(*design)) {
+        std::span<uint8_t> block = block_of_cell(list.cell);
+        if (block.size() >= kListHeaderSize)
+            total += stored_list_length(get_u16(block, cards::list_header::kUsedBytes));
+    }
+    return total;
 }
 
 uint32_t record_length(const cards::CardDesign& design)
@@ -246,37 +266,36 @@ std::optional<uint32_t> companion_end(HandleView& h)
     return end + kIndexCountSize + kIndexDescriptorSize * get_u16(ni, 0);
 }
 
-uint8_t write_card_record(HandleView& h, uint32_t offset, Rewrite kind, bool& layout_changed)
+tav::Status write_card_record(HandleView& h, uint32_t offset, Rewrite kind)
 {
+    using tav::Operation;
+    using tav::Status;
     auto design = record_design(h);
     if (!design)
-        return card_status::kOtherFailure;
+        return Status::damaged(Operation::CheckDesign);
     if (h.has(kUserMapped)) {
         auto program = program_design(h);
         if (!program)
-            return card_status::kOtherFailure;
+            return Status::damaged(Operation::CheckDesign);
         if (kind == Rewrite::Replace) {
             if (!read_record_bytes(h, offset, *design))
-                return card_status::kOtherFailure;
+                return Status::last_dos(Operation::ReadFile, nullptr);
         } else {
             tav::clear_card(*design);
         }
         copy_mapped(*design, *program, Direction::ProgramToStored);
     }
-    for (const DetachedList& list : detached_lists(*design)) {
-        uint8_t status = save_list(h, list, kind, layout_changed);
-        if (status != card_status::kDone)
-            return status;
-    }
+    for (const DetachedList& list : detached_lists(*design))
+        TRY_STATUS(save_list(h, list, kind));
     // The lists may have moved the table offset; an added record goes after them.
     if (kind == Rewrite::Add)
         offset = h.table_offset();
     uint32_t length = record_length(*design);
     if (design->data_area().size() < length)
-        return card_status::kOtherFailure;
+        return Status::damaged(Operation::CheckDesign);
     if (!io::write_all(h.file(), offset, design->data_area().first(length)))
-        return card_status::kWriteFailed;
-    return card_status::kDone;
+        return Status::last_dos(Operation::WriteFile, nullptr);
+    return {};
 }
 
 uint8_t read_card_record(HandleView& h, uint32_t offset)

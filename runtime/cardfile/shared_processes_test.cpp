@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -43,8 +46,12 @@ TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
     for (FILE* p : pipes) {
         char kind = 0;
         int32_t num = 0;
-        while (std::fscanf(p, " %c %d", &kind, &num) == 2)
-            (kind == 'A' ? static_cast<void>(added.insert(num)) : static_cast<void>(deleted.insert(num)));
+        while (std::fscanf(p, " %c %d", &kind, &num) == 2) {
+            if (kind == 'A')
+                added.insert(num);
+            else if (kind == 'D')
+                deleted.insert(num);
+        }
         int status = ::pclose(p);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a worker reported a failure";
     }
@@ -76,6 +83,190 @@ TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
     EXPECT_EQ(count, added.size() - deleted.size());
 }
 
+// A worker started with its output on a pipe, so that it can be killed and its reports read.
+struct Worker {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+
+    Worker(const std::string& cardfile, int number, int operations, int seed)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::string program = worker_program();
+            std::string n = std::to_string(number), ops = std::to_string(operations), s = std::to_string(seed);
+            ::execl(program.c_str(), program.c_str(), cardfile.c_str(), n.c_str(), ops.c_str(), s.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out = ::fdopen(fds[0], "r");
+    }
+
+    // The worker's reports: what it was told it added and deleted, and the change it had begun last.
+    struct Reports {
+        std::set<int32_t> added, deleted;
+        char begun = 0;
+        int32_t begun_num = 0;
+    };
+    Reports read_reports()
+    {
+        Reports r;
+        char kind = 0;
+        int32_t num = 0;
+        while (out && std::fscanf(out, " %c %d", &kind, &num) == 2) {
+            if (kind == 'A')
+                r.added.insert(num);
+            else if (kind == 'D')
+                r.deleted.insert(num);
+            r.begun = kind;
+            r.begun_num = num;
+        }
+        if (out)
+            std::fclose(out);
+        out = nullptr;
+        return r;
+    }
+    int wait_status()
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
+{
+    std::mt19937 random(20261213);
+    int cut_short = 0;
+    for (int trial = 0; trial < 32; ++trial) {
+        std::string context = "trial " + std::to_string(trial);
+        std::error_code ignored;
+        std::filesystem::remove(host("KILL.CRD"), ignored);
+        std::filesystem::remove(host("KILL.~CT"), ignored);
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 257, "C:\\KILL.CRD"), 1);
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+
+        Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
+        Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
+        ASSERT_GT(victim.pid, 0);
+        ASSERT_GT(survivor.pid, 0);
+        ::usleep(static_cast<useconds_t>(20000 + random() % 100000));
+        ::kill(victim.pid, SIGKILL);
+        auto killed = victim.read_reports();
+        int victim_status = victim.wait_status();
+        EXPECT_TRUE(WIFSIGNALED(victim_status)) << context << ": the victim ended before it was killed";
+        auto alive = survivor.read_reports();
+        int survivor_status = survivor.wait_status();
+        EXPECT_TRUE(WIFEXITED(survivor_status) && WEXITSTATUS(survivor_status) == 0)
+            << context << ": the survivor met an error";
+
+        ASSERT_EQ(open(h, 0x0301, "C:\\KILL.CRD"), 1) << context;
+        std::map<int32_t, int> found;
+        uint32_t count = 0, position = 0;
+        GET_CARDFILE_INFO(h, &count, &position);
+        for (uint32_t n = 1; n <= count; ++n) {
+            ASSERT_EQ(go(h, 5, n), 1);
+            ASSERT_EQ(op(RETRIEVE_CARD, h), 1) << context;
+            int32_t num = m_card.get_num();
+            EXPECT_EQ(m_card.get_name(), "card-" + std::to_string(num)) << context << ": card " << n << " damaged";
+            auto draws = m_card.get_draws();
+            if (!draws.empty())
+                EXPECT_EQ(draws[0], num % 1000) << context << ": card " << n << " has a damaged list";
+            ++found[num];
+        }
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+        EXPECT_FALSE(host_exists("KILL.~CT")) << context << ": the last close left the companion";
+        EXPECT_EQ(header_u16("KILL.CRD", kHeaderFlags) & kFlagUserCountMask, 0) << context;
+
+        // Every card reported added and not reported deleted is there once; the only other cards are the
+        // victim's add that was cut short, and the only missing one its delete that was cut short.
+        for (auto* reports : { &killed, &alive }) {
+            for (int32_t num : reports->added) {
+                bool deleting = reports == &killed && killed.begun == 'd' && killed.begun_num == num;
+                if (reports->deleted.count(num))
+                    EXPECT_EQ(found.count(num), 0u) << context << ": " << num << " was deleted";
+                else if (!deleting)
+                    EXPECT_EQ(found[num], 1) << context << ": " << num << " was reported added";
+            }
+        }
+        for (auto [num, times] : found) {
+            EXPECT_EQ(times, 1) << context << ": " << num << " twice";
+            bool reported = killed.added.count(num) || alive.added.count(num);
+            bool cut = killed.begun == 'a' && killed.begun_num == num;
+            EXPECT_TRUE(reported || cut) << context << ": " << num << " was never reported";
+        }
+        if ((killed.begun == 'a' && !killed.added.count(killed.begun_num)) || killed.begun == 'd')
+            ++cut_short;
+    }
+    // The kills met changes in flight: the sweep tested what it is meant to.
+    EXPECT_GT(cut_short, 0);
+}
+
+// Going to a card by ID uses a hint of where each ID stood; another process that deletes, moves and adds
+// cards between two calls, and adds a card under a forced copy of an existing ID, never makes it land on
+// a wrong card.
+TEST_F(CardfileTest, GoToByIdFollowsAnotherProcessesChanges)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0301, "C:\\IDS.CRD"), 1);
+    std::map<int32_t, std::array<uint8_t, 8>> ids;
+    for (int32_t num = 1; num <= 20; ++num) {
+        ASSERT_EQ(go(h, 4), 2);
+        GET_NEXT_CARD_ID(h, ids[num].data());
+        ASSERT_EQ(add(h, num, "card"), 1);
+    }
+    auto landed_on = [&](const std::array<uint8_t, 8>& id) -> int32_t {
+        uint32_t position = 0;
+        if (go(h, 6, reinterpret_cast<uintptr_t>(id.data()), &position) != 1)
+            return 0;
+        return op(RETRIEVE_CARD, h) == 1 ? m_card.get_num() : -1;
+    };
+    for (auto& [num, id] : ids)
+        ASSERT_EQ(landed_on(id), num);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void* other = TAVALLOC(kHandleSize);
+        uint8_t s = 0, ok = 1;
+        OPEN_CARDFILE(0x0301, other, "C:\\IDS.CRD", m_card.card, &s);
+        ok &= s == 1;
+        uint32_t p = 0;
+        GOTO_CARDFILE_CARD(5, other, 4, &p, &s); // card 4 goes: the cards after it move down
+        DELETE_CARD(other, &s);
+        ok &= s == 1;
+        // A new first card under card 10's ID moves every card up again: card 10 is back where it
+        // was, and its entry there still holds its ID, but it is no longer the first card with it.
+        GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
+        std::copy(ids[10].begin(), ids[10].end(), HandleView(other).next_id().begin());
+        m_card.set_num(110);
+        ADD_CARD(other, &s);
+        ok &= s == 1;
+        GOTO_CARDFILE_CARD(4, other, 0, &p, &s);
+        m_card.set_num(100);
+        ADD_CARD(other, &s);
+        ok &= s == 1;
+        CLOSE_CARDFILE(other, &s);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Card 10's ID first, while the hint made before the changes would still confirm its old place.
+    EXPECT_EQ(landed_on(ids[10]), 110);
+    for (auto& [num, id] : ids) {
+        int32_t expected = num == 4 ? 0 : num == 10 ? 110 : num;
+        EXPECT_EQ(landed_on(id), expected) << "the card numbered " << num;
+    }
+}
+
 TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
 {
     void* h = new_handle();
@@ -103,15 +294,17 @@ TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
     EXPECT_EQ(header_u16("DIED.CRD", kHeaderFlags) & kFlagUserCountMask, 1);
 
     ASSERT_EQ(open(h, 0x0301, "C:\\DIED.CRD"), 1);
-    EXPECT_EQ(HandleView(h).user_count(), 2);
+    // The dead user no longer counts: the takeover mends the count to the users really there.
+    EXPECT_EQ(HandleView(h).user_count(), 1);
     EXPECT_EQ(HandleView(h).card_count(), 2u);
     ASSERT_EQ(go(h, 3), 1); // the child added at its position 0
     ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
     EXPECT_EQ(m_card.get_name(), "by the dead");
     EXPECT_EQ(m_card.get_draws(), (std::vector<int16_t> { 2 }));
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
-    // The dead user's count stays, so the companion stays and keeps the cards for the next opener.
-    EXPECT_TRUE(host_exists("DIED.~CT"));
+    // The last real user's close brings the dead user's card into the cardfile and removes the companion.
+    EXPECT_FALSE(host_exists("DIED.~CT"));
+    EXPECT_EQ(header_u16("DIED.CRD", kHeaderFlags) & kFlagUserCountMask, 0);
     EXPECT_EQ(header_u32("DIED.CRD", kHeaderCardCount), 2u);
 }
 

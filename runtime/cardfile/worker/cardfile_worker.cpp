@@ -3,8 +3,10 @@
 // Opens a cardfile in shared mode and adds, replaces, deletes and retrieves cards among other workers.
 // Every card it adds carries its own number in Num, a name made from that number and a list whose first
 // item is the number's last three digits, so that any reader can tell a whole card from a damaged one.
-// It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, and
-// ends with 0 when every card it read was whole and every operation reported what was expected.
+// It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, each
+// line on its way at once, and before each add or delete "a <num>" or "d <num>", so that whoever kills
+// it knows which change may have been cut short. It ends with 0 when every card it read was whole and
+// every operation reported what was expected.
 #include "runtime/cardfile/le_bytes.h"
 #include "runtime/designs/design_builder.h"
 #include "runtime/designs/design_reader.h"
@@ -41,6 +43,12 @@ Card make_card()
     c.name = b.variable_offset(name);
     c.draws = b.variable_offset(draws);
     return c;
+}
+
+void report(char what, int32_t num)
+{
+    std::printf("%c %d\n", what, num);
+    std::fflush(stdout);
 }
 
 std::string name_of(int32_t num) { return "card-" + std::to_string(num); }
@@ -113,6 +121,7 @@ int main(int argc, char** argv)
             GOTO_CARDFILE_CARD(random() % 2 ? 3 : 4, h, 0, &position, &s);
             Mine m { num, {} };
             GET_NEXT_CARD_ID(h, m.id);
+            report('a', num);
             ADD_CARD(h, &s);
             if (s != 1) {
                 std::fprintf(stderr, "worker %d: add gave %d\n", worker, s);
@@ -120,7 +129,7 @@ int main(int argc, char** argv)
                 continue;
             }
             mine.push_back(m);
-            std::printf("A %d\n", num);
+            report('A', num);
         } else if (what < 8) {
             uint32_t count = 0, position = 0;
             GET_CARDFILE_INFO(h, &count, &position);
@@ -152,9 +161,10 @@ int main(int argc, char** argv)
                 if (s != 1)
                     ++failures;
             } else {
+                report('d', num);
                 DELETE_CARD(h, &s);
                 if (s == 1) {
-                    std::printf("D %d\n", num);
+                    report('D', num);
                     mine.erase(mine.begin() + static_cast<long>(k));
                 } else {
                     ++failures;

@@ -1,0 +1,475 @@
+#include "runtime/cardfile/change_journal.h"
+
+#include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/journal_format.h"
+#include "runtime/cardfile/le_bytes.h"
+
+#include "platform/kernel/file_system.h"
+#include "platform/kernel/profile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace cardfile {
+
+namespace {
+
+using tav::Operation;
+using tav::Status;
+
+thread_local ChangeJournal* t_active = nullptr;
+int g_flushing = -1; // -1: not read from the profile yet
+
+std::map<HFILE, std::string>& journal_host_paths()
+{
+    static std::map<HFILE, std::string> paths;
+    return paths;
+}
+
+// A checksum chained from the previous record's: it tells a record cut short, and bytes of an older
+// journal, from the records this journal wrote.
+uint32_t chained_checksum(uint32_t previous, std::span<const uint8_t> bytes)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ previous;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ bytes[i]) * 0x100000001B3ull;
+    h ^= bytes.size();
+    h *= 0xFF51AFD7ED558CCDull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// One record read back from a journal.
+struct JournalRecord {
+    uint8_t kind = 0;
+    uint8_t file = 0;
+    uint32_t value = 0;             // the file's size, or the range's offset
+    std::span<const uint8_t> bytes; // the path, or the original bytes
+};
+
+// The whole records of a journal, in order, up to the first one that is cut short or fails its checksum.
+std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal)
+{
+    std::vector<JournalRecord> records;
+    uint32_t chain = 0;
+    size_t at = journal::kMarkSize;
+    while (at + journal::kRangeBytes <= journal.size()) {
+        auto rest = journal.subspan(at);
+        JournalRecord r { get_u8(rest, journal::kRecordKind), get_u8(rest, journal::kRecordFile) };
+        size_t length = 0;
+        if (r.kind == journal::kFileRecord) {
+            length = journal::kFilePath + get_u8(rest, journal::kFilePathSize);
+            r.value = get_u32(rest, journal::kFileSize);
+        } else if (r.kind == journal::kRangeRecord) {
+            length = size_t { journal::kRangeBytes } + get_u32(rest, journal::kRangeLength);
+            r.value = get_u32(rest, journal::kRangeOffset);
+        } else {
+            break;
+        }
+        if (length + journal::kChecksumSize > rest.size())
+            break;
+        uint32_t sum = chained_checksum(chain, rest.first(length));
+        if (sum != get_u32(rest, static_cast<uint32_t>(length)))
+            break;
+        r.bytes = r.kind == journal::kFileRecord ? rest.subspan(journal::kFilePath, length - journal::kFilePath)
+                                                 : rest.subspan(journal::kRangeBytes, length - journal::kRangeBytes);
+        records.push_back(r);
+        chain = sum;
+        at += length + journal::kChecksumSize;
+    }
+    return records;
+}
+
+// The files a rollback writes to: the cardfile and companion as given, index files opened by path.
+class RollbackFiles {
+public:
+    RollbackFiles(HFILE cardfile, HFILE companion, std::string companion_path)
+        : m_companion_path(std::move(companion_path))
+    {
+        m_files[journal::kCardfileNumber] = cardfile;
+        if (companion)
+            m_files[journal::kCompanionNumber] = companion;
+    }
+    ~RollbackFiles()
+    {
+        for (HFILE f : m_opened)
+            io::close(f);
+    }
+    RollbackFiles(const RollbackFiles&) = delete;
+    RollbackFiles& operator=(const RollbackFiles&) = delete;
+
+    // The file a record names, opened when first needed; 0 when it is gone (nothing to restore there).
+    tav::Result<HFILE> file(uint8_t number, const std::string& path)
+    {
+        if (auto it = m_files.find(number); it != m_files.end())
+            return it->second;
+        std::string name = number == journal::kCompanionNumber ? m_companion_path : path;
+        auto opened = io::open_shared(name);
+        if (!opened && opened.error() == kernel::DosError::FileNotFound)
+            return m_files[number] = 0;
+        if (!opened)
+            return Status::dos(Operation::Journal, name.c_str(), opened.error());
+        m_opened.push_back(*opened);
+        return m_files[number] = *opened;
+    }
+    HFILE known(uint8_t number) const
+    {
+        auto it = m_files.find(number);
+        return it == m_files.end() ? 0 : it->second;
+    }
+
+private:
+    std::string m_companion_path;
+    std::map<uint8_t, HFILE> m_files;
+    std::vector<HFILE> m_opened;
+};
+
+// Writes a journal's original bytes back and cuts each file to its original size.
+Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& files, bool flush)
+{
+    std::map<uint8_t, uint32_t> sizes;
+    for (const JournalRecord& r : records) {
+        if (r.kind == journal::kFileRecord) {
+            std::string path(r.bytes.begin(), r.bytes.end());
+            TRY(HFILE f, files.file(r.file, path));
+            (void)f;
+            sizes[r.file] = r.value;
+            continue;
+        }
+        HFILE f = files.known(r.file);
+        if (!f)
+            continue;
+        if (!io::write_all(f, r.value, r.bytes))
+            return Status::last_dos(Operation::Journal, nullptr);
+    }
+    for (auto [number, size] : sizes) {
+        HFILE f = files.known(number);
+        if (!f)
+            continue;
+        auto now = io::length(f);
+        if (now && *now != size && !io::truncate(f, size))
+            return Status::last_dos(Operation::Journal, nullptr);
+        if (flush && !io::commit(f))
+            return Status::last_dos(Operation::Journal, nullptr);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string journal_path(const std::string& companion_path)
+{
+    size_t dot = companion_path.rfind('.');
+    return (dot == std::string::npos ? companion_path : companion_path.substr(0, dot)) + journal::kExtension;
+}
+
+bool journal_flushing()
+{
+    if (g_flushing < 0)
+        g_flushing = GetProfileInt("Cardfiles", "FlushChanges", 0) != 0 ? 1 : 0;
+    return g_flushing == 1;
+}
+
+void reload_journal_settings() { g_flushing = -1; }
+
+void remember_journal(HFILE table_file, const std::string& companion_path)
+{
+    journal_host_paths()[table_file] = io::host_path_of(journal_path(companion_path));
+}
+
+void forget_journal(HFILE table_file) { journal_host_paths().erase(table_file); }
+
+std::string journal_host_path(const HandleView& h)
+{
+    auto& paths = journal_host_paths();
+    if (auto it = paths.find(h.table_file()); it != paths.end() && !it->second.empty())
+        return it->second;
+    return io::host_path_of(journal_path(h.companion_path()));
+}
+
+bool journal_waiting(const HandleView& h)
+{
+    auto& paths = journal_host_paths();
+    if (auto it = paths.find(h.table_file()); it != paths.end() && !it->second.empty())
+        return io::host_file_exists(it->second);
+    return io::exists(journal_path(h.companion_path()));
+}
+
+Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path)
+{
+    std::string path = journal_path(companion_path);
+    auto opened = io::open_shared(path);
+    if (!opened)
+        return opened.error() == kernel::DosError::FileNotFound
+            ? Status()
+            : Status::dos(Operation::Journal, path.c_str(), opened.error());
+    HFILE j = *opened;
+    auto length = io::length(j);
+    std::vector<uint8_t> bytes(length ? *length : 0);
+    bool read = length && io::read_all(j, 0, bytes);
+    io::close(j);
+    if (!read)
+        return Status::last_dos(Operation::Journal, path.c_str());
+    if (bytes.size() >= journal::kMarkSize
+        && std::equal(bytes.begin(), bytes.begin() + journal::kMarkSize, journal::kMark)) {
+        RollbackFiles files(cardfile, companion, companion_path);
+        TRY_STATUS(undo_records(whole_records(bytes), files, journal_flushing()));
+    }
+    if (auto removed = io::remove(path); !removed)
+        return Status::dos(Operation::Journal, path.c_str(), removed.error());
+    return {};
+}
+
+ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
+{
+    if (m_outer)
+        return;
+    m_path = journal_path(h.companion_path());
+    m_host = journal_host_path(h);
+    m_flush = journal_flushing();
+    m_files.push_back({ h.file(), journal::kCardfileNumber, {} });
+    m_files.push_back({ h.table_file(), journal::kCompanionNumber, {} });
+    t_active = this;
+    m_previous_watcher = io::set_write_watcher(this);
+}
+
+ChangeJournal::~ChangeJournal()
+{
+    if (m_outer)
+        return;
+    io::set_write_watcher(m_previous_watcher);
+    t_active = nullptr;
+    if (!m_committed)
+        roll_back();
+}
+
+ChangeJournal* ChangeJournal::active() { return t_active; }
+
+void ChangeJournal::watch(HFILE file, const std::string& path)
+{
+    if (m_outer) {
+        m_outer->watch(file, path);
+        return;
+    }
+    uint8_t number = static_cast<uint8_t>(journal::kFirstIndexNumber + m_files.size() - 2);
+    m_files.push_back({ file, number, io::full_path(path) });
+}
+
+void ChangeJournal::unwatch(HFILE file)
+{
+    if (m_outer) {
+        m_outer->unwatch(file);
+        return;
+    }
+    for (Watched& w : m_files) {
+        if (w.file != file)
+            continue;
+        if (m_flush && w.recorded && !io::commit(file) && m_failure.ok())
+            m_failure = Status::last_dos(Operation::Journal, w.path.c_str());
+        w.file = 0;
+    }
+}
+
+bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
+{
+    for (Watched& w : m_files) {
+        if (w.file != file || !file)
+            continue;
+        Status kept = keep(w, offset, length);
+        if (!kept.ok() && m_failure.ok())
+            m_failure = kept;
+        return kept.ok();
+    }
+    return true;
+}
+
+// The journal is written through the host file services, not the DOS ones: it is the run time's own
+// file, and creating a DOS file empties it with a cut that makes the host flush it when it is closed.
+Status ChangeJournal::open_journal()
+{
+    auto& fs = kernel::file_system();
+    auto created = fs.open(m_host, kernel::HostAccess::ReadWrite, kernel::HostCreate::CreateOrTruncate, 0666);
+    if (!created.ok())
+        return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(created.error));
+    m_journal = created.value;
+    m_end = 0;
+    return write_journal(std::span<const uint8_t>(journal::kMark, journal::kMarkSize));
+}
+
+Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
+{
+    auto& fs = kernel::file_system();
+    if (!fs.seek(m_journal, m_end, SEEK_SET).ok())
+        return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
+    for (size_t done = 0; done < bytes.size();) {
+        auto put = fs.write(m_journal, bytes.data() + done, bytes.size() - done);
+        if (!put.ok() || put.value == 0)
+            return Status::dos(Operation::Journal, m_path.c_str(),
+                put.ok() ? kernel::DosError::DiskFull : kernel::dos_error_of_errno(put.error));
+        done += put.value;
+    }
+    m_end += static_cast<uint32_t>(bytes.size());
+    return {};
+}
+
+Status ChangeJournal::append(std::vector<uint8_t>& record)
+{
+    if (m_journal < 0)
+        TRY_STATUS(open_journal());
+    uint32_t end = m_end;
+    if (Status s = write_journal(record); !s.ok()) {
+        m_end = end;
+        return s;
+    }
+    if (m_flush && kernel::file_system().sync(m_journal) != 0) {
+        m_end = end;
+        return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
+    }
+    return {};
+}
+
+// Adds to `batch` the records that put into the journal the bytes of [offset, offset + length) it does
+// not hold yet, as far as the file had them when the change began (bytes beyond go when the file is cut
+// back to its size). The ranges count as kept at once; a batch that cannot be written takes them back.
+Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length)
+{
+    auto close_record = [&](size_t start) {
+        uint32_t sum = chained_checksum(m_chain, std::span<const uint8_t>(batch.bytes).subspan(start));
+        m_chain = sum;
+        batch.bytes.resize(batch.bytes.size() + journal::kChecksumSize);
+        put_u32(batch.bytes, static_cast<uint32_t>(batch.bytes.size() - journal::kChecksumSize), sum);
+    };
+    if (!w.recorded) {
+        auto size = io::length(w.file);
+        if (!size)
+            return Status::dos(Operation::Journal, w.path.c_str(), size.error());
+        w.size = *size;
+        size_t start = batch.bytes.size();
+        batch.bytes.resize(start + journal::kFilePath + w.path.size());
+        auto r = std::span<uint8_t>(batch.bytes).subspan(start);
+        put_u8(r, journal::kRecordKind, journal::kFileRecord);
+        put_u8(r, journal::kRecordFile, w.number);
+        put_u32(r, journal::kFileSize, w.size);
+        put_u8(r, journal::kFilePathSize, static_cast<uint8_t>(w.path.size()));
+        std::copy(w.path.begin(), w.path.end(), r.begin() + journal::kFilePath);
+        close_record(start);
+        w.recorded = true;
+        batch.recorded.push_back(&w);
+    }
+    uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t { offset } + length, w.size));
+    for (uint32_t at = offset; at < end;) {
+        auto covering
+            = std::find_if(w.kept.begin(), w.kept.end(), [&](auto& k) { return k.first <= at && at < k.second; });
+        if (covering != w.kept.end()) {
+            at = covering->second;
+            continue;
+        }
+        uint32_t next = end;
+        for (auto& k : w.kept)
+            if (k.first > at && k.first < next)
+                next = k.first;
+        size_t start = batch.bytes.size();
+        batch.bytes.resize(start + journal::kRangeBytes + (next - at));
+        auto r = std::span<uint8_t>(batch.bytes).subspan(start);
+        put_u8(r, journal::kRecordKind, journal::kRangeRecord);
+        put_u8(r, journal::kRecordFile, w.number);
+        put_u32(r, journal::kRangeOffset, at);
+        put_u32(r, journal::kRangeLength, next - at);
+        if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
+            return Status::last_dos(Operation::Journal, w.path.c_str());
+        close_record(start);
+        w.kept.push_back({ at, next });
+        batch.kept.push_back({ &w, { at, next } });
+        at = next;
+    }
+    return {};
+}
+
+// Writes a batch of records with one write (and one flush); on failure nothing of it counts.
+Status ChangeJournal::write_batch(Batch& batch, Status status)
+{
+    if (status.ok() && !batch.bytes.empty())
+        status = append(batch.bytes);
+    if (!status.ok()) {
+        m_chain = batch.chain;
+        for (Watched* w : batch.recorded)
+            w->recorded = false;
+        for (auto& [w, range] : batch.kept)
+            w->kept.erase(std::find(w->kept.begin(), w->kept.end(), range));
+        return status;
+    }
+    return {};
+}
+
+Status ChangeJournal::keep(Watched& w, uint32_t offset, uint32_t length)
+{
+    Batch batch { .chain = m_chain };
+    return write_batch(batch, add_to(batch, w, offset, length));
+}
+
+bool ChangeJournal::announce(std::initializer_list<Range> ranges)
+{
+    if (m_outer)
+        return m_outer->announce(ranges);
+    Batch batch { .chain = m_chain };
+    Status status;
+    for (const Range& range : ranges) {
+        for (Watched& w : m_files)
+            if (status.ok() && w.file && w.file == range.file)
+                status = add_to(batch, w, range.offset, range.length);
+    }
+    status = write_batch(batch, status);
+    if (!status.ok() && m_failure.ok())
+        m_failure = status;
+    return status.ok();
+}
+
+Status ChangeJournal::commit()
+{
+    if (m_outer)
+        return {};
+    io::set_write_watcher(m_previous_watcher);
+    t_active = nullptr;
+    if (m_journal < 0) {
+        m_committed = true;
+        return {};
+    }
+    if (!m_failure.ok())
+        return m_failure;
+    if (m_flush) {
+        for (const Watched& w : m_files)
+            if (w.file && w.recorded && !io::commit(w.file))
+                return Status::last_dos(Operation::Journal, w.path.c_str());
+    }
+    auto& fs = kernel::file_system();
+    if (int error = fs.remove_file(m_host); error != 0) {
+        // A journal left behind would undo a finished change: it is cut to nothing instead, which no
+        // reader takes for a journal.
+        if (fs.truncate(m_journal, 0) != 0)
+            return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
+    }
+    fs.close(m_journal);
+    m_journal = -1;
+    m_committed = true;
+    return {};
+}
+
+void ChangeJournal::roll_back()
+{
+    if (m_journal < 0)
+        return;
+    kernel::file_system().close(m_journal);
+    m_journal = -1;
+    // What cannot be undone now stays in the journal for the next lock holder.
+    (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
+    (void)read_header(m_handle);
+}
+
+} // namespace cardfile

@@ -1,0 +1,120 @@
+// The change journal (journal_format.h): every change of a cardfile in use keeps the bytes it is about
+// to replace, makes the change, and then removes the journal. A change that fails is undone from its
+// journal at once; one whose program died is undone by whoever next takes a lock or takes the companion
+// table over at open.
+#pragma once
+
+#include "runtime/cardfile/cardfile_handle.h"
+#include "runtime/cardfile/cardfile_io.h"
+
+#include "runtime/status.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cardfile {
+
+// The journal's DOS path beside a companion table file.
+std::string journal_path(const std::string& companion_path);
+
+// Whether changes flush: the profile's [Cardfiles] FlushChanges=1 commits the journal to the disk before
+// the change and the changed files before the journal goes, so that a power loss loses no change either.
+// By default the journal guards against a program that dies, not against the machine losing power. The
+// setting is read again by every open.
+bool journal_flushing();
+void reload_journal_settings();
+
+// Remembers where a companion table file's journal lives on the host, so that the question asked before
+// every lock is one look at the disk. Forgotten when the handle closes.
+void remember_journal(HFILE table_file, const std::string& companion_path);
+void forget_journal(HFILE table_file);
+// The journal's host path for a handle.
+std::string journal_host_path(const HandleView& h);
+// Whether a journal is waiting beside the handle's companion table file.
+bool journal_waiting(const HandleView& h);
+
+// Undoes the change a journal describes, on the cardfile and companion table file given (the companion
+// opened by path when `companion` is 0), and removes the journal. A journal that does not begin with
+// its mark never started its change and is removed. The caller holds the write lock, or the cardfile's
+// lock at open. Success too when there is no journal.
+tav::Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path);
+
+// One change of a cardfile, from its first write to its last. Writes of the cardfile routines on this
+// thread pass through it while it lives (cardfile_io.h); the cardfile and companion table file are
+// watched from the start, index files as they are opened. Destroyed without commit(), it undoes the
+// change. A change begun inside another (a replace that adds) is part of the outer one.
+class ChangeJournal final : public io::WriteWatcher {
+public:
+    explicit ChangeJournal(HandleView& h);
+    ~ChangeJournal();
+    ChangeJournal(const ChangeJournal&) = delete;
+    ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+    // An index file joins the change, and leaves it before it is closed (flushed first when changes
+    // flush), so that a later file given the same DOS handle is not taken for it.
+    void watch(HFILE file, const std::string& path);
+    void unwatch(HFILE file);
+    // The change is whole: the files are flushed when the profile asks for it, then the journal goes.
+    tav::Status commit();
+    // Why a write was stopped (the journal could not keep its bytes).
+    const tav::Status& failure() const { return m_failure; }
+
+    bool before_write(HFILE file, uint32_t offset, uint32_t length) override;
+
+    // Keeps several ranges a change is about to write in one piece of the journal (one write, and one
+    // flush when changes flush), before the first of them changes. Ranges not named here are kept as
+    // they are written.
+    struct Range {
+        HFILE file;
+        uint32_t offset;
+        uint32_t length;
+    };
+    bool announce(std::initializer_list<Range> ranges);
+
+    // The change in flight on this thread, if any.
+    static ChangeJournal* active();
+
+private:
+    struct Watched {
+        HFILE file = 0;
+        uint8_t number = 0;
+        std::string path;
+        bool recorded = false;
+        uint32_t size = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> kept; // [from, to) ranges already in the journal
+    };
+
+    // Records on their way to the journal, with what they will have kept.
+    struct Batch {
+        uint32_t chain = 0; // the chain before the batch
+        std::vector<uint8_t> bytes;
+        std::vector<Watched*> recorded;
+        std::vector<std::pair<Watched*, std::pair<uint32_t, uint32_t>>> kept;
+    };
+    tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length);
+    tav::Status write_batch(Batch& batch, tav::Status status);
+    tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
+    tav::Status append(std::vector<uint8_t>& record);
+    tav::Status open_journal();
+    tav::Status write_journal(std::span<const uint8_t> bytes);
+    void roll_back();
+
+    HandleView& m_handle;
+    ChangeJournal* m_outer = nullptr;
+    io::WriteWatcher* m_previous_watcher = nullptr;
+    std::string m_path;
+    std::string m_host;
+    int m_journal = -1; // host descriptor
+
+    uint32_t m_end = 0;
+    uint32_t m_chain = 0;
+    bool m_flush = false;
+    bool m_committed = false;
+    std::vector<Watched> m_files;
+    tav::Status m_failure;
+};
+
+} // namespace cardfile

@@ -1,0 +1,328 @@
+// A program that dies in the middle of a change: every change is stopped after each of its writes in
+// turn (and with that write torn in half), the handle abandoned as a killed program leaves it, and a
+// fresh opener must find the change wholly done or wholly undone, every card whole, the indexes agreeing
+// with the cards, and the cardfile opening again after it is closed.
+#include "runtime/cardfile/cardfile_fixture.h"
+#include "runtime/cardfile/index_format.h"
+#include "runtime/cardfile/test_disks.h"
+
+#include "platform/kernel/dos_file_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <strings.h>
+
+namespace cardfile {
+namespace {
+
+struct CardValue {
+    int32_t num = 0;
+    std::string name;
+    std::vector<int16_t> draws;
+    bool operator==(const CardValue&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CardValue& c)
+{
+    out << "{" << c.num << " " << c.name << " [";
+    for (int16_t d : c.draws)
+        out << d << " ";
+    return out << "]}";
+}
+
+const std::vector<CardValue> kBase = { { 1, "one", { 1, 1 } }, { 2, "two", { 2, 2, 2 } }, { 3, "three", { 3 } } };
+
+// One change to stop: what is done before the disk stops, the change itself, and the cards after it.
+struct Change {
+    const char* name;
+    bool indexed;
+    std::function<void(void*)> prepare;
+    std::function<uint8_t(void*)> run;
+    std::vector<CardValue> before, after;
+};
+
+class CrashTest : public CardfileTest {
+protected:
+    static constexpr const char* kPath = "C:\\F.CRD";
+
+    void remove_files()
+    {
+        std::error_code ignored;
+        for (const char* f : { "F.CRD", "F.~CT", "F.~CJ", "NUM.IDX", "NAME.IDX" })
+            std::filesystem::remove(host(f), ignored);
+    }
+
+    void write_host(const std::string& relative, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(host(relative), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::vector<uint8_t> empty_index(uint16_t options, uint8_t type, uint16_t width, uint16_t variable)
+    {
+        std::vector<uint8_t> index(index_entries_offset(1), 0);
+        put_u16(index, kIndexMarkField, kIndexMark);
+        put_u16(index, kIndexOptionsField, options);
+        put_u16(index, kIndexKeyCountField, 1);
+        put_u16(index, kIndexEntrySizeField, static_cast<uint16_t>(kEntryCardEntrySize + width));
+        index[kIndexHeaderSize + kKeyFieldType] = type;
+        put_u16(index, kIndexHeaderSize + kKeyFieldWidth, width);
+        put_u16(index, kIndexHeaderSize + kKeyFieldVariable, variable);
+        put_u16(index, kIndexHeaderSize + kKeyFieldEntryOffset, kEntryCardEntrySize);
+        return index;
+    }
+
+    // The cardfile of kBase, closed; with `indexed`, kept in two index files (by Num and by Name).
+    void make_base(bool indexed)
+    {
+        remove_files();
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 257, kPath), 1);
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+        if (indexed) {
+            auto bytes = host_bytes("F.CRD");
+            uint32_t at = get_u32(bytes, kHeaderTableOffset) + index_count_offset({});
+            bytes.resize(at + kIndexCountSize + 2 * kIndexDescriptorSize, 0);
+            put_u16(bytes, at, 2);
+            put_u16(bytes, at + kIndexCountSize + kIndexDescriptorOptions, kIndexEqualKeys);
+            std::memcpy(bytes.data() + at + kIndexCountSize + kIndexDescriptorName, "NUM.IDX", 7);
+            put_u16(bytes, at + kIndexCountSize + kIndexDescriptorSize + kIndexDescriptorOptions, kIndexEqualKeys);
+            std::memcpy(
+                bytes.data() + at + kIndexCountSize + kIndexDescriptorSize + kIndexDescriptorName, "NAME.IDX", 8);
+            put_u16(bytes, kHeaderFlags, kFlagIndexes);
+            write_host("F.CRD", bytes);
+            write_host("NUM.IDX", empty_index(kIndexEqualKeys, tav::type_code::kBillion, 4, m_card.num));
+            write_host("NAME.IDX", empty_index(kIndexEqualKeys, tav::type_code::kText, 20, m_card.name));
+        }
+        ASSERT_EQ(open(h, 257, kPath), 1);
+        for (const CardValue& c : kBase) {
+            ASSERT_EQ(go(h, 4), 2);
+            ASSERT_EQ(add(h, c.num, c.name, c.draws), 1);
+        }
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    }
+
+    // A killed program's handle: its files are closed by the system, nothing else happens.
+    static void abandon(void* h)
+    {
+        HandleView v(h);
+        if (v.is_open()) {
+            (void)kernel::dos_close(v.table_file());
+            (void)kernel::dos_close(v.file());
+        }
+        v.set_file(static_cast<HFILE>(kClosedFile));
+        v.set_table_file(static_cast<HFILE>(kClosedFile));
+    }
+
+    void put(const CardValue& c)
+    {
+        m_card.set_num(c.num);
+        m_card.set_name(c.name);
+        m_card.set_draws(c.draws);
+    }
+
+    struct Read {
+        std::vector<CardValue> cards;
+        std::vector<std::array<uint8_t, 8>> ids;
+    };
+    Read read_all(void* h)
+    {
+        Read r;
+        uint32_t count = 0, position = 0;
+        GET_CARDFILE_INFO(h, &count, &position);
+        for (uint32_t n = 1; n <= count; ++n) {
+            EXPECT_EQ(go(h, 5, n), 1);
+            EXPECT_EQ(op(RETRIEVE_CARD, h), 1);
+            r.cards.push_back({ m_card.get_num(), m_card.get_name(), m_card.get_draws() });
+            std::array<uint8_t, 8> id {};
+            uint8_t s = 0;
+            GET_CARD_ID(h, id.data(), &s);
+            EXPECT_EQ(s, 1);
+            r.ids.push_back(id);
+        }
+        return r;
+    }
+
+    // An index agrees with the cards: one entry per card, in key order, each with its card's ID and key.
+    void expect_index_agrees(const char* file, const Read& cards, bool by_name, const std::string& context)
+    {
+        auto bytes = host_bytes(file);
+        uint32_t size = by_name ? 32 : 16;
+        uint32_t start = index_entries_offset(1);
+        ASSERT_GE(bytes.size(), start + size * cards.cards.size()) << context << " " << file;
+        std::vector<std::pair<std::string, std::string>> seen, expected; // (key, ID)
+        for (size_t i = 0; i < cards.cards.size(); ++i) {
+            auto e = std::span<const uint8_t>(bytes).subspan(start + size * i, size);
+            std::string id(e.begin() + kCardEntryId, e.begin() + kCardEntryId + kCardIdSize);
+            std::string key = by_name ? std::string(reinterpret_cast<const char*>(e.data() + 12))
+                                      : std::to_string(static_cast<int32_t>(get_u32(e, 12)));
+            if (i > 0) {
+                const std::string& prev = seen.back().first;
+                bool in_order
+                    = by_name ? strcasecmp(prev.c_str(), key.c_str()) <= 0 : std::stoi(prev) <= std::stoi(key);
+                EXPECT_TRUE(in_order) << context << " " << file << " entry " << i;
+            }
+            seen.push_back({ key, id });
+            const CardValue& c = cards.cards[i];
+            const auto& cid = cards.ids[i];
+            expected.push_back({ by_name ? c.name : std::to_string(c.num), std::string(cid.begin(), cid.end()) });
+        }
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected) << context << " " << file;
+    }
+
+    // Stops the change after each of its writes in turn, whole or torn, until it runs to its end.
+    void stop_at_every_write(const Change& change)
+    {
+        std::map<bool, int> outcomes; // done or undone, for the sweep's own check
+        for (bool torn : { false, true }) {
+            for (uint32_t k = 0;; ++k) {
+                ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
+                make_base(change.indexed);
+                void* h = new_handle();
+                change.prepare(h);
+                uint8_t status = 0;
+                bool stopped = false;
+                {
+                    StoppingDisk disk(k, torn);
+                    kernel::ScopedFileSystem scope(disk);
+                    status = change.run(h);
+                    stopped = disk.stopped();
+                }
+                abandon(h);
+                std::string context
+                    = std::string(change.name) + (torn ? ", torn" : "") + ", stopped after write " + std::to_string(k);
+                bool done = expect_whole(change, status, context);
+                outcomes[done]++;
+                if (!stopped) {
+                    EXPECT_EQ(status, 1) << context;
+                    break;
+                }
+            }
+        }
+        if (change.before != change.after)
+            EXPECT_GT(outcomes[false], 0) << change.name << ": no stop left the change undone";
+        EXPECT_GT(outcomes[true], 0) << change.name << ": no run finished the change";
+    }
+
+    // The fresh opener's view; gives whether the change was done.
+    bool expect_whole(const Change& change, uint8_t status, const std::string& context)
+    {
+        void* h = new_handle();
+        EXPECT_EQ(open(h, 0x0301, kPath), 1) << context << ": " << tav::describe(last_failure().operation());
+        Read cards = read_all(h);
+        bool done = cards.cards == change.after;
+        if (!done)
+            EXPECT_EQ(cards.cards, change.before) << context << ": neither done nor undone";
+        if (status == 1)
+            EXPECT_TRUE(done) << context << ": reported done but undone";
+        if (change.indexed) {
+            expect_index_agrees("NUM.IDX", cards, false, context);
+            expect_index_agrees("NAME.IDX", cards, true, context);
+        }
+        EXPECT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+        EXPECT_FALSE(host_exists("F.~CJ")) << context;
+        EXPECT_EQ(open(h, 257, kPath), 1) << context;
+        uint32_t count = 0, position = 0;
+        GET_CARDFILE_INFO(h, &count, &position);
+        EXPECT_EQ(count, cards.cards.size()) << context;
+        EXPECT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+        return done;
+    }
+
+    std::vector<CardValue> with(std::vector<CardValue> cards, size_t at, const CardValue& c)
+    {
+        cards.insert(cards.begin() + static_cast<long>(at), c);
+        return cards;
+    }
+};
+
+TEST_F(CrashTest, AddInTheMiddleIsWhollyDoneOrUndone)
+{
+    CardValue four { 4, "four", { 4, 4, 4, 4 } };
+    stop_at_every_write({ "add", false,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 5, 2), 1);
+            put(four);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four) });
+}
+
+TEST_F(CrashTest, ReplaceWithAGrownListIsWhollyDoneOrUndone)
+{
+    auto after = kBase;
+    after[0].draws.assign(9, 1); // past the room of its stored-list entry: a new entry is made
+    stop_at_every_write({ "replace", false,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 5, 1), 1);
+            ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+            m_card.set_draws(after[0].draws);
+        },
+        [&](void* h) { return op(REPLACE_CARD, h); }, kBase, after });
+}
+
+TEST_F(CrashTest, DeleteIsWhollyDoneOrUndone)
+{
+    auto after = kBase;
+    after.erase(after.begin() + 1);
+    stop_at_every_write({ "delete", false,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 5, 2), 1);
+        },
+        [&](void* h) { return op(DELETE_CARD, h); }, kBase, after });
+}
+
+TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)
+{
+    CardValue zero { 0, "Alpha", { 9 } };
+    stop_at_every_write({ "indexed add", true,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 3), 1);
+            put(zero);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 0, zero) });
+}
+
+TEST_F(CrashTest, CloseLosesNoCardOfTheCompanion)
+{
+    CardValue four { 4, "four", { 4 } };
+    auto after = with(kBase, 3, four);
+    stop_at_every_write({ "close", false,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 4), 2);
+            put(four);
+            ASSERT_EQ(op(ADD_CARD, h), 1);
+        },
+        [&](void* h) { return op(CLOSE_CARDFILE, h); }, after, after });
+}
+
+TEST_F(CrashTest, OpenThatTakesOverADeadUsersTableLosesNothing)
+{
+    CardValue four { 4, "four", { 4 } };
+    auto after = with(kBase, 3, four);
+    stop_at_every_write({ "takeover", false,
+        [&](void* h) {
+            // A user adds a card and dies: the companion holds it, the count says one user.
+            void* dead = new_handle();
+            ASSERT_EQ(open(dead, 0x0301, kPath), 1);
+            ASSERT_EQ(go(dead, 4), 2);
+            put(four);
+            ASSERT_EQ(op(ADD_CARD, dead), 1);
+            abandon(dead);
+            (void)h;
+        },
+        [&](void* h) { return open(h, 0x0301, kPath); }, after, after });
+}
+
+} // namespace
+} // namespace cardfile

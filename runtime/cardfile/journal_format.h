@@ -1,0 +1,45 @@
+// The change journal: a file beside the companion table file ("LOTTO.~CJ" beside "LOTTO.~CT") that exists
+// only while a change of a cardfile in use is in flight. It holds, before any of them changes, the
+// original bytes of every range the change writes and each changed file's size, so that a change cut
+// short (a program killed, a disk that stops) can be undone by whoever next takes a lock.
+//
+// Layout: the 8-byte mark, then records. Every record ends with a dword checksum chained over the
+// previous record's checksum and the record's own bytes, so a record cut short, or bytes left from
+// another journal, end the journal there. A record that fails its checksum never had its change
+// started: the write it guards comes only after the record is whole.
+//
+//   file record:  byte 1, byte file number, dword original size, byte path length, path bytes
+//   range record: byte 2, byte file number, dword offset, dword length, the original bytes
+//
+// File number 0 is the cardfile, 1 the companion table file, 2 and up the index files named by path.
+// A file's record comes before the first range record of that file.
+#pragma once
+
+#include <cstdint>
+
+namespace cardfile::journal {
+
+constexpr uint8_t kMark[8] = { 'T', 'A', 'V', 'J', 'R', 'N', 'L', 1 };
+constexpr uint32_t kMarkSize = 8;
+
+constexpr uint8_t kFileRecord = 1;
+constexpr uint8_t kRangeRecord = 2;
+
+constexpr uint32_t kRecordKind = 0;   // byte
+constexpr uint32_t kRecordFile = 1;   // byte
+constexpr uint32_t kFileSize = 2;     // dword, file record
+constexpr uint32_t kFilePathSize = 6; // byte, file record
+constexpr uint32_t kFilePath = 7;     // path bytes, file record
+constexpr uint32_t kRangeOffset = 2;  // dword, range record
+constexpr uint32_t kRangeLength = 6;  // dword, range record
+constexpr uint32_t kRangeBytes = 10;  // original bytes, range record
+constexpr uint32_t kChecksumSize = 4;
+
+constexpr uint8_t kCardfileNumber = 0;
+constexpr uint8_t kCompanionNumber = 1;
+constexpr uint8_t kFirstIndexNumber = 2;
+
+// The journal's extension, in place of the companion table file's ".~CT".
+constexpr const char* kExtension = ".~CJ";
+
+} // namespace cardfile::journal
