@@ -40,6 +40,8 @@ const std::vector<kernel::ExportEntry>& exports()
         std::vector<kernel::ExportEntry> e;
         auto pictures = pictures::picture_exports();
         e.insert(e.end(), pictures.begin(), pictures.end());
+        auto edit_control = edit::edit_exports();
+        e.insert(e.end(), edit_control.begin(), edit_control.end());
         return e;
     }();
     return all;
@@ -49,7 +51,8 @@ const std::vector<kernel::ExportEntry>& exports()
 
 namespace cardfile {
 
-// FIXME: the table of TAVLIB's exported routines holds only the picture routines so far.
+// FIXME: the table of TAVLIB's exported routines holds only the picture routines and the edit control's
+// window procedure so far.
 HINSTANCE tavlib_instance()
 {
     static const kernel::ModuleInfo info { "TAVLIB", exports().data(), exports().size(), resources().data(),

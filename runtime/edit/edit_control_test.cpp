@@ -481,6 +481,8 @@ TEST(EditExports, TheWindowProcedureIsExportedByItsName)
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_STREQ(exports[0].name, "EDITCONTROLPROC");
     EXPECT_EQ(exports[0].proc, reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC));
+    FarPtr found = GetProcAddress(cardfile::tavlib_instance(), "EditControlProc");
+    EXPECT_EQ(kernel::proc_raw_of(found), reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC));
     for (int id : { 1030, 1031, 1032 })
         EXPECT_FALSE(cardfile::tavlib_string(static_cast<uint16_t>(id)).empty()) << id;
 }
