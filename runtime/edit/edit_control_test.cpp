@@ -100,6 +100,22 @@ TEST_F(RangeTest, AValueOutsideTheRangeAtLoadIsCheckedWhenTheFocusLeaves)
     EXPECT_EQ(GetFocus(), number_field);
 }
 
+TEST_F(RangeTest, EnterThatEndsEditingStoresTheNumberFirst)
+{
+    object(number)[d::object::kOptions] |= d::kEnterEnds;
+    focus(number_field);
+    SendMessage(number_field, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    type("77");
+    key(VK_RETURN);
+    EXPECT_EQ(m_ended, 0) << "a number out of range ends nothing";
+    EXPECT_EQ(messages.size(), 1u);
+    SendMessage(number_field, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    type("7");
+    key(VK_RETURN);
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_EQ(coding::get_i16(variable(number)), 7) << "stored before the program reads it";
+}
+
 TEST_F(RangeTest, ASpaceInANumberFieldBeepsAndChangesNothing)
 {
     focus(number_field);

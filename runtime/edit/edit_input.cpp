@@ -101,9 +101,22 @@ void enter(Field& f, LPARAM lParam)
         return;
     }
     if (f.editable() && (f.options() & design::kEnterEnds)) {
+        // The program reads the variable as soon as editing ends, while the field still has the focus:
+        // a number or template typed here is stored first (and a number out of range ends nothing).
+        // Focus changes (the range message taking the focus) are ignored while the value is stored.
+        uint8_t* l = event_link_of(f.card_window());
+        uint8_t sub_kind = l ? l[link::kSubKind] : 0;
+        if (l)
+            l[link::kSubKind] = link::kIgnoreFocus;
+        bool stored = store_field(f, f.card_window());
+        if (l && l[link::kSubKind] == link::kIgnoreFocus)
+            l[link::kSubKind] = sub_kind;
+        if (!stored) {
+            SetFocus(f.window());
+            return;
+        }
         auto c = f.card();
         auto o = f.object();
-        uint8_t* l = event_link_of(f.card_window());
         if (c && o && l)
             write_event_link(l, link::kObjectChosen, *o, *c, f.window());
         PostMessage(f.card_window(), kEndCardInput, 0, 0);
