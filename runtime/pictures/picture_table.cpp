@@ -24,16 +24,6 @@ namespace {
 Status no_picture() { return Status::dos(Operation::Argument, nullptr, kernel::DosError::InvalidData); }
 Status disk_full() { return Status::dos(Operation::WriteFile, nullptr, kernel::DosError::DiskFull); }
 
-Status status_of(cardfile::MoveResult moved)
-{
-    switch (moved) {
-    case cardfile::MoveResult::NoMemory: return Status::no_memory();
-    case cardfile::MoveResult::ReadFailed:
-        return Status::dos(Operation::ReadFile, nullptr, kernel::DosError::ReadFault);
-    default: return disk_full();
-    }
-}
-
 void set_picture_count(HandleView& h, uint32_t count)
 {
     coding::put_u32(h.bytes().data() + cardfile::kHandlePictureCount, count);
@@ -62,7 +52,7 @@ Result<uint32_t> add_picture_block(HandleView& h, const BlockWriter& write)
     const uint32_t at = cardfile::picture_offset_offset(h.counts(), count + 1);
     cardfile::MoveResult moved = cardfile::insert_bytes(h.table_file(), at, entry, *end);
     if (moved != cardfile::MoveResult::Ok)
-        return status_of(moved);
+        return cardfile::status_of(moved);
     set_picture_count(h, count + 1);
     h.set_table_offset(offset + length + kBlockLengthSize);
     if (!cardfile::write_header(h)) {
@@ -100,7 +90,7 @@ Result<uint32_t> add_picture_data(HandleView& h, HFILE source, uint32_t length)
     return add_picture_block(h, [&](HFILE file, uint32_t offset) -> Result<uint32_t> {
         cardfile::MoveResult moved = cardfile::copy_bytes(source, *from, file, offset, length);
         if (moved != cardfile::MoveResult::Ok)
-            return status_of(moved);
+            return cardfile::status_of(moved);
         (void)kernel::dos_seek(source, static_cast<int32_t>(*from + length), kernel::SeekOrigin::Start);
         return length;
     });
