@@ -105,14 +105,16 @@ void drive(HWND w, Reader& in)
             SendMessage(w, WM_PASTE, 0, 0);
             break;
         }
-        case 3: SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(in.word(), in.word())); break;
+        case 3:
+            SendMessage(w, edit::format::kSetSelection, 0, static_cast<LPARAM>(MAKELONG(in.word(), in.word())));
+            break;
         case 4: SendMessage(w, in.byte() % 2 ? WM_UNDO : WM_CUT, 0, 0); break;
         case 5: SendMessage(w, edit::format::kReload, 0, 0); break;
         case 6: MoveWindow(w, 5, 5, static_cast<int16_t>(4 + in.byte()), static_cast<int16_t>(4 + in.byte()), 1); break;
         default: {
-            int16_t x = static_cast<int16_t>(in.byte()), y = static_cast<int16_t>(in.byte());
-            SendMessage(w, in.byte() % 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, MAKELONG(x, y));
-            SendMessage(w, WM_MOUSEMOVE, 1, MAKELONG(static_cast<uint16_t>(x + in.byte()), y));
+            uint16_t x = in.byte(), y = in.byte();
+            SendMessage(w, in.byte() % 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, static_cast<LPARAM>(MAKELONG(x, y)));
+            SendMessage(w, WM_MOUSEMOVE, 1, static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(x + in.byte()), y)));
             SendMessage(w, WM_LBUTTONUP, 0, 0);
             break;
         }

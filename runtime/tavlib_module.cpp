@@ -96,6 +96,8 @@ const std::vector<kernel::ExportEntry>& exports()
         std::vector<kernel::ExportEntry> e(std::begin(kWindowExports), std::end(kWindowExports));
         auto pictures = pictures::picture_exports();
         e.insert(e.end(), pictures.begin(), pictures.end());
+        auto edit_control = edit::edit_exports();
+        e.insert(e.end(), edit_control.begin(), edit_control.end());
         return e;
     }();
     return all;

@@ -2,6 +2,7 @@
 // clipboard on the SDL2 screen.
 #include "platform/user/clipboard.h"
 
+#include "platform/gdi/code_page.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/window_internal.h"
@@ -93,12 +94,17 @@ void take_desktop_text()
         release(e);
     c.entries.clear();
     c.owner = 0;
-    // The desktop's lines end in a lone line feed; the system's text ends its lines with CR LF.
+    // The desktop's text is UTF-8 and its lines end in a lone line feed; the system's text is the code
+    // page's, its lines ending with CR LF. Characters the code page lacks are left out, with a beep.
+    uint16_t refused = 0;
+    std::string ansi = gdi::ansi_of_utf8(s, refused);
+    if (refused)
+        MessageBeep(0);
     std::string converted;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        if (ansi[i] == '\n' && (i == 0 || ansi[i - 1] != '\r'))
             converted.push_back('\r');
-        converted.push_back(s[i]);
+        converted.push_back(ansi[i]);
     }
     if (HGLOBAL h = text_block(converted))
         c.entries.push_back({ CF_TEXT, h });
@@ -113,8 +119,9 @@ void offer_text_to_desktop(HANDLE data)
         return;
     std::string s(p, strnlen(p, GlobalSize(data)));
     GlobalUnlock(data);
-    board().desktop_text = s;
-    SDL_SetClipboardText(s.c_str());
+    std::string utf8 = gdi::utf8_of_ansi(s);
+    board().desktop_text = utf8;
+    SDL_SetClipboardText(utf8.c_str());
 }
 
 } // namespace

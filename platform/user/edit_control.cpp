@@ -2,6 +2,9 @@
 // ES_PASSWORD showing a mark per character), a limit on the length, the selection, the clipboard, and
 // a multi-line form that wraps its lines and scrolls with its own bar (read-only for viewing text).
 // The run time's fields use their own control; this one serves dialogs.
+// FIXME: the run time's edit control (runtime/edit) and this plain field of the dialogs each keep their
+// own lines, selection and undo; only the code page (folding, desktop text) is shared so far.
+#include "platform/gdi/code_page.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls_internal.h"
@@ -270,9 +273,9 @@ bool replace_selection(HWND hwnd, const std::string& with, bool by_user)
     DWORD style = window_style(hwnd);
     for (char& c : insert) {
         if (style & ES_UPPERCASE)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = static_cast<char>(gdi::ansi_upper(static_cast<uint8_t>(c)));
         else if (style & ES_LOWERCASE)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            c = static_cast<char>(gdi::ansi_lower(static_cast<uint8_t>(c)));
     }
     size_t room = s.limit > s.text.size() - (b - a) ? s.limit - (s.text.size() - (b - a)) : 0;
     bool truncated = insert.size() > room;

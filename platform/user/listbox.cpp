@@ -2,6 +2,7 @@
 // selected item, chosen by mouse or keyboard, scrolled by its vertical bar. With LBS_NOTIFY the parent
 // hears LBN_SELCHANGE when the user changes the selection and LBN_DBLCLK on a double-click; it always
 // hears LBN_SETFOCUS and LBN_KILLFOCUS. Changes made by messages notify nothing.
+#include "platform/gdi/code_page.h"
 #include "platform/user/controls_internal.h"
 #include "platform/user/controls_scroll.h"
 
@@ -227,7 +228,7 @@ int find_text(const ListState& s, int start, const std::string& what, bool exact
         int i = (from + k) % n;
         const std::string& t = s.items[static_cast<size_t>(i)].text;
         bool match
-            = exact ? strcasecmp(t.c_str(), what.c_str()) == 0 : strncasecmp(t.c_str(), what.c_str(), what.size()) == 0;
+            = exact ? gdi::ansi_compare_ignoring_case(t, what) == 0 : gdi::ansi_starts_with_ignoring_case(t, what);
         if (match)
             return i;
     }
@@ -256,7 +257,7 @@ LRESULT add_item(HWND hwnd, int index, LPARAM lParam)
         if ((style & LBS_SORT) && keeps_strings(style)) {
             index = 0;
             while (index < static_cast<int>(s.items.size())
-                && strcasecmp(s.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
+                && gdi::ansi_compare_ignoring_case(s.items[static_cast<size_t>(index)].text, item.text) <= 0)
                 ++index;
         }
     } else if (index > static_cast<int>(s.items.size())) {

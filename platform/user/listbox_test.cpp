@@ -61,6 +61,30 @@ TEST_F(ListBoxTest, ItemMessagesAddInsertFindCountAndReset)
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
+TEST_F(ListBoxTest, AccentedLettersFindAndSortByTheCodePageWhateverTheLocale)
+{
+    HWND p = top_level();
+    HWND l = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_SORT, 10, 10, 150, 100, p, 0, 0, nullptr);
+    add(l,
+        "\xC9"
+        "t\xE9"); // Été
+    add(l,
+        "\xE9"
+        "cole"); // école
+    add(l,
+        "\x8A"
+        "estka"); // Šestka
+    EXPECT_EQ(add(l,
+                  "\xC9"
+                  "COLE",
+                  LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1)),
+        1)
+        << "É and é are one letter";
+    EXPECT_EQ(add(l, "\xE9t", LB_FINDSTRING, static_cast<WPARAM>(-1)), 2);
+    EXPECT_EQ(add(l, "\x9A", LB_FINDSTRING, static_cast<WPARAM>(-1)), 0)
+        << "š finds Š, sorted by the code page's bytes";
+}
+
 TEST_F(ListBoxTest, ClickSelectsAndNotifiesThenDoubleClickSendsItsCode)
 {
     HWND p = top_level();

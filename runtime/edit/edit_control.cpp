@@ -130,8 +130,10 @@ void destroy(Field& f)
     free_buffer(f);
     f.free_undo();
     auto font = static_cast<HFONT>(f.word(kFont));
-    if (font && font != static_cast<HFONT>(GetStockObject(SYSTEM_FONT)))
+    if (font && font != static_cast<HFONT>(GetStockObject(SYSTEM_FONT))) {
+        forget_metrics(font);
         DeleteObject(font);
+    }
     if (auto o = f.object())
         if (get_u16(o->bytes() + design::object::kEditWindow) == f.window())
             put_u16(o->bytes() + design::object::kEditWindow, 0);

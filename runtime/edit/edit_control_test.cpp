@@ -100,6 +100,22 @@ TEST_F(RangeTest, AValueOutsideTheRangeAtLoadIsCheckedWhenTheFocusLeaves)
     EXPECT_EQ(GetFocus(), number_field);
 }
 
+TEST_F(RangeTest, EnterThatEndsEditingStoresTheNumberFirst)
+{
+    object(number)[d::object::kOptions] |= d::kEnterEnds;
+    focus(number_field);
+    SendMessage(number_field, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    type("77");
+    key(VK_RETURN);
+    EXPECT_EQ(m_ended, 0) << "a number out of range ends nothing";
+    EXPECT_EQ(messages.size(), 1u);
+    SendMessage(number_field, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    type("7");
+    key(VK_RETURN);
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_EQ(coding::get_i16(variable(number)), 7) << "stored before the program reads it";
+}
+
 TEST_F(RangeTest, ASpaceInANumberFieldBeepsAndChangesNothing)
 {
     focus(number_field);
@@ -481,8 +497,171 @@ TEST(EditExports, TheWindowProcedureIsExportedByItsName)
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_STREQ(exports[0].name, "EDITCONTROLPROC");
     EXPECT_EQ(exports[0].proc, reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC));
+    FarPtr found = GetProcAddress(cardfile::tavlib_instance(), "EditControlProc");
+    EXPECT_EQ(kernel::proc_raw_of(found), reinterpret_cast<kernel::RawProc>(EDITCONTROLPROC));
     for (int id : { 1030, 1031, 1032 })
         EXPECT_FALSE(cardfile::tavlib_string(static_cast<uint16_t>(id)).empty()) << id;
+}
+
+} // namespace
+
+namespace {
+
+class EventTest : public EditTest { };
+
+TEST_F(EventTest, FocusAndChangeRunTheObjectsBindings)
+{
+    size_t a = builder.add_text("A", 20);
+    size_t b = builder.add_text("B", 20);
+    builder.add_event_binding(a, 0x08, "OnFocus");
+    builder.add_event_binding(a, 0x04, "OnChange");
+    show();
+    HWND fa = field(a, 10, 10, 120, 20);
+    HWND fb = field(b, 10, 40, 120, 20);
+    auto c = CardDesign::of(m_card);
+    std::vector<uint16_t> focus_binding, change_binding;
+    for (const Binding& x : c->bindings())
+        (x.flags() == 0x08 ? focus_binding : change_binding).push_back(x.design_offset());
+    focus(fb);
+    bindings_run().clear();
+    focus(fa);
+    EXPECT_EQ(bindings_run(), focus_binding);
+    EXPECT_EQ(m_link[edit::link::kSubKind], edit::link::kObjectChosen);
+    EXPECT_EQ(coding::get_u16(m_link + edit::link::kControl), fa);
+    bindings_run().clear();
+    focus(fb);
+    EXPECT_TRUE(bindings_run().empty()) << "no change, no change event";
+    focus(fa);
+    bindings_run().clear();
+    type("x");
+    focus(fb);
+    EXPECT_EQ(bindings_run(), change_binding);
+}
+
+TEST_F(EventTest, AFramedListShowsItsScrollBarOnlyWhenTheTextIsTaller)
+{
+    size_t list = builder.add_text_list("Lines", 2000, ListForm::Inline);
+    show();
+    object(list)[d::object::kFlags] |= d::kFramed;
+    object(list)[d::object::kOptions] |= d::kVerticalScroll;
+    HWND l = field(list, 10, 10, 160, 70);
+    auto has_bar = [&] { return (static_cast<DWORD>(GetWindowLong(l, GWL_STYLE)) & WS_VSCROLL) != 0; };
+    focus(l);
+    type("one");
+    EXPECT_FALSE(has_bar());
+    for (int i = 0; i < 8; ++i) {
+        key(VK_RETURN);
+        type("line");
+    }
+    EXPECT_TRUE(has_bar());
+    auto f = edit::Field::of(l);
+    EXPECT_GT(f->word(edit::format::kFirstLine), 0) << "scrolled to keep the caret in view";
+    // Up keeps the caret's column on a line of the same text; Ctrl+Home goes to the first line.
+    key(VK_UP);
+    EXPECT_EQ(f->word(edit::format::kCaretLine), 7);
+    EXPECT_EQ(f->word(edit::format::kCaretColumn), 4);
+    screen().key_down(VK_CONTROL);
+    key(VK_HOME);
+    screen().key_up(VK_CONTROL);
+    pump();
+    EXPECT_EQ(f->caret(), 0);
+    EXPECT_EQ(f->word(edit::format::kFirstLine), 0);
+    SendMessage(l, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(f->word(edit::format::kFirstLine), 0);
+    EXPECT_GE(f->word(edit::format::kCaretLine), f->word(edit::format::kFirstLine)) << "the caret follows into view";
+    SendMessage(l, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    key(VK_DELETE);
+    EXPECT_FALSE(has_bar());
+}
+
+} // namespace
+
+namespace {
+
+class ObjectUnitTest : public EditTest { };
+
+TEST_F(ObjectUnitTest, TheCaretStepsOverAnEmbeddedObjectAndDeleteRemovesItWhole)
+{
+    size_t list = builder.add_text_list("Notes", 200, ListForm::Inline);
+    show();
+    coding::put_u16(object(list) + d::object::kOptions, d::kEmbeddedObjects);
+    std::string text = "a" + std::string(1, '\x04') + std::string(32, '\x0A') + "\x04" + "b";
+    uint8_t* header = variable(list);
+    std::memcpy(header + 16, text.c_str(), text.size() + 1);
+    coding::put_u16(header + 4, static_cast<uint16_t>(text.size() + 1));
+    coding::put_u16(header + 6, 1);
+    HWND l = field(list, 10, 10, 200, 60);
+    auto f = edit::Field::of(l);
+    EXPECT_EQ(f->word(edit::format::kLineCount), 1) << "line-break bytes inside the object are no breaks";
+    focus(l);
+    key(VK_HOME);
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    EXPECT_EQ(caret_of(l), 35);
+    key(VK_LEFT);
+    EXPECT_EQ(caret_of(l), 1);
+    key(VK_DELETE);
+    EXPECT_EQ(text_of(l), "ab");
+    ctrl_key('Z');
+    EXPECT_EQ(text_of(l), text);
+}
+
+} // namespace
+
+namespace {
+
+class WrapBookkeepingTest : public EditTest { };
+
+// After any edit the incremental bookkeeping must agree with the text read from its start: the line
+// count, the first visible line and the caret's line, and every line fits unless it is one unit.
+TEST_F(WrapBookkeepingTest, RandomEditingKeepsLinesAndCaretConsistent)
+{
+    size_t wrapped = builder.add_text_list("Notes", 600, ListForm::Inline);
+    size_t plain = builder.add_text_list("Plain", 600, ListForm::Detached);
+    show();
+    object(wrapped)[d::object::kFlags] |= d::kCheckBoxes | d::kFramed;
+    object(wrapped)[d::object::kOptions] |= d::kVerticalScroll;
+    HWND wrapped_field = field(wrapped, 10, 10, 120, 60);
+    HWND plain_field = field(plain, 10, 80, 120, 60);
+    for (auto [w, start] : { std::pair { wrapped_field, 12345u }, { wrapped_field, 777u }, { wrapped_field, 4242u },
+             { wrapped_field, 31337u }, { plain_field, 99u }, { plain_field, 2026u } }) {
+        focus(w);
+        auto f = edit::Field::of(w);
+        SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+        SendMessage(w, WM_KEYDOWN, VK_DELETE, 0);
+        uint32_t seed = start;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        const uint8_t keys[] = { VK_BACK, VK_DELETE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_RETURN };
+        for (int step = 0; step < 400; ++step) {
+            uint32_t r = next() % 10;
+            if (r < 5)
+                SendMessage(w, WM_CHAR, "abcdefghij    "[next() % 14], 0);
+            else if (r < 9)
+                SendMessage(w, WM_KEYDOWN, keys[next() % sizeof keys], 0);
+            else if (next() % 3 == 0)
+                SendMessage(w, WM_UNDO, 0, 0);
+            else
+                SendMessage(w, edit::format::kSetSelection, 0,
+                    MAKELONG(static_cast<uint16_t>(next() % 200), static_cast<uint16_t>(next() % 200)));
+            const uint8_t* t = f->text();
+            uint16_t n = f->length();
+            ASSERT_EQ(f->word(edit::format::kLineCount), edit::count_breaks(t, 0, n, n) + 1)
+                << "seed " << start << " step " << step;
+            edit::Located caret = edit::locate(t, 0, 0, f->caret(), n);
+            ASSERT_EQ(f->word(edit::format::kCaretLine), caret.number) << "step " << step;
+            ASSERT_EQ(f->word(edit::format::kCaretLineOffset), caret.line.start) << "step " << step;
+            edit::Located first = edit::locate(t, 0, 0, f->word(edit::format::kFirstLineOffset), n);
+            ASSERT_EQ(first.line.start, f->word(edit::format::kFirstLineOffset)) << "the first line starts a line";
+            ASSERT_EQ(first.number, f->word(edit::format::kFirstLine)) << "step " << step;
+            for (edit::Line line = edit::line_at(t, 0, n);; line = edit::line_at(t, line.next, n)) {
+                bool fits_anyway = line.end - line.start <= 1 || !f->has_mode(edit::format::kWrap);
+                ASSERT_TRUE(fits_anyway || f->width_of(line.start, line.end) <= f->available_width())
+                    << "step " << step;
+                if (line.last)
+                    break;
+            }
+        }
+    }
 }
 
 } // namespace

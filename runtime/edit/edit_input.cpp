@@ -1,10 +1,10 @@
 // Keys, typed characters, the clipboard, the mouse and scrolling of the edit control.
+#include "platform/gdi/code_page.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
 #include "runtime/edit/card_services.h"
-#include "runtime/edit/code_page.h"
 #include "runtime/edit/field.h"
 
 #include <algorithm>
@@ -89,7 +89,7 @@ void home_or_end(Field& f, bool home)
 void page(Field& f, int direction)
 {
     int lines = std::max<int>(f.visible_lines() - 1, 1) * direction;
-    int target = std::clamp<int>(f.word(kCaretLine) + lines, 0, f.word(kLineCount) - 1);
+    int target = std::clamp<int>(f.word(kCaretLine) + lines, 0, std::max<int>(f.word(kLineCount), 1) - 1);
     vertical_move(f, target - f.word(kCaretLine));
 }
 
@@ -101,9 +101,22 @@ void enter(Field& f, LPARAM lParam)
         return;
     }
     if (f.editable() && (f.options() & design::kEnterEnds)) {
+        // The program reads the variable as soon as editing ends, while the field still has the focus:
+        // a number or template typed here is stored first (and a number out of range ends nothing).
+        // Focus changes (the range message taking the focus) are ignored while the value is stored.
+        uint8_t* l = event_link_of(f.card_window());
+        uint8_t sub_kind = l ? l[link::kSubKind] : 0;
+        if (l)
+            l[link::kSubKind] = link::kIgnoreFocus;
+        bool stored = store_field(f, f.card_window());
+        if (l && l[link::kSubKind] == link::kIgnoreFocus)
+            l[link::kSubKind] = sub_kind;
+        if (!stored) {
+            SetFocus(f.window());
+            return;
+        }
         auto c = f.card();
         auto o = f.object();
-        uint8_t* l = event_link_of(f.card_window());
         if (c && o && l)
             write_event_link(l, link::kObjectChosen, *o, *c, f.window());
         PostMessage(f.card_window(), kEndCardInput, 0, 0);
@@ -205,7 +218,7 @@ bool accepts(const Field& f, uint8_t ch)
 {
     if (ch == ' ' && (f.kind() != design::kText || (f.object_flags() & design::kFlag08)))
         return false;
-    if (!ansi_defined(ch))
+    if (!gdi::ansi_defined(ch))
         return false;
     if (ch == ' ' || number_character(ch))
         return true;

@@ -1,8 +1,10 @@
 // Drawing a field: its lines from the first visible one, fixed characters without their markers,
 // embedded objects as boxes, right alignment, the selection inverted, grey when disabled.
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/segments.h"
 #include "platform/user/user.h"
 #include "runtime/edit/field.h"
+#include "runtime/tavlib.h"
 
 #include <algorithm>
 #include <string>
@@ -79,8 +81,36 @@ struct Painter {
 
 } // namespace
 
+namespace {
+
+// A detached list's block may have been moved by a list routine since the buffer was taken from it.
+void find_list_again(Field& f)
+{
+    auto c = f.card();
+    auto o = f.object();
+    if (!c || !o || !o->is_detached_list() || f.has_mode(kOwnBuffer))
+        return;
+    auto* v = static_cast<uint8_t*>(LC_CARD_GET_DATA_PTR(c->base(), o->bytes()));
+    FarPtr far = kernel::far_of(v);
+    if (!v || far == f.far(kVariable))
+        return;
+    put_u32(f.state() + kVariable, far);
+    uint32_t room = kernel::bytes_after(far);
+    if (room <= 16) {
+        put_u32(f.state() + kBuffer, 0);
+        return;
+    }
+    put_u32(f.state() + kBuffer, kernel::far_of(v + 16));
+    f.set_word(kCapacity, static_cast<uint16_t>(std::min<uint32_t>(f.capacity(), room - 16)));
+    f.set_word(kUsed, std::min(f.word(kUsed), f.capacity()));
+    f.text()[f.word(kUsed) - 1] = 0;
+}
+
+} // namespace
+
 void paint(Field& f)
 {
+    find_list_again(f);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(f.window(), &ps);
     if (!f.text()) {

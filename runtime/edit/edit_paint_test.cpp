@@ -99,3 +99,32 @@ TEST_F(PaintTest, FieldsOfEveryKindAsTheUserSeesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTest, AFontBindingBringsItsFontAndColour)
+{
+    size_t name = builder.add_text("Name", 20);
+    size_t plain = builder.add_text("Plain", 20);
+    show();
+    object(name)[d::object::kOptions + 1] |= d::kFontBound >> 8;
+    auto* record = static_cast<uint8_t*>(TAVALLOC(54));
+    m_blocks.push_back(record);
+    LOGFONT lf {};
+    lf.lfHeight = 24;
+    lf.lfWeight = FW_NORMAL;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    std::memcpy(record, &lf, sizeof lf);
+    record[50] = 200; // red, green, blue, 0: the font's own colour
+    font_answer() = kernel::far_of(record);
+    HWND bound = field(name, 10, 10, 200, 30);
+    HWND other = field(plain, 10, 50, 200, 30);
+    auto f = edit::Field::of(bound);
+    EXPECT_EQ(coding::get_u32(f->state() + edit::format::kColour), RGB(200, 0, 0));
+    EXPECT_NE(f->word(edit::format::kFont), edit::Field::of(other)->word(edit::format::kFont));
+    EXPECT_GT(f->line_height(), edit::Field::of(other)->line_height());
+    EXPECT_EQ(
+        static_cast<HFONT>(SendMessage(bound, WM_GETFONT, 0, 0)), static_cast<HFONT>(f->word(edit::format::kFont)));
+}
+
+} // namespace

@@ -29,12 +29,20 @@ inline std::vector<uint16_t>& bindings_run()
     return runs;
 }
 
+// The font record the card window answers with (0x1006), a far pointer or 0.
+inline FarPtr& font_answer()
+{
+    static FarPtr far = 0;
+    return far;
+}
+
 // The program's card window, as far as fields need it.
 inline LRESULT card_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case edit::format::kMainWindow: return hwnd;
     case edit::format::kRunBinding: bindings_run().push_back(static_cast<uint16_t>(wParam)); return 0;
+    case edit::format::kFontRecord: return static_cast<LRESULT>(font_answer());
     case WM_KEYDOWN:
         if (wParam == VK_TAB) {
             HWND from = GetFocus();
@@ -53,6 +61,7 @@ protected:
     {
         UserTest::SetUp();
         bindings_run().clear();
+        font_answer() = 0;
         ASSERT_TRUE(edit::register_edit_class(cardfile::tavlib_instance()));
         WNDCLASS wc {};
         wc.lpfnWndProc = card_window_proc;

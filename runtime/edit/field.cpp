@@ -18,9 +18,21 @@ using namespace coding;
 using namespace format;
 namespace design = cards::design;
 
-const FontMetrics& metrics_of(HFONT font)
+namespace {
+
+std::map<HFONT, FontMetrics>& metrics_cache()
 {
     static std::map<HFONT, FontMetrics> cache;
+    return cache;
+}
+
+} // namespace
+
+void forget_metrics(HFONT font) { metrics_cache().erase(font); }
+
+const FontMetrics& metrics_of(HFONT font)
+{
+    auto& cache = metrics_cache();
     auto it = cache.find(font);
     if (it != cache.end())
         return it->second;
@@ -207,7 +219,7 @@ Located Field::locate_pos(uint16_t pos) const
 uint16_t Field::position_at(int16_t x, int16_t y) const
 {
     int row = (y - static_cast<int16_t>(word(kOriginY))) / std::max<int16_t>(line_height(), 1);
-    row = std::clamp<int>(row, 0, word(kLineCount) - 1);
+    row = std::clamp<int>(row, 0, std::max<int>(word(kLineCount), 1) - 1);
     uint16_t first = word(kFirstLine);
     Line line = row >= first ? first_line() : line_at(text(), 0, length());
     for (int n = row >= first ? first : 0; n < row && !line.last; ++n)
@@ -302,8 +314,14 @@ void Field::update_caret() const
 
 void Field::update_scroll_bar() const
 {
-    if (!is_scrolling_list() || !(object_flags() & design::kFramed))
+    // Showing or hiding the bar re-breaks the lines, which brings the bar up to date again: once.
+    static bool updating = false;
+    if (updating || !is_scrolling_list() || !(object_flags() & design::kFramed))
         return;
+    struct Guard {
+        Guard() { updating = true; }
+        ~Guard() { updating = false; }
+    } guard;
     int range = static_cast<int16_t>(word(kTextHeight)) - visible_height();
     int16_t before = available_width();
     bool show = range > 0;
@@ -314,6 +332,9 @@ void Field::update_scroll_bar() const
     SetScrollPos(m_window, SB_VERT, show ? static_cast<int16_t>(word(kFirstLinePixel)) : 0, 1);
     if (available_width() != before && has_mode(kWrap)) {
         rebreak_all();
+        range = static_cast<int16_t>(word(kTextHeight)) - visible_height();
+        SetScrollRange(m_window, SB_VERT, 0, static_cast<int16_t>(std::max(range, 0)), 0);
+        SetScrollPos(m_window, SB_VERT, range > 0 ? static_cast<int16_t>(word(kFirstLinePixel)) : 0, 1);
         InvalidateRect(m_window, nullptr, 1);
     }
 }

@@ -24,6 +24,8 @@ struct FontMetrics {
     int16_t height = 16;
 };
 const FontMetrics& metrics_of(HFONT font);
+// Drops the widths of a font about to be deleted (its handle may later name another font).
+void forget_metrics(HFONT font);
 
 class Field {
 public:

@@ -73,11 +73,9 @@ bool Field::replace(uint16_t from, uint16_t to, const std::string& bytes) const
     t[new_used - 1] = 0;
     set_word(kUsed, static_cast<uint16_t>(new_used));
     auto new_n = static_cast<uint16_t>(new_used - 1);
-    uint16_t new_end = line_at(t,
-        static_cast<uint16_t>(
-            std::min<long>(static_cast<long>(span_end) + static_cast<long>(new_used) - static_cast<long>(used), new_n)),
-        new_n)
-                           .next;
+    // The same stretch as before the change: up to the end of the line that held `to`, moved by the change.
+    auto new_end = static_cast<uint16_t>(
+        std::min<long>(static_cast<long>(span_end) + static_cast<long>(new_used) - static_cast<long>(used), new_n));
     uint16_t after = count_breaks(t, at.line.start, new_end, new_n);
     set_word(kLineCount, static_cast<uint16_t>(std::max(1, word(kLineCount) + after - before)));
     set_word(kTextHeight, static_cast<uint16_t>(std::min(word(kLineCount) * line_height(), 0xFFFF)));
@@ -91,6 +89,8 @@ bool Field::replace(uint16_t from, uint16_t to, const std::string& bytes) const
         set_first_line(at.number);
     }
     set_mode(kChanged, true);
+    if (after != before)
+        update_scroll_bar();
     return true;
 }
 
@@ -283,6 +283,7 @@ bool Field::rebreak(uint16_t start, uint16_t at_least) const
     set_word(kCaretColumn, static_cast<uint16_t>(walk.caret - c.line.start));
     set_word(kCaretLinePixel, static_cast<uint16_t>(c.number * line_height()));
     set_first_line(walk.first_number);
+    update_scroll_bar();
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "runtime/edit/text_model.h"
 
-#include "runtime/edit/code_page.h"
+#include "platform/gdi/code_page.h"
 #include "runtime/edit/edit_format.h"
 
 #include <algorithm>
@@ -142,7 +142,7 @@ std::string buffer_text(const std::string& clipboard, bool single_line, uint16_t
             out.push_back(static_cast<char>(kReturn));
         } else if (c == '\t') {
             out.push_back(' ');
-        } else if (c >= 32 && ansi_defined(c)) {
+        } else if (c >= 32 && gdi::ansi_defined(c)) {
             out.push_back(static_cast<char>(c));
         } else if (c >= 32 && refused < 0xFFFF) {
             ++refused;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace edit {
+namespace gdi {
 
 // False for the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 bool ansi_defined(uint8_t byte);
@@ -20,5 +20,9 @@ std::string utf8_of_ansi(std::string_view ansi);
 // Case by the code page's table: Latin letters with their accents, Š/š, Œ/œ, Ž/ž, Ÿ/ÿ.
 uint8_t ansi_upper(uint8_t byte);
 uint8_t ansi_lower(uint8_t byte);
+// Compares without regard to case by the code page's table: < 0, 0 or > 0 as a is before, equal to or
+// after b. The texts of list boxes, combo boxes and fields fold this way, never by the host's locale.
+int ansi_compare_ignoring_case(std::string_view a, std::string_view b);
+bool ansi_starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 
-} // namespace edit
+} // namespace gdi

@@ -1,8 +1,10 @@
-#include "runtime/edit/code_page.h"
+#include "platform/gdi/code_page.h"
 
 #include "platform/gdi/ansi.h"
 
-namespace edit {
+#include <algorithm>
+
+namespace gdi {
 
 bool ansi_defined(uint8_t b) { return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D; }
 
@@ -75,4 +77,20 @@ uint8_t ansi_lower(uint8_t b)
     }
 }
 
-} // namespace edit
+int ansi_compare_ignoring_case(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int x = ansi_upper(static_cast<uint8_t>(a[i])), y = ansi_upper(static_cast<uint8_t>(b[i]));
+        if (x != y)
+            return x - y;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool ansi_starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && ansi_compare_ignoring_case(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+} // namespace gdi
