@@ -126,4 +126,31 @@ void MAKE_A_NEW_DIRECTORY(const char* directory, uint8_t* status, HWND window);
 void REMOVE_A_DIRECTORY(const char* directory, uint8_t* status, HWND window);
 void GET_COMMAND_LINE(uint16_t capacity, char* command_line, HWND window);
 
+// ---- Cardfile maintenance ---------------------------------------------------------------------------
+// The cardfile handle is the caller's 120-byte record, passed by reference.
+
+// Finds the first card that matches the example card. Options: 0x0001 start after the current card;
+// 0x0002 texts with regard to case; 0x0004 every criterion must match; 0x0008 texts must be equal;
+// 0x0010 texts must begin with the example; 0x0020 backwards. FIND_A_CARD takes every object whose
+// example value is not empty; FIND_CARD_USING_LIST the objects named in the text list `names` (a list
+// header). The current card stays current and the example card shows the example again. Status 1
+// found (number = its 1-based position); 2 not found; 3 no memory; 4 no criteria, bad handle or a card
+// that could not be read.
+void FIND_A_CARD(void* handle, void* card, int16_t options, int32_t* number, uint8_t* status, HWND window);
+void FIND_CARD_USING_LIST(
+    void* handle, void* card, const uint8_t* names, int16_t options, int32_t* number, uint8_t* status, HWND window);
+
+// Locks through the run time's lock kinds. Status 1 done; 2 refused; 3 the cardfile is not open.
+void LOCK_A_CARD(void* handle, uint8_t* status, HWND window);
+void UNLOCK_A_CARD(void* handle, uint8_t* status, HWND window);
+void LOCK_A_CARDFILE(void* handle, uint8_t* status, HWND window);
+void UNLOCK_A_CARDFILE(void* handle, uint8_t* status, HWND window);
+// Status 1 not protected; 2 to 5 protected, access level 0 to 3 granted; 6 not open.
+void GET_CARDFILE_PROTECTION(void* handle, uint8_t* status, HWND window);
+// The cardfile's size as it will stand when closed, its dead bytes and its picture count.
+void GET_MORE_CARDFILE_INFO(void* handle, int32_t* size, int32_t* dead_bytes, int32_t* pictures, HWND window);
+// The forced card ID (words 0x1111, 0x2222, 0x3333, 0x4444) and the cleared one.
+void FORCE_A_CARD_ID(uint8_t* id, HWND window);
+void CLEAR_A_CARD_ID(uint8_t* id, HWND window);
+
 } // extern "C"
