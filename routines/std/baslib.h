@@ -140,6 +140,14 @@ void FIND_A_CARD(void* handle, void* card, int16_t options, int32_t* number, uin
 void FIND_CARD_USING_LIST(
     void* handle, void* card, const uint8_t* names, int16_t options, int32_t* number, uint8_t* status, HWND window);
 
+// Sorts the cards by the fields a key list names (type word, capacity and list, in order of
+// precedence). Options: 0x0001 the work file lies beside the cardfile; 0x0002 descending; 0x0004 texts
+// with regard to case. Status 1 sorted; 2 no memory; 3 bad handle or a short read; 4 the new order not
+// written; 6 not lockable; 7 a key unknown or of a type that cannot be a key; 8 no key; 9 keys wider
+// than 65535 bytes or no work file.
+void SORT_A_CARDFILE(
+    void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, uint8_t* status, HWND window);
+
 // Locks through the run time's lock kinds. Status 1 done; 2 refused; 3 the cardfile is not open.
 void LOCK_A_CARD(void* handle, uint8_t* status, HWND window);
 void UNLOCK_A_CARD(void* handle, uint8_t* status, HWND window);

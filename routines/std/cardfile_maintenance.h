@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace baslib {
 
@@ -20,5 +21,13 @@ inline bool handle_files_open(void* handle)
     return handle != nullptr && handle_u16(handle, cardfile::kHandleFile) != cardfile::kClosedFile
         && handle_u16(handle, cardfile::kHandleTableFile) != cardfile::kClosedFile;
 }
+
+// A file name not yet used in `directory` (ending with a separator, or empty for the current one):
+// the prefix followed by a number, with the extension. Empty when every number is taken.
+std::string unique_file_name(const std::string& directory, const char* prefix, const char* extension);
+
+// The work file of a sort beside the cardfile: the companion table file's path with its extension
+// replaced by ".~LS" (appended when it has none).
+std::string work_file_beside(const std::string& companion);
 
 } // namespace baslib

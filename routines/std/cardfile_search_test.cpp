@@ -1,5 +1,5 @@
 #include "routines/std/baslib.h"
-#include "runtime/cardfile/cardfile_fixture.h"
+#include "routines/std/maintenance_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +9,7 @@ namespace {
 
 using cardfile::CardfileTest;
 
-// A text list header with the given items, in a block of its own, as a program passes it.
-uint8_t* names_list(const std::vector<std::string>& items)
-{
-    std::string data;
-    for (const auto& item : items)
-        data += item + "\n\r";
-    data.push_back('\0');
-    auto* block = static_cast<uint8_t*>(TAVALLOC(static_cast<uint32_t>(16 + data.size() + 16)));
-    std::memset(block, 0, 16 + data.size());
-    cardfile::put_u16({ block, 16 }, 4, static_cast<uint16_t>(data.size()));
-    cardfile::put_u16({ block, 16 }, 6, static_cast<uint16_t>(items.size()));
-    cardfile::put_u16({ block, 16 }, 0x0C, static_cast<uint16_t>(data.size() + 16));
-    std::memcpy(block + 16, data.data(), data.size());
-    return block;
-}
+using baslib_test::names_list;
 
 class FindCardTest : public CardfileTest {
 protected:

@@ -72,6 +72,7 @@ const char* const kFamilies[] = {
     "GET_CARDFILE_PROTECTION",
     "GET_MORE_CARDFILE_INFO",
     "LOCK_A_CARD",
+    "SORT_A_CARDFILE",
     "LOCK_A_CARDFILE",
     "UNLOCK_A_CARD",
     "UNLOCK_A_CARDFILE",
