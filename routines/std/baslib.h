@@ -148,6 +148,26 @@ void FIND_CARD_USING_LIST(
 void SORT_A_CARDFILE(
     void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, uint8_t* status, HWND window);
 
+// Makes an index file of the cards by a key list, in the companion table file's directory under `name`
+// (upper-cased in place, at most 12 characters). Options: 0x0001 equal keys allowed; 0x0002
+// descending. Status 1 made; 2, 3, 7 as the sort; 4 descriptor not written; 5 bad handle; 6 not
+// lockable; 8 equal keys not allowed; 9 index or work file not created; 10 the index exists.
+void INDEX_A_CARDFILE(void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, char* name,
+    uint8_t* status, HWND window);
+// Status 1 selected (removed); 2 bad handle or not lockable; 3 no such index.
+void SELECT_INDEX(void* handle, const char* name, uint8_t* status, HWND window);
+void REMOVE_INDEX(void* handle, const char* name, uint8_t* status, HWND window);
+// The first card whose key in the selected index is not below the example's. Status 1 equal key; 2 no
+// equal key (the ID of the first greater key, or zero); 3 bad handle; 5 no index selected or readable.
+void FIND_AN_INDEXED_CARD(void* handle, void* card, uint8_t* id, uint8_t* status, HWND window);
+// Directions: 0 and 1 next, 2 previous, 3 first, higher the last. Status as the go-to; 2 no such card;
+// 3 already at the first; 4 bad handle; 5 no index.
+void GO_TO_AN_INDEXED_CARD(void* handle, int16_t direction, uint8_t* status, HWND window);
+// Entry `number` (1-based, 0 counts as 1). Status as the go-to; 2 no such entry; 3 bad handle; 4 no index.
+void GO_TO_INDEX_NUMBER(void* handle, int32_t number, uint8_t* status, HWND window);
+// The last index position reached, 1-based.
+void GET_CURRENT_INDEX__(int32_t* number, HWND window);
+
 // Locks through the run time's lock kinds. Status 1 done; 2 refused; 3 the cardfile is not open.
 void LOCK_A_CARD(void* handle, uint8_t* status, HWND window);
 void UNLOCK_A_CARD(void* handle, uint8_t* status, HWND window);
