@@ -88,13 +88,13 @@ TEST_F(SortTest, ManyChunksMergeToTheOrderOfAnInMemorySort)
     auto expected = cards;
     std::stable_sort(expected.begin(), expected.end(), name_then_number);
     EXPECT_EQ(read_cards(), expected);
-    EXPECT_FALSE(host_exists("c/GAMES.~LS"));
+    EXPECT_FALSE(host_exists("GAMES.~LS"));
 
     // Descending, with the work file beside the cardfile.
     EXPECT_EQ(sort({ "Num" }, 0x0003), 1);
     std::stable_sort(expected.begin(), expected.end(), [](const Card& a, const Card& b) { return a.num > b.num; });
     EXPECT_EQ(read_cards(), expected);
-    EXPECT_FALSE(host_exists("c/GAMES.~LS"));
+    EXPECT_FALSE(host_exists("GAMES.~LS"));
 }
 
 TEST_F(SortTest, KeysOfEveryKindAndOption)
