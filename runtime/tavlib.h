@@ -10,6 +10,13 @@
 
 #include <cstdint>
 
+struct DRAWITEMSTRUCT;
+
+// The paint and destroy procedures of a display object drawn by its owner: (window, device context
+// or 0, the object, the caller's data); and the test procedure of DELDISPLAYUNKNOWNOBJECT.
+using DisplayObjectProc = void (*)(HWND window, HDC dc, void* object, uint32_t data);
+using DisplayObjectTestProc = int16_t (*)(HWND window, void* object, uint32_t data, uint32_t value);
+
 extern "C" {
 
 // ---- Memory blocks -------------------------------------------------------------------------------
@@ -175,6 +182,7 @@ void GET_CARDFILE_INFO(void* handle, uint32_t* count, uint32_t* position);
 // The window is created with the address of {card, cardfile handle, object record} (three far
 // pointers) as its creation data.
 LRESULT EDITCONTROLPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- Pictures ------------------------------------------------------------------------------------
 // Pictures are kept in the system's own picture format, in picture files and as picture blocks in
 // cardfiles, numbered from 1. A picture source descriptor (30 bytes) says where a picture comes from
@@ -217,5 +225,90 @@ void DISPLAY_IMAGE_VAR(
 void DRAW_BUTTON_BORDER(HDC hdc, int16_t left, int16_t top, uint32_t size);
 void DEPRESS_BUTTON(HDC hdc, uint32_t position, uint32_t size);
 void UNPRESS_BUTTON(HDC hdc, uint32_t position, uint32_t size);
+// ---- Card windows, object controls, display objects, fonts and colours ---------------------------
+//
+// A card is shown in a window of the program: one child window per object, kept in a card instance
+// in the window's chain (its first window word). The card windows start themselves on first use:
+// the run time's font file, the system fonts and the line unit measured from the system font.
+
+// The run time's system font ("Tavrel System Font", bold, height 14) and its logical-font record.
+HFONT GET_HSYSTEM_FONT();
+void* GET_SYSTEM_LOGFONT();
+// A new font from a font record (logical font and colour), or the system font when there is no record
+// or the font cannot be made. The record's colour, or 0xFF000000 for none, is stored at `colour`.
+HFONT GETTAVFONTHANDLE(const void* record, uint32_t* colour);
+// Deletes a font from GETTAVFONTHANDLE unless it is the system font.
+void DELTAVFONTHANDLE(HFONT font);
+// The 54-byte font record stored at a file position of an open cardfile, in one buffer the run time
+// keeps (the next call overwrites it); null when there is none.
+void* SET_FILE_FONT(uint32_t position, void* cardfile);
+// A brush from a 16-byte colour specification: solid when bytes 4-15 are all 0xFF, else the 8 x 8
+// pattern of foreground and background colours. 0 when none could be made.
+HBRUSH CREATECOLORBRUSH(const uint8_t* colour_spec);
+// Fills the caption bar of a child window whose frame the program paints, and writes its text.
+void DRAWCHILDWINDOWBORDER(HWND window, int16_t active);
+
+// Shows a card in a window. flags 0 shows (creates the controls, or refreshes and realigns them),
+// 1 paints the display texts and pictures on `dc`, 2 refreshes existing controls. The cardfile
+// handle is 0 (or all ones) without a cardfile. Returns the card instance, or null.
+void* DISPLAYCARD(uint16_t flags, uint16_t display_options, void* card, uintptr_t cardfile, HWND window, HDC dc);
+// Runs one object's creator; the object is its address within the card's segment (16 bits).
+void DISPLAYCARDDESC(
+    uint16_t object, uint16_t flags, uint16_t display_options, void* card, uintptr_t cardfile, HWND window, HDC dc);
+// Removes the card's instance from the window's chain; the controls are left alone.
+void DESTROYCARD(void* card, HWND window);
+// Mode 1 destroys the card's controls and instance; other modes disable its controls. 1 when the card
+// had an instance in the window.
+int16_t DEACTIVATECARD(uint16_t mode, void* card, HWND window);
+void DEACTIVATEALLCARDS(uint16_t mode, HWND window);
+// Inactivity of a shown card: mode 2 fields inert, 3 the mark 0x4000, others active.
+void ACTIVATECARD(HWND window, uint16_t mode, void* card);
+void* LC_LOCATE_WINDOW_CARD(void* card, HWND window);
+HWND SET_TAVLIB_MAIN(HWND window);
+HWND SET_TAVLIB_CURRENT(HWND window);
+// Index in the low word, value in the high word.
+uint32_t SET_INTERNAL_FLAG(uint16_t index, uint16_t value);
+void INITCARDPROCS(uint16_t unused);
+
+// The program's card window calls these for owner-drawn controls and command notifications.
+void DRAWCARDOBJECT(HWND card_window, uint16_t id, const DRAWITEMSTRUCT* item);
+int16_t PROCESSCARDOBJECT(HWND card_window, uint16_t id, uint16_t code, HWND control, void* event_link);
+// The card ID (8 bytes) and text (80 bytes) of the card link clicked last.
+void GET_CHOSEN_LINK(uint8_t* card_id, char* text);
+
+// The subclass procedures of the object controls.
+LRESULT IMAGESUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT NUMBERLISTSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TEXTLISTSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT NUMBERDROPSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TEXTDROPSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CHECKSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT LINKSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT BUTTONSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Display objects: each returns the stored 32-byte object, or null when no memory.
+void* ADDDISPLAYTEXTOBJECT(HWND window, int16_t left, int16_t top, int16_t right, int16_t bottom, uintptr_t text,
+    uint16_t text_flags, HINSTANCE module, const void* font);
+void* ADDDISPLAYVAROBJECT(HWND window, int16_t left, int16_t top, int16_t right, int16_t bottom, const void* value,
+    uint16_t type_flags, uint16_t format, const void* font);
+void* ADDDISPLAYLINEOBJECT(
+    HWND window, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t mode, const uint8_t* colour, uint16_t pen);
+void* ADDDISPLAYBOXOBJECT(HWND window, int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t fill,
+    uint16_t rop, const uint8_t* colour, uint16_t pen);
+void* ADDDISPLAYELLIPSEOBJECT(HWND window, int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t fill,
+    uint16_t rop, const uint8_t* colour, uint16_t pen);
+void* ADDDISPLAYPICOBJECT(
+    HWND window, int16_t left, int16_t top, int16_t right, int16_t bottom, const void* picture, uint16_t kind);
+void* ADDDISPLAYUNKNOWNOBJECT(HWND window, int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t cover,
+    uint32_t data, DisplayObjectProc paint, DisplayObjectProc destroy);
+int16_t DELDISPLAYUNKNOWNOBJECT(HWND window, DisplayObjectProc key, uint32_t value, DisplayObjectTestProc test);
+void DRAWWINDOWOBJECTS(HWND window, void* block, HDC dc);
+void DRAWWINDOWOBJECTTEXT(HDC dc, void* object, int16_t fit);
+void DRAWWINDOWOBJECTVAR(HDC dc, void* object, int16_t first_draw);
+void DRAWWINDOWOBJECTLINE(HDC dc, void* object);
+void DRAWWINDOWOBJECTBOX(HDC dc, void* object);
+// Centres a rectangle (left, top, right, bottom) on the screen (null window), the window's client
+// area (flags 0x0001) or its rectangle; flags 0x0002 writes only the centre point into right, bottom.
+void CENTERCOORDINATES(HWND window, uint16_t flags, int16_t* rect);
 
 } // extern "C"

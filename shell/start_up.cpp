@@ -4,9 +4,9 @@
 #include "engine/text_stack.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
+#include "runtime/tavlib.h"
 #include "shell/program_values.h"
 #include "shell/routine_binding.h"
-#include "shell/run_time_system_font.h"
 #include "shell/window_classes.h"
 
 #include <algorithm>
@@ -97,7 +97,7 @@ int16_t run_program(const StartUp& start)
     context.text_stack = start.text_stack;
     engine::set_program_context(context);
 
-    values.system_font = run_time_system_font();
+    values.system_font = GET_HSYSTEM_FONT();
     values.display = measure_display(values.system_font);
     values.separators = read_number_separators();
 

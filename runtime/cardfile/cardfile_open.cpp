@@ -236,15 +236,16 @@ Status finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const Passwor
         return Status::dos(Operation::Argument, a.m_path.c_str(), kernel::DosError::InvalidParameter);
     a.m_companion = *companion;
     h.set_companion_path(*companion);
-    // The cardfile's lock keeps every writer out: a journal found now is one whose program died.
-    TRY_STATUS(roll_back_journal(a.m_file, 0, *companion));
-    TRY_STATUS(refresh_header(h));
-    h.set_position(0);
-
+    // A handle that holds the cardfile alone writes without locks: nothing of it is touched, not even
+    // its journal, which may be a change in flight.
     bool shared = options & kOptionShared;
     OtherUsers others = other_users(a.m_file);
     if (others.held_alone || (!shared && others.count > 0))
         return Status::dos(Operation::Lock, a.m_path.c_str(), kernel::DosError::LockViolation);
+    // The cardfile's lock keeps every other writer out: a journal found now is one whose program died.
+    TRY_STATUS(roll_back_journal(a.m_file, 0, *companion));
+    TRY_STATUS(refresh_header(h));
+    h.set_position(0);
     TRY_STATUS(open_companion(a, h, others));
     TRY_STATUS(check_companion(h));
     TRY_STATUS(ask_password(a, h, ask));

@@ -205,8 +205,9 @@ protected:
                 }
             }
         }
-        if (change.before != change.after)
+        if (change.before != change.after) {
             EXPECT_GT(outcomes[false], 0) << change.name << ": no stop left the change undone";
+        }
         EXPECT_GT(outcomes[true], 0) << change.name << ": no run finished the change";
     }
 
@@ -217,10 +218,12 @@ protected:
         EXPECT_EQ(open(h, 0x0301, kPath), 1) << context << ": " << tav::describe(last_failure().operation());
         Read cards = read_all(h);
         bool done = cards.cards == change.after;
-        if (!done)
+        if (!done) {
             EXPECT_EQ(cards.cards, change.before) << context << ": neither done nor undone";
-        if (status == 1)
+        }
+        if (status == 1) {
             EXPECT_TRUE(done) << context << ": reported done but undone";
+        }
         if (change.indexed) {
             expect_index_agrees("NUM.IDX", cards, false, context);
             expect_index_agrees("NAME.IDX", cards, true, context);
@@ -322,6 +325,37 @@ TEST_F(CrashTest, OpenThatTakesOverADeadUsersTableLosesNothing)
             (void)h;
         },
         [&](void* h) { return open(h, 0x0301, kPath); }, after, after });
+}
+
+// A handle that holds the cardfile alone and whose change could not be undone at once (the disk stopped
+// answering) keeps its journal: another opener is refused without touching it, and the handle's next
+// operation undoes the change itself.
+TEST_F(CrashTest, AnotherOpenerLeavesTheJournalOfAHandleThatHoldsTheCardfileAlone)
+{
+    make_base(false);
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, kPath), 1);
+    ASSERT_EQ(go(h, 5, 2), 1);
+    uint8_t s = 0;
+    {
+        StoppingDisk disk(3, false);
+        kernel::ScopedFileSystem scope(disk);
+        put({ 4, "four", { 4 } });
+        ADD_CARD(h, &s);
+    }
+    ASSERT_EQ(s, 2);
+    ASSERT_TRUE(host_exists("F.~CJ"));
+    auto journal = host_bytes("F.~CJ");
+    void* other = new_handle();
+    EXPECT_EQ(open(other, 0x0301, kPath), 9);
+    EXPECT_EQ(host_bytes("F.~CJ"), journal);
+
+    Read cards = read_all(h);
+    EXPECT_EQ(cards.cards, kBase);
+    EXPECT_FALSE(host_exists("F.~CJ"));
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    ASSERT_EQ(open(other, 0x0301, kPath), 1);
+    EXPECT_EQ(read_all(other).cards, kBase);
 }
 
 } // namespace

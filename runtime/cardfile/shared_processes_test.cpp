@@ -75,10 +75,11 @@ TEST_F(CardfileTest, WorkersInSeveralProcessesLoseAndDamageNoCard)
         ++found[num];
     }
     for (int32_t num : added) {
-        if (deleted.count(num))
+        if (deleted.count(num)) {
             EXPECT_EQ(found.count(num), 0u) << num << " was deleted";
-        else
+        } else {
             EXPECT_EQ(found[num], 1) << num << " should be there once";
+        }
     }
     EXPECT_EQ(count, added.size() - deleted.size());
 }
@@ -176,8 +177,9 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
             int32_t num = m_card.get_num();
             EXPECT_EQ(m_card.get_name(), "card-" + std::to_string(num)) << context << ": card " << n << " damaged";
             auto draws = m_card.get_draws();
-            if (!draws.empty())
+            if (!draws.empty()) {
                 EXPECT_EQ(draws[0], num % 1000) << context << ": card " << n << " has a damaged list";
+            }
             ++found[num];
         }
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
@@ -189,10 +191,11 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         for (auto* reports : { &killed, &alive }) {
             for (int32_t num : reports->added) {
                 bool deleting = reports == &killed && killed.begun == 'd' && killed.begun_num == num;
-                if (reports->deleted.count(num))
+                if (reports->deleted.count(num)) {
                     EXPECT_EQ(found.count(num), 0u) << context << ": " << num << " was deleted";
-                else if (!deleting)
+                } else if (!deleting) {
                     EXPECT_EQ(found[num], 1) << context << ": " << num << " was reported added";
+                }
             }
         }
         for (auto [num, times] : found) {
