@@ -168,6 +168,12 @@ void GO_TO_INDEX_NUMBER(void* handle, int32_t number, uint8_t* status, HWND wind
 // The last index position reached, 1-based.
 void GET_CURRENT_INDEX__(int32_t* number, HWND window);
 
+// Copies every card into a fresh cardfile that takes the old one's place under `name`, then opens it
+// again in the handle as it was. Status 1 compacted; 2 compacted but kept under its temporary name;
+// 3 not reopened; 4 the old cardfile not closed; 5 not lockable; 6 other users have it open; 7 the
+// temporary cardfile not made; 8 bad handle; 9 a card not readable; 10 no memory; 11 a card not written.
+void COMPACT_A_CARDFILE(void* handle, const char* name, uint8_t* status, HWND window);
+
 // Locks through the run time's lock kinds. Status 1 done; 2 refused; 3 the cardfile is not open.
 void LOCK_A_CARD(void* handle, uint8_t* status, HWND window);
 void UNLOCK_A_CARD(void* handle, uint8_t* status, HWND window);

@@ -73,6 +73,7 @@ const char* const kFamilies[] = {
     "GET_MORE_CARDFILE_INFO",
     "LOCK_A_CARD",
     "SORT_A_CARDFILE",
+    "COMPACT_A_CARDFILE",
     "INDEX_A_CARDFILE",
     "SELECT_INDEX",
     "REMOVE_INDEX",
