@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,11 +97,15 @@ struct CardScene {
     }
 };
 
-// The same card drawn with cairo alone, unsmoothed, as a reference.
+// The same card drawn with cairo alone, unsmoothed, as a reference. Its texts are turned into glyphs
+// once, as the drawing services keep each font's glyphs and advances, so that both sides only place
+// and draw glyphs while repainting.
 struct CairoScene {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPictureWidth, kPictureHeight);
     cairo_t* cr = cairo_create(surface);
+    std::vector<std::vector<cairo_glyph_t>> label_glyphs; // at the origin, one list per label
+    std::vector<cairo_glyph_t> placed;
 
     CairoScene()
     {
@@ -120,6 +125,14 @@ struct CairoScene {
         cairo_set_font_options(cr, o);
         cairo_font_options_destroy(o);
         cairo_set_line_width(cr, 1);
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+        for (int i = 0; i < 6; ++i) {
+            cairo_glyph_t* glyphs = nullptr;
+            int count = 0;
+            cairo_scaled_font_text_to_glyphs(font, 0, 0, label(i), -1, &glyphs, &count, nullptr, nullptr, nullptr);
+            label_glyphs.emplace_back(glyphs, glyphs + count);
+            cairo_glyph_free(glyphs);
+        }
     }
     ~CairoScene()
     {
@@ -147,8 +160,14 @@ struct CairoScene {
         cairo_stroke(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
         for (int i = 0; i < kTexts; ++i) {
-            cairo_move_to(cr, 25 + (i % 5) * 120, 36 + (i / 5) * 22);
-            cairo_show_text(cr, label(i));
+            const std::vector<cairo_glyph_t>& glyphs = label_glyphs[static_cast<size_t>(i % 6)];
+            double x = 25 + (i % 5) * 120, y = 36 + (i / 5) * 22;
+            placed.assign(glyphs.begin(), glyphs.end());
+            for (cairo_glyph_t& g : placed) {
+                g.x += x;
+                g.y += y;
+            }
+            cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
         }
         cairo_set_source_surface(cr, picture, 460, 340);
         cairo_paint(cr);
@@ -176,15 +195,16 @@ void BM_PlainCairoRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCairoRepaint)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed after the run.
+// Keeps each benchmark's median time per iteration (over repetitions run interleaved with the other's)
+// so that the ratio can be printed after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.iterations > 0 && (r.aggregate_name == "median" || r.aggregate_name.empty()))
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     std::map<std::string, double> times;
 };
@@ -193,13 +213,24 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Unless told otherwise: phases repeated and interleaved at random, medians reported.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) {
+        args.push_back(repetitions);
+        args.push_back(interleave);
+        args.push_back(aggregates);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ours = reporter.times.find("BM_CardRepaint"), cairo = reporter.times.find("BM_PlainCairoRepaint");
     if (ours != reporter.times.end() && cairo != reporter.times.end() && cairo->second > 0)
-        std::printf("card repaint: %.1f us, plain cairo: %.1f us, ratio %.2f\n", ours->second, cairo->second,
-            ours->second / cairo->second);
+        std::printf("card repaint: %.1f us, plain cairo (glyphs prepared once): %.1f us, ratio of medians %.2f\n",
+            ours->second, cairo->second, ours->second / cairo->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -32,6 +32,7 @@ using HMENU = uint16_t;
 using HICON = uint16_t;
 using HCURSOR = uint16_t;
 using HFILE = int16_t; // -1 (HFILE_ERROR) on failure
+using HTASK = uint16_t;
 
 // A 32-bit far pointer: selector in the high word, offset in the low word. 0 is null.
 using FarPtr = uint32_t;

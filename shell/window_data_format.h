@@ -4,6 +4,8 @@
 //   8  far pointer  the window's message handler table
 //  12  word         the window flags
 //  14  far pointer  the window record
+// A card's child window (class "TavEWDRAVIK10") keeps its card at 0 and the card's object link at 4;
+// its card's instances stand in its parent's chain.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +18,8 @@ constexpr int16_t kHandlerTable = 8;
 constexpr int16_t kFlags = 12;
 constexpr int16_t kRecord = 14;
 constexpr int16_t kSize = 18;
+
+constexpr int16_t kChildCard = 0;
+constexpr int16_t kChildObjectLink = 4;
 
 } // namespace shell::window_data

@@ -1,15 +1,56 @@
 #include "shell/window_procedures.h"
 
+#include "platform/coding.h"
+#include "platform/kernel/segments.h"
+#include "platform/user/controls.h"
 #include "platform/user/user.h"
+#include "runtime/tavlib.h"
+#include "shell/card_scrolling.h"
+#include "shell/event_link_format.h"
+#include "shell/handler_table.h"
+#include "shell/key_queue.h"
+#include "shell/private_message_answers.h"
+#include "shell/private_messages.h"
 #include "shell/window_data_format.h"
+#include "shell/window_record_format.h"
+#include "shell/window_stack.h"
+
+#include <span>
+
+namespace shell {
 
 namespace {
+
+namespace link = event_link;
+
+constexpr UINT kFirstMenuCommand = 0x6000;
+constexpr UINT kCommandsPerMenu = 32;
 
 // A new window starts with no cards, no event link, no handler table, no flags and no record.
 void clear_window_data(HWND hwnd)
 {
-    for (int16_t offset = 0; offset < shell::window_data::kSize; offset += 2)
+    for (int16_t offset = 0; offset < window_data::kSize; offset += 2)
         SetWindowWord(hwnd, offset, 0);
+}
+
+std::span<uint8_t> link_at(FarPtr far)
+{
+    auto* bytes = kernel::near_as<uint8_t>(far);
+    return bytes ? std::span<uint8_t>(bytes, link::kSize) : std::span<uint8_t> {};
+}
+
+// The event link of a running card input: the window's own, or else the current window's.
+std::span<uint8_t> event_link_of(HWND hwnd)
+{
+    std::span<uint8_t> own = link_at(static_cast<FarPtr>(GetWindowLong(hwnd, window_data::kEventLink)));
+    if (!own.empty() || !current_window())
+        return own;
+    return link_at(static_cast<FarPtr>(GetWindowLong(current_window(), window_data::kEventLink)));
+}
+
+void end_card_input(HWND hwnd)
+{
+    PostMessage(current_window() ? current_window() : hwnd, private_message::kEndInput, 0, 0);
 }
 
 LRESULT on_create(HWND hwnd)
@@ -18,22 +59,212 @@ LRESULT on_create(HWND hwnd)
     return 0;
 }
 
+// A card's child window is created with a record of two far pointers, the card and its object link,
+// which it keeps at window data offsets 0 and 4.
+LRESULT on_child_create(HWND hwnd, LPARAM lParam)
+{
+    clear_window_data(hwnd);
+    auto* create = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam));
+    auto* card = create ? kernel::near_as<uint8_t>(create->lpCreateParams) : nullptr;
+    if (card) {
+        SetWindowLong(hwnd, window_data::kChildCard, static_cast<LPARAM>(coding::get_u32(card)));
+        SetWindowLong(hwnd, window_data::kChildObjectLink, static_cast<LPARAM>(coding::get_u32(card + 4)));
+    }
+    return 0;
+}
+
+LRESULT on_destroy(HWND hwnd)
+{
+    free_handler_table(hwnd);
+    clear_window_data(hwnd);
+    return 0;
+}
+
+// The routine libraries may paint on a window: their paint handler draws between the begin and the
+// end of the window's painting, on its device context (wParam).
+LRESULT on_draw_item(HWND hwnd, WPARAM id, LPARAM lParam)
+{
+    DRAWCARDOBJECT(hwnd, id, kernel::near_as<DRAWITEMSTRUCT>(static_cast<FarPtr>(lParam)));
+    return 1;
+}
+
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(hwnd, &paint);
+    LRESULT ignored = 0;
+    dispatch_to_handler(hwnd, WM_PAINT, dc, 0, ignored);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+// Closing a window never destroys it here: the card input ends with sub-kind 9 and the window's
+// record, and the flow decides (it may ask first, and closes the window with CLOSE_WINDOW).
+LRESULT on_close(HWND hwnd)
+{
+    std::span<uint8_t> event = event_link_of(hwnd);
+    if (!event.empty()) {
+        coding::put_u8(event, link::kSubKind, link::kWindowClosed);
+        coding::put_u32(event, link::kCard, static_cast<uint32_t>(GetWindowLong(hwnd, window_data::kRecord)));
+    }
+    end_card_input(hwnd);
+    return 0;
+}
+
+// Clicks reach only the windows the user works in now; any other click beeps and is discarded.
+LRESULT on_mouse_activate(HWND hwnd, LPARAM lParam)
+{
+    auto hit = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
+    if (hit == HTSYSMENU || hit == HTREDUCE || hit == HTZOOM)
+        return MA_ACTIVATE;
+    WORD flags = GetWindowWord(hwnd, window_data::kFlags);
+    WORD takes_clicks = hit == HTMENU ? window_flags::kInformation : window_flags::kTakesClicks;
+    if (hwnd == current_window() || (flags & takes_clicks) || (current_window() && GetParent(hwnd) == current_window()))
+        return MA_ACTIVATE;
+    MessageBeep(0);
+    return MA_NOACTIVATEANDEAT;
+}
+
+// Windows other than the main window keep the size the application gave them, unless their flags let
+// them change it.
+LRESULT on_position_changing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* position = kernel::near_as<WINDOWPOS>(static_cast<FarPtr>(lParam));
+    if (position && hwnd != main_window() && !(GetWindowWord(hwnd, window_data::kFlags) & window_flags::kSizes))
+        position->flags |= SWP_NOSIZE;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT on_key_down(HWND hwnd, WPARAM key, LPARAM key_data)
+{
+    run_key_handlers(hwnd, WM_KEYDOWN, key, key_data);
+    if (key == VK_F1) {
+        if (main_window())
+            PostMessage(main_window(), private_message::kHelp, 0, 0);
+        return 0;
+    }
+    if (key == VK_ESCAPE) {
+        std::span<uint8_t> event = event_link_of(hwnd);
+        if (!event.empty())
+            coding::put_u8(event, link::kSubKind, link::kEscape);
+        end_card_input(hwnd);
+        return 0;
+    }
+    return DefWindowProc(hwnd, WM_KEYDOWN, key, key_data);
+}
+
+LRESULT on_character(HWND hwnd, WPARAM character, LPARAM key_data)
+{
+    run_key_handlers(hwnd, WM_CHAR, character, key_data);
+    key_queue().push(character, scan_code_of(key_data));
+    return 0;
+}
+
+// Menu items carry the identifiers 0x6000 + 32 × (menu − 1) + (item − 1); choosing one ends the card
+// input with sub-kind 2 and the item and menu numbers, both counted from 1.
+LRESULT on_command(HWND hwnd, WPARAM id, LPARAM lParam)
+{
+    std::span<uint8_t> event = event_link_of(hwnd);
+    if (id < kFirstMenuCommand) {
+        // A control's notification: the run time's object controls handle it.
+        auto notice = static_cast<uint32_t>(lParam);
+        return PROCESSCARDOBJECT(hwnd, id, HIWORD(notice), LOWORD(notice), event.empty() ? nullptr : event.data());
+    }
+    if (!event.empty()) {
+        UINT number = id - kFirstMenuCommand;
+        coding::put_u8(event, link::kSubKind, link::kMenuItem);
+        coding::put_u8(event, link::kNumber, static_cast<uint8_t>(number % kCommandsPerMenu + 1));
+        coding::put_u8(event, link::kNumber + 1, static_cast<uint8_t>(number / kCommandsPerMenu + 1));
+    }
+    end_card_input(hwnd);
+    return 0;
+}
+
+// A key read that waits takes a double-click as its key: the mouse message, the key state and the
+// position on the screen.
+LRESULT on_double_click(HWND hwnd, UINT message, WPARAM key_state, LPARAM lParam)
+{
+    std::span<uint8_t> event = event_link_of(hwnd);
+    if (event.empty() || event[link::kSubKind] != link::kWaitingForKey)
+        return DefWindowProc(hwnd, message, key_state, lParam);
+    POINT at { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
+        static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+    ClientToScreen(hwnd, &at);
+    coding::put_u8(event, link::kSubKind, link::kKeyRead);
+    coding::put_u16(event, link::kNumber, message);
+    coding::put_u16(event, link::kHighWord, key_state);
+    coding::put_u16(event, link::kPosition, static_cast<uint16_t>(at.x));
+    coding::put_u16(event, link::kPosition + 2, static_cast<uint16_t>(at.y));
+    coding::put_u8(event, link::kName, 0);
+    return 0;
+}
+
+LRESULT other_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (answer_private_message(hwnd, message, wParam, lParam, result))
+        return result;
+    if (dispatch_to_handler(hwnd, message, wParam, lParam, result))
+        return result;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+bool goes_to_parent(UINT message)
+{
+    switch (message) {
+    case WM_DRAWITEM:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_COMMAND:
+    case WM_INITMENUPOPUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: return true;
+    default: return message >= private_message::kEndInput;
+    }
+}
+
+LRESULT on_scroll(HWND hwnd, int16_t bar, WPARAM code, LPARAM lParam)
+{
+    scroll_card(hwnd, bar, code, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))));
+    return 0;
+}
+
 } // namespace
 
-// Each procedure only names the handler of a message. What a handler does is the run time's card-window
-// work, called from here, so the program's procedures stay thin dispatchers.
+} // namespace shell
+
+using namespace shell;
+
+// Each procedure only names the handler of a message.
 LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE: return on_create(hwnd);
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_DESTROY: return on_destroy(hwnd);
+    case WM_PAINT: return on_paint(hwnd);
+    case WM_DRAWITEM: return on_draw_item(hwnd, wParam, lParam);
+    case WM_CLOSE: return on_close(hwnd);
+    case WM_MOUSEACTIVATE: return on_mouse_activate(hwnd, lParam);
+    case WM_WINDOWPOSCHANGING: return on_position_changing(hwnd, message, wParam, lParam);
+    case WM_KEYDOWN: return on_key_down(hwnd, wParam, lParam);
+    case WM_CHAR: return on_character(hwnd, wParam, lParam);
+    case WM_COMMAND: return on_command(hwnd, wParam, lParam);
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: return on_double_click(hwnd, message, wParam, lParam);
+    default: return other_message(hwnd, message, wParam, lParam);
     }
 }
 
 LRESULT ECSBWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (goes_to_parent(message) && GetParent(hwnd))
+        return SendMessage(GetParent(hwnd), message, wParam, lParam);
     switch (message) {
-    case WM_CREATE: return on_create(hwnd);
+    case WM_CREATE: return on_child_create(hwnd, lParam);
+    case WM_HSCROLL: return on_scroll(hwnd, SB_HORZ, wParam, lParam);
+    case WM_VSCROLL: return on_scroll(hwnd, SB_VERT, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

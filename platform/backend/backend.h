@@ -8,6 +8,8 @@
 // select_backend() or by the environment variable DRAVIK_BACKEND ("sdl" or "headless").
 #pragma once
 
+#include "platform/backend/screen_fit.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +50,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
+    // True when someone looks at what present() shows: the message loop then presents the screen as it
+    // changes and blinks the caret. A backend without a viewer is presented only when asked.
+    virtual bool has_viewer() const = 0;
     // The screen surface that present() shows; the window manager owns it and keeps it alive while the
     // backend is installed.
     virtual void set_screen(cairo_surface_t* screen) = 0;
@@ -61,6 +66,9 @@ public:
     virtual void present(cairo_surface_t* frame) = 0;
     // Sounds the standard beep or the beep of a message-box kind.
     virtual void beep(uint16_t kind) = 0;
+    // Writes what the user sees as a PNG file: the last frame as the window shows it (the screen itself
+    // on the headless backend). False when there is nothing to write or the file cannot be written.
+    virtual bool save_view(const char* path) = 0;
 };
 
 enum class BackendKind : uint8_t { Default, Headless, Sdl };
@@ -70,7 +78,11 @@ enum class BackendKind : uint8_t { Default, Headless, Sdl };
 void select_backend(BackendKind kind);
 BackendKind selected_backend();
 
-// Makes the backend of the selected kind. An SDL backend that cannot open its window gives null.
-std::unique_ptr<Backend> make_backend(BackendKind kind, int width, int height);
+// Makes the backend of the selected kind, showing a screen of width x height fitted into its window as
+// `fit` says. An SDL backend that cannot open a window someone can see gives null.
+std::unique_ptr<Backend> make_backend(BackendKind kind, int width, int height, Fit fit = Fit::Smooth);
+
+// Where a picture of the screen goes: DRAVIK_SCREENSHOT, else "dravik-screen.png" in the current folder.
+const char* screenshot_path();
 
 } // namespace backend

@@ -1,7 +1,7 @@
 #include "platform/backend/headless.h"
 
 #include "platform/backend/keyboard_layout.h"
-#include "platform/user/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 #include <cairo.h>
 

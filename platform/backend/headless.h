@@ -18,11 +18,13 @@ namespace backend {
 class HeadlessBackend final : public Backend {
 public:
     const char* name() const override { return "headless"; }
+    bool has_viewer() const override { return false; }
     void set_screen(cairo_surface_t* screen) override { m_screen = screen; }
     bool poll(DeviceEvent& event) override;
     WaitResult wait(uint32_t timeout_ms) override;
     void present(cairo_surface_t*) override { ++m_presents; }
     void beep(uint16_t kind) override;
+    bool save_view(const char* path) override { return save_png(path); }
 
     // ---- Injection ----
     void push(const DeviceEvent& event) { m_events.push_back(event); }

@@ -1,13 +1,9 @@
 #include "platform/backend/headless.h"
 #include "platform/backend/keyboard_layout.h"
-#include "platform/user/user.h"
-#include "platform/user/window_manager.h"
+#include "platform/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -59,33 +55,6 @@ TEST(HeadlessScreen, TypingInjectsKeysWithShiftAndCharactersWithoutKeys)
     }
     EXPECT_EQ(seen, "+30-30+42+48-48-42c233");
     EXPECT_EQ(screen.wait(backend::Backend::kInfinite), backend::WaitResult::Idle);
-}
-
-TEST(HeadlessScreen, SavesTheScreenAsPng)
-{
-    backend::select_backend(backend::BackendKind::Headless);
-    user::shutdown();
-    user::start();
-    backend::HeadlessBackend* screen = user::headless();
-    ASSERT_NE(screen, nullptr);
-    user::pump_messages();
-    std::string path = ::testing::TempDir() + "headless_screen.png";
-    ASSERT_TRUE(screen->save_png(path.c_str()));
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(png), user::screen_width());
-    EXPECT_EQ(cairo_image_surface_get_height(png), user::screen_height());
-    // The empty desktop is painted in its colour.
-    auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
-    COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-    EXPECT_EQ(row[10] & 0xFFFFFFu,
-        (uint32_t(GetRValue(desktop)) << 16) | (uint32_t(GetGValue(desktop)) << 8) | GetBValue(desktop));
-    cairo_surface_destroy(png);
-    std::remove(path.c_str());
-    MessageBeep(0xFFFF);
-    EXPECT_EQ(screen->beep_count(), 1);
-    EXPECT_EQ(screen->last_beep(), 0xFFFF);
-    user::shutdown();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/backend/keyboard_layout.h"
 
-#include "platform/user/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 #include <array>
 

@@ -1,7 +1,9 @@
 #include "platform/backend/sdl_backend.h"
 
 #include "platform/backend/keyboard_layout.h"
-#include "platform/user/virtual_keys.h"
+#include "platform/backend/screen_fit.h"
+#include "platform/media/sound.h"
+#include "platform/virtual_keys.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -80,21 +84,19 @@ uint8_t vk_of(SDL_Scancode sc, bool& extended)
 
 class SdlBackend final : public Backend {
 public:
-    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, int scale)
+    SdlBackend(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, Fit fit)
         : m_window(window)
         , m_renderer(renderer)
         , m_texture(texture)
-        , m_scale(scale)
+        , m_width(width)
+        , m_height(height)
+        , m_fit(fit)
     {
         SDL_StartTextInput();
     }
 
     ~SdlBackend() override
     {
-        if (m_audio) {
-            SDL_CloseAudioDevice(m_audio);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
         SDL_DestroyTexture(m_texture);
         SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
@@ -106,6 +108,7 @@ public:
     }
 
     const char* name() const override { return "sdl"; }
+    bool has_viewer() const override { return true; }
     void set_screen(cairo_surface_t* screen) override { m_screen = screen; }
 
     bool poll(DeviceEvent& event) override
@@ -139,38 +142,59 @@ public:
         cairo_surface_flush(frame);
         SDL_UpdateTexture(
             m_texture, nullptr, cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame));
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
+        FitRect r = fit_screen(out_w, out_h, m_width, m_height, m_fit);
+        SDL_SetTextureScaleMode(m_texture, r.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        SDL_Rect dest { r.x, r.y, r.width, r.height };
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
         SDL_RenderPresent(m_renderer);
+    }
+
+    // The last frame as the window shows it: at the window's size, scaled and centred the same way.
+    bool save_view(const char* path) override
+    {
+        if (!m_last_frame)
+            return false;
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
+        FitRect r = fit_screen(out_w, out_h, m_width, m_height, m_fit);
+        return save_fitted(m_last_frame, out_w, out_h, r, path);
     }
 
     void beep(uint16_t kind) override
     {
         (void)kind;
-        // A short square wave; a machine without sound keeps quiet.
-        if (!m_audio) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-                return;
-            SDL_AudioSpec want {};
-            want.freq = 22050;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 1024;
-            m_audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-            if (!m_audio)
-                return;
-        }
-        std::vector<int16_t> samples(22050 / 7);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = ((i / 14) % 2) ? 6000 : -6000;
-        SDL_ClearQueuedAudio(m_audio);
-        SDL_QueueAudio(m_audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
-        SDL_PauseAudioDevice(m_audio, 0);
+        // A short tone; a machine without sound keeps quiet.
+        media::play_tone(800, 140);
     }
 
 private:
+    // A mouse position in the window (SDL's window coordinates) as a move to the screen pixel under it.
+    DeviceEvent mouse_at(int wx, int wy) const
+    {
+        int win_w = 0, win_h = 0;
+        SDL_GetWindowSize(m_window, &win_w, &win_h);
+        FitRect r = fit_screen(win_w, win_h, m_width, m_height, m_fit);
+        int sx = 0, sy = 0;
+        window_to_screen(r, m_width, m_height, wx, wy, sx, sy);
+        DeviceEvent d;
+        d.kind = EventKind::MouseMove;
+        d.x = static_cast<int16_t>(sx);
+        d.y = static_cast<int16_t>(sy);
+        return d;
+    }
+
     void key(const SDL_KeyboardEvent& k, bool down)
     {
+        // Ctrl+Alt+P saves the window's picture for a problem report; the program never sees it.
+        if (k.keysym.scancode == SDL_SCANCODE_P && (k.keysym.mod & KMOD_CTRL) && (k.keysym.mod & KMOD_ALT)) {
+            if (down && !k.repeat)
+                save_view_on_request();
+            return;
+        }
         bool extended = false;
         uint8_t vk = vk_of(k.keysym.scancode, extended);
         if (!vk)
@@ -221,21 +245,10 @@ private:
         case SDL_KEYDOWN: key(e.key, true); break;
         case SDL_KEYUP: key(e.key, false); break;
         case SDL_TEXTINPUT: text(e.text.text); break;
-        case SDL_MOUSEMOTION: {
-            DeviceEvent d;
-            d.kind = EventKind::MouseMove;
-            d.x = static_cast<int16_t>(e.motion.x / m_scale);
-            d.y = static_cast<int16_t>(e.motion.y / m_scale);
-            m_events.push_back(d);
-            break;
-        }
+        case SDL_MOUSEMOTION: m_events.push_back(mouse_at(e.motion.x, e.motion.y)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            DeviceEvent move;
-            move.kind = EventKind::MouseMove;
-            move.x = static_cast<int16_t>(e.button.x / m_scale);
-            move.y = static_cast<int16_t>(e.button.y / m_scale);
-            m_events.push_back(move);
+            m_events.push_back(mouse_at(e.button.x, e.button.y));
             DeviceEvent d;
             d.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::ButtonDown : EventKind::ButtonUp;
             d.button = e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
@@ -245,43 +258,73 @@ private:
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_last_frame)
+            // A window shown again or given a new size shows the last frame again, fitted anew.
+            if ((e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                && m_last_frame)
                 present(m_last_frame);
             break;
         default: break;
         }
     }
 
+    void save_view_on_request()
+    {
+        const char* path = screenshot_path();
+        if (save_view(path))
+            std::fprintf(stderr, "dravik: the screen was saved as %s\n", path);
+        else
+            std::fprintf(stderr, "dravik: the screen could not be saved as %s\n", path);
+    }
+
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
     SDL_Texture* m_texture;
-    int m_scale;
+    int m_width;
+    int m_height;
+    Fit m_fit;
     cairo_surface_t* m_screen = nullptr;
     cairo_surface_t* m_last_frame = nullptr;
     std::deque<DeviceEvent> m_events;
-    SDL_AudioDeviceID m_audio = 0;
 };
+
+// True when SDL chose a driver that shows nothing (it falls back to one without a display) and the
+// user did not ask for it by name.
+bool invisible_driver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::getenv("SDL_VIDEODRIVER"))
+        return false;
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0
+        || std::strcmp(driver, "evdev") == 0;
+}
 
 } // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(int width, int height)
+std::unique_ptr<Backend> make_sdl_backend(int width, int height, Fit fit)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "dravik: SDL video: %s\n", SDL_GetError());
         return nullptr;
     }
-    // The largest whole factor that still fits the display.
+    if (invisible_driver()) {
+        // A window nobody can see would wait for input for ever.
+        std::fprintf(stderr, "dravik: no display to show the window on\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // The window opens at the largest whole factor that fits the display; the user may size it.
     int scale = 1;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && width > 0 && height > 0)
         scale = std::max(1, std::min(bounds.w / width, bounds.h / height));
-    SDL_Window* window = SDL_CreateWindow(
-        "Dravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale, height * scale, SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow("Dravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+        height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         std::fprintf(stderr, "dravik: SDL window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    SDL_SetWindowMinimumSize(window, std::max(1, width / 4), std::max(1, height / 4));
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -290,7 +333,6 @@ std::unique_ptr<Backend> make_sdl_backend(int width, int height)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(renderer, width, height);
     SDL_Texture* texture
         = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) {
@@ -301,7 +343,7 @@ std::unique_ptr<Backend> make_sdl_backend(int width, int height)
     }
     // The window manager draws its own cursor.
     SDL_ShowCursor(SDL_DISABLE);
-    return std::make_unique<SdlBackend>(window, renderer, texture, scale);
+    return std::make_unique<SdlBackend>(window, renderer, texture, width, height, fit);
 }
 
 } // namespace backend

@@ -1,78 +1,62 @@
+#include "platform/backend/backend.h"
+#include "platform/backend/screen_fit.h"
+
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
 
 namespace {
 
-bool have_program(const char* name)
+// Where the 640 x 480 screen shows in windows of several sizes, and which screen pixel a window point
+// falls on there: the pointer must land on the same screen pixel the user sees under it.
+TEST(ScreenFit, ScreenKeepsItsShapeAndPointsMapToThePixelsShownUnderThem)
 {
-    std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(probe.c_str()) == 0;
+    struct Case {
+        int out_w, out_h;
+        backend::Fit fit;
+        int x, y, w, h;
+        bool filtered;
+        int wx, wy; // a window point
+        int sx, sy; // the screen pixel under it
+    };
+    using backend::Fit;
+    const Case cases[] = {
+        { 640, 480, Fit::Smooth, 0, 0, 640, 480, false, 639, 479, 639, 479 },
+        { 1280, 960, Fit::Smooth, 0, 0, 1280, 960, false, 641, 481, 320, 240 },  // scale 2
+        { 1280, 960, Fit::Smooth, 0, 0, 1280, 960, false, 1279, 959, 639, 479 }, // bottom right reachable
+        { 1920, 1080, Fit::Smooth, 240, 0, 1440, 1080, true, 960, 540, 320, 240 },
+        { 1920, 1080, Fit::Whole, 320, 60, 1280, 960, false, 321, 61, 0, 0 },
+        { 1920, 1080, Fit::Sharp, 240, 0, 1440, 1080, false, 1679, 1079, 639, 479 },
+        { 1920, 1080, Fit::Smooth, 240, 0, 1440, 1080, true, 100, 500, 0, 222 }, // on the bar: the edge
+        { 320, 240, Fit::Whole, 0, 0, 320, 240, false, 160, 120, 320, 240 },     // smaller than the screen
+        { 1000, 2000, Fit::Smooth, 0, 625, 1000, 750, true, 500, 1000, 320, 240 },
+    };
+    for (const Case& c : cases) {
+        backend::FitRect r = backend::fit_screen(c.out_w, c.out_h, 640, 480, c.fit);
+        SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) + " fit " + std::to_string(int(c.fit)));
+        EXPECT_EQ(r.x, c.x);
+        EXPECT_EQ(r.y, c.y);
+        EXPECT_EQ(r.width, c.w);
+        EXPECT_EQ(r.height, c.h);
+        EXPECT_EQ(r.filtered, c.filtered);
+        int sx = -1, sy = -1;
+        backend::window_to_screen(r, 640, 480, c.wx, c.wy, sx, sy);
+        EXPECT_EQ(sx, c.sx);
+        EXPECT_EQ(sy, c.sy);
+    }
+    EXPECT_EQ(backend::fit_from_name("WHOLE"), backend::Fit::Whole);
+    EXPECT_EQ(backend::fit_from_name("sharp"), backend::Fit::Sharp);
+    EXPECT_EQ(backend::fit_from_name("bogus"), backend::Fit::Smooth);
 }
 
-uint32_t pixel(cairo_surface_t* s, int x, int y)
+// Without a display the SDL library falls back to a driver that shows nothing; a window there would
+// wait for input for ever. The backend refuses, so the window manager takes the headless screen.
+TEST(SdlBackend, NoDisplayGivesNoBackendInsteadOfAnInvisibleWindow)
 {
-    const uint8_t* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFFu;
-}
-
-// Shows the demonstration's windows in the SDL window under a virtual X server, grabs the X display and
-// finds the active caption's navy and the inactive caption's white where the window manager put them.
-TEST(SdlBackend, CaptionColoursShowOnTheXDisplay)
-{
-#ifndef DRAVIK_SCREEN_CHECK
-    GTEST_SKIP() << "the screen check program was not built (no X11 development files)";
-#else
-    if (!have_program("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
-    std::string dir = ::testing::TempDir();
-    std::string png = dir + "sdl_screen.png";
-    std::string report = dir + "sdl_screen.txt";
-    std::string command = std::string("xvfb-run -a -s '-screen 0 800x600x24' ") + DRAVIK_SCREEN_CHECK + " " + png
-        + " > " + report + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
-    std::map<std::string, std::pair<int, int>> at;
-    std::ifstream in(report);
-    std::string name;
-    int x = 0, y = 0;
-    while (in >> name >> x >> y)
-        at[name] = { x, y };
-    ASSERT_TRUE(at.count("active") && at.count("inactive") && at.count("screen"));
-
-    cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
-    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
-    int width = cairo_image_surface_get_width(shot);
-    int height = cairo_image_surface_get_height(shot);
-    // The SDL window shows the screen at a whole scale; its first desktop-coloured pixel is its corner.
-    const uint32_t desktop = 0x008080;
-    int ox = -1, oy = -1;
-    for (int yy = 0; yy < height && ox < 0; ++yy)
-        for (int xx = 0; xx < width; ++xx)
-            if (pixel(shot, xx, yy) == desktop) {
-                ox = xx;
-                oy = yy;
-                break;
-            }
-    ASSERT_GE(ox, 0) << "no desktop colour on the X display";
-    int screen_w = at["screen"].first;
-    int scale = 1;
-    while (ox + screen_w * (scale + 1) <= width && pixel(shot, ox + screen_w * (scale + 1) - 1, oy) == desktop)
-        ++scale;
-    auto shown = [&](const std::pair<int, int>& p) { return pixel(shot, ox + p.first * scale, oy + p.second * scale); };
-    EXPECT_EQ(shown(at["active"]), 0x000080u);
-    EXPECT_EQ(shown(at["inactive"]), 0xFFFFFFu);
-    cairo_surface_destroy(shot);
-    std::remove(png.c_str());
-    std::remove(report.c_str());
-#endif
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(backend::make_backend(backend::BackendKind::Sdl, 640, 480), nullptr);
 }
 
 } // namespace

@@ -38,6 +38,28 @@ DWORD set_point(HDC hdc, PointMember x, PointMember y, int16_t new_x, int16_t ne
     return old;
 }
 
+// One value of a context's state. A setter hands back the old value, or `failed` when there is no
+// such context or the new value is out of range (which changes nothing); a getter gives 0 for no
+// context.
+template<typename T>
+T get_value(HDC hdc, T DcState::*field)
+{
+    DeviceContext* dc = find_dc(hdc);
+    return dc ? dc->state.*field : T {};
+}
+
+template<typename T>
+T set_value(HDC hdc, T DcState::*field, T value, bool valid = true, T failed = T {})
+{
+    DeviceContext* dc = find_dc(hdc);
+    if (!dc || !valid)
+        return failed;
+    return std::exchange(dc->state.*field, value);
+}
+
+// The colour setters' answer for a handle that names no context.
+constexpr COLORREF kNoColour = 0x80000000u;
+
 void select_defaults(DeviceContext& dc)
 {
     dc.state.pen = stock_object(BLACK_PEN);
@@ -391,87 +413,39 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index)
 
 COLORREF SetTextColor(HDC hdc, COLORREF colour)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc)
-        return 0x80000000u;
-    return std::exchange(dc->state.text_colour, colour);
+    return set_value(hdc, &DcState::text_colour, colour, true, kNoColour);
 }
 
-COLORREF GetTextColor(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? dc->state.text_colour : 0;
-}
+COLORREF GetTextColor(HDC hdc) { return get_value(hdc, &DcState::text_colour); }
 
-COLORREF SetBkColor(HDC hdc, COLORREF colour)
-{
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc)
-        return 0x80000000u;
-    return std::exchange(dc->state.bk_colour, colour);
-}
+COLORREF SetBkColor(HDC hdc, COLORREF colour) { return set_value(hdc, &DcState::bk_colour, colour, true, kNoColour); }
 
-COLORREF GetBkColor(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? dc->state.bk_colour : 0;
-}
+COLORREF GetBkColor(HDC hdc) { return get_value(hdc, &DcState::bk_colour); }
 
 int16_t SetBkMode(HDC hdc, int16_t mode)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    return std::exchange(dc->state.bk_mode, mode);
+    return set_value(hdc, &DcState::bk_mode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
 
-int16_t GetBkMode(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? dc->state.bk_mode : 0;
-}
+int16_t GetBkMode(HDC hdc) { return get_value(hdc, &DcState::bk_mode); }
 
 int16_t SetROP2(HDC hdc, int16_t rop)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc || rop < R2_BLACK || rop > R2_WHITE)
-        return 0;
-    return std::exchange(dc->state.rop2, rop);
+    return set_value(hdc, &DcState::rop2, rop, rop >= R2_BLACK && rop <= R2_WHITE);
 }
 
-int16_t GetROP2(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? dc->state.rop2 : 0;
-}
+int16_t GetROP2(HDC hdc) { return get_value(hdc, &DcState::rop2); }
 
 int16_t SetStretchBltMode(HDC hdc, int16_t mode)
 {
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc || mode < BLACKONWHITE || mode > COLORONCOLOR)
-        return 0;
-    return std::exchange(dc->state.stretch_mode, mode);
+    return set_value(hdc, &DcState::stretch_mode, mode, mode >= BLACKONWHITE && mode <= COLORONCOLOR);
 }
 
-int16_t GetStretchBltMode(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? dc->state.stretch_mode : 0;
-}
+int16_t GetStretchBltMode(HDC hdc) { return get_value(hdc, &DcState::stretch_mode); }
 
-UINT SetTextAlign(HDC hdc, UINT align)
-{
-    DeviceContext* dc = find_dc(hdc);
-    if (!dc)
-        return 0;
-    return std::exchange(dc->state.text_align, align);
-}
+UINT SetTextAlign(HDC hdc, UINT align) { return set_value(hdc, &DcState::text_align, align); }
 
-UINT GetTextAlign(HDC hdc)
-{
-    DeviceContext* dc = find_dc(hdc);
-    return dc ? dc->state.text_align : 0;
-}
+UINT GetTextAlign(HDC hdc) { return get_value(hdc, &DcState::text_align); }
 
 DWORD SetBrushOrg(HDC hdc, int16_t x, int16_t y)
 {

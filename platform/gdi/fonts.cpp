@@ -349,7 +349,11 @@ bool RealizedFont::load(const LOGFONT& lf)
     cairo_font_face_destroy(face);
     if (cairo_scaled_font_status(m_scaled) != CAIRO_STATUS_SUCCESS)
         return false;
+    return map_glyphs();
+}
 
+bool RealizedFont::map_glyphs()
+{
     FT_Face ft = cairo_ft_scaled_font_lock_face(m_scaled);
     if (!ft)
         return false;
@@ -357,7 +361,7 @@ bool RealizedFont::load(const LOGFONT& lf)
         m_glyphs[ch] = FT_Get_Char_Index(ft, unicode_of_ansi(static_cast<uint8_t>(ch)));
     cairo_ft_scaled_font_unlock_face(m_scaled);
     // Characters the face lacks are drawn as the default character, the space when it too is missing.
-    unsigned long fallback = m_glyphs[tm.tmDefaultChar] ? m_glyphs[tm.tmDefaultChar] : m_glyphs[' '];
+    unsigned long fallback = m_glyphs[m_metrics.tmDefaultChar] ? m_glyphs[m_metrics.tmDefaultChar] : m_glyphs[' '];
     for (unsigned ch = 0; ch < 256; ++ch) {
         if (!m_glyphs[ch])
             m_glyphs[ch] = fallback;

@@ -54,6 +54,8 @@ public:
 private:
     RealizedFont() = default;
     bool load(const LOGFONT& logfont);
+    // Fills the glyph and advance tables of the 256 ANSI characters from the scaled font.
+    bool map_glyphs();
 
     TEXTMETRIC m_metrics {};
     std::array<int32_t, 256> m_advances {};

@@ -454,6 +454,10 @@ void set_screen_surface(cairo_surface_t* surface);
 // The screen's size, which screen-compatible memory contexts report (the windowing code sets it).
 void set_screen_size(int32_t width, int32_t height);
 
+// Called after RealizePalette changed the system palette, with the context that realized it (the
+// windowing code tells the windows).
+void set_palette_changed_handler(void (*handler)(HDC hdc));
+
 // Number of live handles in the table (for tests of leaks).
 int live_handle_count();
 

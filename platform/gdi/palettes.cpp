@@ -14,6 +14,8 @@ namespace {
 
 // The 256 entries of the system palette: the twenty reserved colours at both ends and, between
 // them, the colours of the palettes realised last (a colour cube until one is).
+void (*g_palette_changed)(HDC) = nullptr;
+
 std::vector<PALETTEENTRY>& system_palette()
 {
     static std::vector<PALETTEENTRY> entries = [] {
@@ -58,12 +60,23 @@ UINT RealizePalette(HDC hdc)
         return 0;
     std::vector<PALETTEENTRY>& sys = system_palette();
     const size_t n = std::min<size_t>(pal->entries.size(), 236);
+    bool changed = false;
     for (size_t i = 0; i < n; ++i) {
-        sys[10 + i] = pal->entries[i];
-        sys[10 + i].peFlags = 0;
+        PALETTEENTRY e = pal->entries[i];
+        e.peFlags = 0;
+        changed = changed || std::memcmp(&sys[10 + i], &e, sizeof e) != 0;
+        sys[10 + i] = e;
     }
+    if (changed && g_palette_changed)
+        g_palette_changed(hdc);
     return static_cast<UINT>(n);
 }
+
+namespace gdi {
+
+void set_palette_changed_handler(void (*handler)(HDC hdc)) { g_palette_changed = handler; }
+
+} // namespace gdi
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
 {

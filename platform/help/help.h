@@ -20,9 +20,9 @@ constexpr UINT HELP_INDEX = 0x0003;
 constexpr UINT HELP_CONTENTS = 0x0003;
 
 // HELP_CONTEXT opens the page at the anchor of the context in `data`; HELP_INDEX (HELP_CONTENTS) opens
-// it at its top; HELP_QUIT closes the help window of its own, when one is open (a page shown by the
-// desktop's opener belongs to the browser and stays). 0 when the page is missing, the opener could
-// not be started or the command is unknown (1 otherwise).
+// it at its top (in the window of its own when the opener cannot be started); HELP_QUIT closes the help window of its
+// own, when one is open (a page shown by the desktop's opener belongs to the browser and stays). 0 when the page is
+// missing, could not be shown or the command is unknown (1 otherwise).
 BOOL WinHelp(HWND hwnd, const char* help_file, UINT command, DWORD data);
 
 namespace help {

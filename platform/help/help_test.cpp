@@ -39,15 +39,16 @@ TEST(HelpPageText, HeadingsParagraphsItemsAndEntitiesBecomeLines)
     EXPECT_EQ(page.lines, expected);
     EXPECT_EQ(page.anchors.at("context-32767"), 0u);
     EXPECT_EQ(page.anchors.at("context-9"), 7u);
+    EXPECT_EQ(page.headings, (std::vector<size_t> { 0, 7 }));
 }
 
 TEST(HelpPageText, LongParagraphsWrapAtABlankAndAnchorsKeepTheirLine)
 {
-    help::PageText page
-        = help::page_text("<p>one two three four five six</p><p><a name=\"later\"></a>seven eight</p>", 13);
-    std::vector<std::string> expected = { "one two three", "    four five", "    six", "", "seven eight" };
+    help::PageText page = help::page_text(
+        "<p>one two three four five six</p><ul><li><a name=\"later\"></a>seven eight nine</li></ul>", 13);
+    std::vector<std::string> expected = { "one two three", "four five six", "", "  - seven", "    eight", "    nine" };
     EXPECT_EQ(page.lines, expected);
-    EXPECT_EQ(page.anchors.at("later"), 4u);
+    EXPECT_EQ(page.anchors.at("later"), 3u);
 }
 
 // A program directory of the test's own holding a help page.
@@ -150,6 +151,27 @@ TEST_F(HelpFiles, TheDesktopOpenerGetsTheUriAsOneArgumentWithoutAShell)
     std::getline(in, first);
     EXPECT_EQ(count, "1");
     EXPECT_EQ(first, uri);
+}
+
+// An opener that cannot be started.
+class FailingOpener final : public help::Opener {
+public:
+    bool open(const std::string&) override { return false; }
+};
+
+TEST_F(HelpFiles, AnOpenerThatCannotStartLeavesThePageToTheWindowOfItsOwn)
+{
+    backend::select_backend(backend::BackendKind::Headless);
+    user::shutdown();
+    user::start();
+    FailingOpener failing;
+    help::set_opener(&failing);
+    write(m_dir / "Dravik.html", "<h1 id=\"context-32767\">Contents</h1><p>x</p><h2 id=\"context-19\">Config</h2>");
+    EXPECT_EQ(WinHelp(0, "Dravik.hlp", HELP_CONTEXT, 19), 1);
+    EXPECT_NE(help::help_window(), 0);
+    EXPECT_EQ(help::help_window_top(), 4u);
+    WinHelp(0, "Dravik.hlp", HELP_QUIT, 0);
+    user::shutdown();
 }
 
 TEST_F(HelpFiles, NoOpenerWithoutTheProgramOrWithoutADisplay)

@@ -66,7 +66,13 @@ void paint(HWND hwnd)
     RECT client {};
     GetClientRect(hwnd, &client);
     int y = kMargin;
+    auto heading = std::lower_bound(w.page.headings.begin(), w.page.headings.end(), w.top);
     for (size_t i = w.top; i < w.page.lines.size() && y < client.bottom; ++i, y += height) {
+        // Headings stand out in the bold system font.
+        bool is_heading = heading != w.page.headings.end() && *heading == i;
+        if (is_heading)
+            ++heading;
+        SelectObject(dc, GetStockObject(is_heading ? SYSTEM_FONT : ANSI_VAR_FONT));
         const std::string& line = w.page.lines[i];
         TextOut(dc, kMargin, static_cast<int16_t>(y), line.c_str(), static_cast<int16_t>(line.size()));
     }

@@ -102,11 +102,17 @@ public:
         if (!m_line.empty())
             m_lines.push_back(std::move(m_line));
         m_line.clear();
+        m_indent.clear();
         m_blank = false;
         if (paragraph && !m_lines.empty() && !m_lines.back().empty())
             m_lines.emplace_back();
     }
-    void item_mark() { m_line = "  - "; }
+    void item_mark()
+    {
+        m_line = "  - ";
+        m_indent = "    ";
+    }
+    void heading(bool starts) { m_in_heading = starts; }
     // An anchor stands on the line that the next word starts.
     void anchor(std::string name)
     {
@@ -120,7 +126,7 @@ public:
             m_lines.pop_back();
         for (std::string& name : m_pending)
             m_anchors[name] = m_lines.empty() ? 0 : m_lines.size() - 1;
-        return { std::move(title), std::move(m_lines), std::move(m_anchors) };
+        return { std::move(title), std::move(m_lines), std::move(m_anchors), std::move(m_headings) };
     }
 
 private:
@@ -131,13 +137,15 @@ private:
         bool item_start = m_line == "  - ";
         if (!m_line.empty() && !item_start && m_line.size() + 1 + m_word.size() > m_width) {
             m_lines.push_back(std::move(m_line));
-            m_line = "    ";
+            m_line = m_indent;
         } else if (!m_line.empty() && !item_start && m_blank) {
             m_line += ' ';
         }
         for (std::string& name : m_pending)
             m_anchors[name] = m_lines.size();
         m_pending.clear();
+        if (m_in_heading && (m_headings.empty() || m_headings.back() != m_lines.size()))
+            m_headings.push_back(m_lines.size());
         m_line += m_word;
         m_word.clear();
         m_blank = false;
@@ -147,8 +155,11 @@ private:
     std::vector<std::string> m_lines;
     std::map<std::string, size_t> m_anchors;
     std::vector<std::string> m_pending;
+    std::vector<size_t> m_headings;
     std::string m_line;
+    std::string m_indent;
     std::string m_word;
+    bool m_in_heading = false;
     bool m_blank = false;
 };
 
@@ -199,6 +210,8 @@ PageText page_text(std::string_view html, size_t width)
                 out.new_line(closing && tag != "li" && tag != "dt" && tag != "tr");
             if (!closing && tag == "li")
                 out.item_mark();
+            if (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')
+                out.heading(!closing);
             continue;
         }
         size_t next = html.find_first_of("<&", at);

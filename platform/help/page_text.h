@@ -14,6 +14,7 @@ struct PageText {
     std::string title;
     std::vector<std::string> lines;
     std::map<std::string, size_t> anchors; // anchor → index of its line
+    std::vector<size_t> headings;          // indexes of the lines of headings, in order
 };
 
 // Lines are wrapped at `width` characters, at a blank where there is one.

@@ -105,8 +105,10 @@ BOOL WinHelp(HWND, const char* help_file, UINT command, DWORD data)
     if (path.empty())
         return 0;
     std::string anchor = command == HELP_CONTEXT ? help::anchor_of(data) : std::string();
+    // When the desktop's opener cannot be started, the user still gets the page, in the window of the
+    // service's own.
     help::Opener* opener = help::g_opener ? help::g_opener : help::desktop();
-    if (opener)
-        return opener->open(help::file_uri(fs::absolute(path).string(), anchor)) ? 1 : 0;
+    if (opener && opener->open(help::file_uri(fs::absolute(path).string(), anchor)))
+        return 1;
     return help::show_in_own_window(path, anchor) ? 1 : 0;
 }

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kernel {
 
@@ -144,6 +147,32 @@ DosResult<HFILE> dos_open(const char* path, DosOpenMode mode)
         return dos_fail(e);
     }
     return install(opened.value, mode, now.value, resolved->host_path);
+}
+
+DosResult<HFILE> dos_open_bytes(const void* data, uint32_t size, const char* name)
+{
+    if (free_handle() < 0)
+        return dos_fail(DosError::TooManyOpenFiles);
+    int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0)
+        return dos_fail(dos_error_of_errno(errno));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n <= 0) {
+            int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return dos_fail(dos_error_of_errno(error));
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    struct stat st { };
+    ::fstat(fd, &st);
+    HostStat status;
+    status.device = st.st_dev;
+    status.inode = st.st_ino;
+    return install(fd, DosOpenMode { DosAccess::Read, DosShare::DenyNone }, status, std::string("(") + name + ")");
 }
 
 DosResult<HFILE> dos_create(const char* path, uint8_t attributes, CreateMode create)

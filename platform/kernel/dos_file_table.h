@@ -56,6 +56,9 @@ DosResult<HFILE> dos_open(const char* path, DosOpenMode mode);
 // hidden, system, archive). The new handle may write even when the file is made read-only.
 DosResult<HFILE> dos_create(const char* path, uint8_t attributes, CreateMode mode = CreateMode::Truncate);
 DosResult<void> dos_close(HFILE file);
+// A read-only handle over a copy of some bytes (a module's resource), positioned at their start; the
+// copy lives until the handle is closed.
+DosResult<HFILE> dos_open_bytes(const void* data, uint32_t size, const char* name);
 
 // Reads up to count bytes at the handle's position; fewer only at the end of the file.
 DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count);

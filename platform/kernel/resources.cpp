@@ -1,5 +1,6 @@
 #include "platform/kernel/resources.h"
 
+#include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/modules_table.h"
 
@@ -166,6 +167,15 @@ DWORD SizeofResource(HINSTANCE instance, HRSRC resource)
 {
     const kernel::ResourceEntry* entry = kernel::entry_of(instance, resource, nullptr);
     return entry ? entry->size : 0;
+}
+
+HFILE AccessResource(HINSTANCE instance, HRSRC resource)
+{
+    const kernel::ResourceEntry* entry = kernel::entry_of(instance, resource, nullptr);
+    if (!entry)
+        return -1;
+    auto opened = kernel::dos_open_bytes(entry->data, entry->size, "resource");
+    return opened ? opened.value() : static_cast<HFILE>(-1);
 }
 
 BOOL FreeResource(HGLOBAL loaded)

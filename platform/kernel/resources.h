@@ -32,6 +32,11 @@ DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
 // handle names no loaded resource, as the system reports it.
 BOOL FreeResource(HGLOBAL loaded);
 
+// Opens a found resource as a read-only DOS file handle positioned at its first byte (a program reads
+// a bitmap resource through it as if from a file); -1 when the handle names no resource of the module
+// or no handle is free. The handle is closed with _lclose.
+HFILE AccessResource(HINSTANCE instance, HRSRC resource);
+
 // Copies string number `id` of the module's string table into buffer, at most size - 1 characters and
 // a zero, and returns the number of characters. A missing string gives an empty text and 0.
 int16_t LoadString(HINSTANCE instance, UINT id, char* buffer, int16_t size);

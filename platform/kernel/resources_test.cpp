@@ -1,5 +1,6 @@
 #include "platform/kernel/resources.h"
 
+#include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/segments.h"
@@ -54,6 +55,28 @@ TEST_F(Resources, FoundByTypeAndNumberAndLoadedIntoASegment)
     EXPECT_EQ(*kernel::near_as<uint8_t>(kernel::far_of(bytes)), 0x55);
     EXPECT_NE(FindResource(m_module, 9, kernel::RT_RCDATA), found) << "another number is another resource";
     UnlockResource(loaded);
+}
+
+// A resource opened as a file: its bytes read from the start, end of file after them, no writing, and
+// the handle freed by closing it; no handle for a resource the module does not have.
+TEST_F(Resources, AccessResourceReadsTheBytesAsAFile)
+{
+    HRSRC found = FindResource(m_module, 8192, kernel::RT_RCDATA);
+    ASSERT_NE(found, 0);
+    int before = kernel::open_file_count();
+    HFILE file = AccessResource(m_module, found);
+    ASSERT_GE(file, kernel::kFirstFileHandle);
+    uint8_t bytes[16] {};
+    auto got = kernel::dos_read(file, bytes, sizeof bytes);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got.value(), 6u);
+    const uint8_t expected[] = { 1, 2, 3, 4, 0x10, 0 };
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
+    EXPECT_EQ(kernel::dos_read(file, bytes, 1).value(), 0u) << "end of the resource";
+    EXPECT_FALSE(kernel::dos_write(file, bytes, 1)) << "read only";
+    EXPECT_TRUE(kernel::dos_close(file));
+    EXPECT_EQ(kernel::open_file_count(), before);
+    EXPECT_EQ(AccessResource(m_module, 0x7777), -1);
 }
 
 TEST_F(Resources, LoadsAreCountedAndTheLastFreeReleasesTheBlock)

@@ -272,8 +272,7 @@ bool inside(HWND hwnd, LPARAM lParam)
 {
     RECT r;
     GetClientRect(hwnd, &r);
-    int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-    int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
+    auto [x, y] = point_of(lParam);
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
@@ -291,112 +290,181 @@ LRESULT dialog_code(DWORD kind)
     }
 }
 
+// A group box lies over the buttons it groups and only draws its outline, so it must not hide them
+// from the screen.
+LRESULT on_create(HWND hwnd, DWORD kind)
+{
+    if (kind == BS_GROUPBOX)
+        SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | static_cast<LPARAM>(WS_EX_TRANSPARENT));
+    return 0;
+}
+
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    paint(hwnd, hdc, ODA_DRAWENTIRE);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT on_text_or_enable(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = message == WM_SETTEXT ? DefWindowProc(hwnd, message, wParam, lParam) : 0;
+    InvalidateRect(hwnd, nullptr, 1);
+    return r;
+}
+
+LRESULT on_set_focus(HWND hwnd, DWORD kind)
+{
+    if (kind == BS_GROUPBOX)
+        return 0;
+    buttons().of(hwnd).focus = true;
+    repaint(hwnd, ODA_FOCUS);
+    return 0;
+}
+
+LRESULT on_kill_focus(HWND hwnd)
+{
+    ButtonState& b = buttons().of(hwnd);
+    b.focus = false;
+    b.space_down = false;
+    if (b.mouse_tracking) {
+        b.mouse_tracking = false;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+    }
+    // Losing the focus while pressed releases the button without a click.
+    if (b.pushed)
+        set_pushed(hwnd, false);
+    repaint(hwnd, ODA_FOCUS);
+    return 0;
+}
+
+LRESULT on_button_down(HWND hwnd, UINT message, DWORD kind)
+{
+    if (message == WM_LBUTTONDBLCLK && (is_radio(kind) || kind == BS_OWNERDRAW || kind == BS_USERBUTTON)) {
+        notify_parent(hwnd, BN_DOUBLECLICKED);
+        return 0;
+    }
+    if (kind == BS_GROUPBOX)
+        return 0;
+    ButtonState& b = buttons().of(hwnd);
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    b.mouse_tracking = true;
+    SetCapture(hwnd);
+    set_pushed(hwnd, true);
+    return 0;
+}
+
+LRESULT on_mouse_move(HWND hwnd, LPARAM lParam)
+{
+    ButtonState& b = buttons().of(hwnd);
+    if (b.mouse_tracking)
+        set_pushed(hwnd, inside(hwnd, lParam));
+    return 0;
+}
+
+LRESULT on_button_up(HWND hwnd, LPARAM lParam)
+{
+    ButtonState& b = buttons().of(hwnd);
+    if (!b.mouse_tracking)
+        return 0;
+    b.mouse_tracking = false;
+    bool was_pushed = b.pushed && inside(hwnd, lParam);
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    set_pushed(hwnd, false);
+    if (was_pushed)
+        click(hwnd);
+    return 0;
+}
+
+// The space bar presses the button and its release clicks it; false for other keys.
+bool on_space(HWND hwnd, UINT message, WPARAM wParam, DWORD kind)
+{
+    if (wParam != VK_SPACE || (message == WM_KEYDOWN && kind == BS_GROUPBOX))
+        return false;
+    ButtonState& b = buttons().of(hwnd);
+    if (message == WM_KEYDOWN) {
+        if (!b.space_down && !b.mouse_tracking) {
+            b.space_down = true;
+            set_pushed(hwnd, true);
+        }
+    } else if (b.space_down) {
+        b.space_down = false;
+        set_pushed(hwnd, false);
+        click(hwnd);
+    }
+    return true;
+}
+
+LRESULT set_check(HWND hwnd, WPARAM wParam, DWORD kind)
+{
+    ButtonState& b = buttons().of(hwnd);
+    UINT check = wParam > 2 ? BST_CHECKED : wParam;
+    if (!(is_check(kind) || is_radio(kind)))
+        return 0;
+    if (kind != BS_3STATE && kind != BS_AUTO3STATE && check == BST_INDETERMINATE)
+        check = BST_CHECKED;
+    if (b.check != check) {
+        b.check = check;
+        repaint(hwnd, ODA_SELECT);
+    }
+    // A checked radio button becomes the group's tab stop.
+    if (is_radio(kind)) {
+        DWORD style = window_style(hwnd);
+        DWORD next = check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+        if (next != style)
+            SetWindowLong(hwnd, GWL_STYLE, static_cast<LPARAM>(next));
+    }
+    return 0;
+}
+
+LRESULT get_state(HWND hwnd)
+{
+    ButtonState& b = buttons().of(hwnd);
+    return static_cast<LRESULT>(b.check | (b.pushed ? BST_PUSHED : 0) | (b.focus ? BST_FOCUS : 0));
+}
+
+LRESULT set_style(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    DWORD style = window_style(hwnd);
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LPARAM>((style & ~0xFFFFu) | wParam));
+    if (LOWORD(static_cast<uint32_t>(lParam)))
+        InvalidateRect(hwnd, nullptr, 1);
+    return 0;
+}
+
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT font_result = 0;
-    if (font_message(hwnd, message, wParam, lParam, font_result))
+    if (LRESULT font_result = 0; font_message(hwnd, message, wParam, lParam, font_result))
         return font_result;
     DWORD kind = kind_of(hwnd);
     switch (message) {
     case WM_NCDESTROY: buttons().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_CREATE:
-        // A group box lies over the buttons it groups and only draws its outline, so it must not hide
-        // them from the screen.
-        if (kind == BS_GROUPBOX)
-            SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | static_cast<LPARAM>(WS_EX_TRANSPARENT));
-        return 0;
+    case WM_CREATE: return on_create(hwnd, kind);
     case WM_GETDLGCODE: return dialog_code(kind);
-    case WM_ERASEBKGND: return 1; // painting covers the whole button
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        paint(hwnd, hdc, ODA_DRAWENTIRE);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        LRESULT r = message == WM_SETTEXT ? DefWindowProc(hwnd, message, wParam, lParam) : 0;
-        InvalidateRect(hwnd, nullptr, 1);
-        return r;
-    }
-    case WM_SETFOCUS:
+    // A group box only draws an outline around its buttons: the mouse goes through it to them.
+    case WM_NCHITTEST:
         if (kind == BS_GROUPBOX)
-            return 0;
-        buttons().of(hwnd).focus = true;
-        repaint(hwnd, ODA_FOCUS);
-        return 0;
-    case WM_KILLFOCUS: {
-        ButtonState& b = buttons().of(hwnd);
-        b.focus = false;
-        b.space_down = false;
-        if (b.mouse_tracking) {
-            b.mouse_tracking = false;
-            if (GetCapture() == hwnd)
-                ReleaseCapture();
-        }
-        // Losing the focus while pressed releases the button without a click.
-        if (b.pushed)
-            set_pushed(hwnd, false);
-        repaint(hwnd, ODA_FOCUS);
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-        if (is_radio(kind) || kind == BS_OWNERDRAW || kind == BS_USERBUTTON) {
-            notify_parent(hwnd, BN_DOUBLECLICKED);
-            return 0;
-        }
-        [[fallthrough]];
-    case WM_LBUTTONDOWN: {
-        if (kind == BS_GROUPBOX)
-            return 0;
-        ButtonState& b = buttons().of(hwnd);
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        b.mouse_tracking = true;
-        SetCapture(hwnd);
-        set_pushed(hwnd, true);
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        ButtonState& b = buttons().of(hwnd);
-        if (b.mouse_tracking)
-            set_pushed(hwnd, inside(hwnd, lParam));
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        ButtonState& b = buttons().of(hwnd);
-        if (!b.mouse_tracking)
-            return 0;
-        b.mouse_tracking = false;
-        bool was_pushed = b.pushed && inside(hwnd, lParam);
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        set_pushed(hwnd, false);
-        if (was_pushed)
-            click(hwnd);
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && kind != BS_GROUPBOX) {
-            ButtonState& b = buttons().of(hwnd);
-            if (!b.space_down && !b.mouse_tracking) {
-                b.space_down = true;
-                set_pushed(hwnd, true);
-            }
-            return 0;
-        }
+            return HTTRANSPARENT;
         break;
+    case WM_ERASEBKGND: return 1; // painting covers the whole button
+    case WM_PAINT: return on_paint(hwnd);
+    case WM_SETTEXT:
+    case WM_ENABLE: return on_text_or_enable(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS: return on_set_focus(hwnd, kind);
+    case WM_KILLFOCUS: return on_kill_focus(hwnd);
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN: return on_button_down(hwnd, message, kind);
+    case WM_MOUSEMOVE: return on_mouse_move(hwnd, lParam);
+    case WM_LBUTTONUP: return on_button_up(hwnd, lParam);
+    case WM_KEYDOWN:
     case WM_KEYUP:
-        if (wParam == VK_SPACE) {
-            ButtonState& b = buttons().of(hwnd);
-            if (b.space_down) {
-                b.space_down = false;
-                set_pushed(hwnd, false);
-                click(hwnd);
-            }
+        if (on_space(hwnd, message, wParam, kind))
             return 0;
-        }
         break;
     case WM_CHAR:
         // The space bar's character is taken by the press and release; other characters go to the
@@ -405,38 +473,10 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case BM_GETCHECK: return buttons().of(hwnd).check;
-    case BM_SETCHECK: {
-        ButtonState& b = buttons().of(hwnd);
-        UINT check = wParam > 2 ? BST_CHECKED : wParam;
-        if (!(is_check(kind) || is_radio(kind)))
-            return 0;
-        if (kind != BS_3STATE && kind != BS_AUTO3STATE && check == BST_INDETERMINATE)
-            check = BST_CHECKED;
-        if (b.check != check) {
-            b.check = check;
-            repaint(hwnd, ODA_SELECT);
-        }
-        // A checked radio button becomes the group's tab stop.
-        if (is_radio(kind)) {
-            DWORD style = window_style(hwnd);
-            DWORD next = check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
-            if (next != style)
-                SetWindowLong(hwnd, GWL_STYLE, static_cast<LPARAM>(next));
-        }
-        return 0;
-    }
-    case BM_GETSTATE: {
-        ButtonState& b = buttons().of(hwnd);
-        return static_cast<LRESULT>(b.check | (b.pushed ? BST_PUSHED : 0) | (b.focus ? BST_FOCUS : 0));
-    }
+    case BM_SETCHECK: return set_check(hwnd, wParam, kind);
+    case BM_GETSTATE: return get_state(hwnd);
     case BM_SETSTATE: set_pushed(hwnd, wParam != 0); return 0;
-    case BM_SETSTYLE: {
-        DWORD style = window_style(hwnd);
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LPARAM>((style & ~0xFFFFu) | wParam));
-        if (LOWORD(static_cast<uint32_t>(lParam)))
-            InvalidateRect(hwnd, nullptr, 1);
-        return 0;
-    }
+    case BM_SETSTYLE: return set_style(hwnd, wParam, lParam);
     default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);

@@ -42,6 +42,23 @@ TEST_F(ButtonTest, MouseClickSendsOneClickOnReleaseWithTheButtonWindow)
     EXPECT_EQ(GetFocus(), b);
 }
 
+// The group box is created first, so it lies above the buttons it groups among the siblings; a click
+// on a radio button inside it must still reach the radio button.
+TEST_F(ButtonTest, RadioButtonInsideAGroupBoxTakesTheClick)
+{
+    HWND p = parent();
+    HWND group = CreateWindow("BUTTON", "Choice", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 200, 120, p,
+        static_cast<HMENU>(9), 0, nullptr);
+    HWND radio = button(p, 7, BS_AUTORADIOBUTTON, 30, 40);
+    ASSERT_TRUE(group && radio);
+    user::pump_messages();
+    click(centre_of(radio));
+    user::pump_messages();
+    EXPECT_EQ(clicks(p, 7), 1u);
+    EXPECT_EQ(SendMessage(radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), radio);
+}
+
 TEST_F(ButtonTest, PressDraggedOffTheButtonSendsNothing)
 {
     HWND p = parent();

@@ -34,16 +34,7 @@ bool has_edit(HWND hwnd) { return kind_of(hwnd) != CBS_DROPDOWNLIST; }
 
 int button_width() { return GetSystemMetrics(SM_CXVSCROLL); }
 
-int field_height(HWND hwnd)
-{
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, control_font(hwnd));
-    TEXTMETRIC tm {};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return tm.tmHeight + 6;
-}
+int field_height(HWND hwnd) { return control_text_height(hwnd) + 6; }
 
 void notify(HWND hwnd, uint16_t code) { notify_parent(hwnd, code); }
 
@@ -258,136 +249,288 @@ void register_combo_edit()
     RegisterClass(&wc);
 }
 
+// A new font reaches the edit field and the list; the box takes the height of one field and the list
+// drops below it.
+void on_font_set(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.edit)
+        SendMessage(c.edit, WM_SETFONT, wParam, lParam);
+    if (c.list)
+        SendMessage(c.list, WM_SETFONT, wParam, lParam);
+    RECT w;
+    GetWindowRect(hwnd, &w);
+    SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left), static_cast<int16_t>(field_height(hwnd)),
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+DWORD list_style_for(DWORD style)
+{
+    DWORD list_style = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
+    if (style & CBS_OWNERDRAWFIXED)
+        list_style |= LBS_OWNERDRAWFIXED;
+    if (style & CBS_HASSTRINGS)
+        list_style |= LBS_HASSTRINGS;
+    if (style & CBS_SORT)
+        list_style |= LBS_SORT;
+    if (style & CBS_NOINTEGRALHEIGHT)
+        list_style |= LBS_NOINTEGRALHEIGHT;
+    return list_style;
+}
+
+LRESULT on_create(HWND hwnd)
+{
+    DWORD style = window_style(hwnd);
+    register_combo_edit();
+    ComboState& c = combos().of(hwnd);
+    RECT w;
+    GetWindowRect(hwnd, &w);
+    c.dropped_height = w.bottom - w.top;
+    int height = field_height(hwnd);
+    int width = w.right - w.left;
+    c.list = CreateWindow("ComboLBox", "", list_style_for(style), 0, 0, static_cast<int16_t>(width), 40, hwnd, 0,
+        GetWindowInstance(hwnd), nullptr);
+    if (!c.list)
+        return -1;
+    attach_combo_list(c.list, hwnd);
+    if (style & CBS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mis {};
+        mis.CtlType = ODT_COMBOBOX;
+        mis.CtlID = control_id(hwnd);
+        mis.itemHeight = static_cast<UINT>(height - 6);
+        MEASUREITEMSTRUCT back {};
+        send_with_record(GetParent(hwnd), WM_MEASUREITEM, mis.CtlID, &mis, sizeof mis, &back);
+        if (back.itemHeight > 0)
+            SendMessage(c.list, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(back.itemHeight));
+    }
+    if (has_edit(hwnd)) {
+        DWORD edit_style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
+        c.edit = CreateWindow(kComboEditClass, "", edit_style, 0, 0, static_cast<int16_t>(width - button_width() - 2),
+            static_cast<int16_t>(height), hwnd, static_cast<HMENU>(kEditId), GetWindowInstance(hwnd), nullptr);
+    }
+    SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height),
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+LRESULT on_size(HWND hwnd, LPARAM lParam)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.edit)
+        MoveWindow(c.edit, 0, 0, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)) - button_width() - 2),
+            high_int(lParam), 1);
+    return 0;
+}
+
+LRESULT on_destroy(HWND hwnd)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.list)
+        DestroyWindow(c.list);
+    c.list = 0;
+    return 0;
+}
+
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    paint(hwnd, hdc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT on_set_focus(HWND hwnd)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.edit) {
+        SetFocus(c.edit);
+        return 0;
+    }
+    c.focus = true;
+    InvalidateRect(hwnd, nullptr, 0);
+    notify(hwnd, CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT on_kill_focus(HWND hwnd)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.edit)
+        return 0;
+    c.focus = false;
+    drop(hwnd, false);
+    InvalidateRect(hwnd, nullptr, 0);
+    notify(hwnd, CBN_KILLFOCUS);
+    return 0;
+}
+
+// The edit field's notifications become the box's.
+LRESULT on_command(HWND hwnd, LPARAM lParam)
+{
+    ComboState& c = combos().of(hwnd);
+    if (static_cast<HWND>(LOWORD(static_cast<uint32_t>(lParam))) != c.edit || !c.edit)
+        return 0;
+    switch (HIWORD(static_cast<uint32_t>(lParam))) {
+    case EN_SETFOCUS:
+        c.focus = true;
+        notify(hwnd, CBN_SETFOCUS);
+        break;
+    case EN_KILLFOCUS:
+        c.focus = false;
+        drop(hwnd, false);
+        notify(hwnd, CBN_KILLFOCUS);
+        break;
+    case EN_CHANGE: notify(hwnd, CBN_EDITCHANGE); break;
+    case EN_UPDATE: notify(hwnd, CBN_EDITUPDATE); break;
+    default: break;
+    }
+    return 0;
+}
+
+// A letter typed on a box without an edit field chooses the next item that starts with it.
+bool on_char(HWND hwnd, WPARAM wParam)
+{
+    if (has_edit(hwnd) || wParam < ' ')
+        return false;
+    ComboState& c = combos().of(hwnd);
+    char prefix[2] = { static_cast<char>(wParam), 0 };
+    user::MessageBlock block(2);
+    std::memcpy(block.data(), prefix, 2);
+    int i = static_cast<int>(SendMessage(c.list, LB_FINDSTRING, static_cast<WPARAM>(current(hwnd)), block.far()));
+    if (i >= 0 && i != current(hwnd)) {
+        SendMessage(c.list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        show_choice(hwnd);
+        notify(hwnd, CBN_SELCHANGE);
+    }
+    return true;
+}
+
+LRESULT on_button_down(HWND hwnd)
+{
+    ComboState& c = combos().of(hwnd);
+    if (GetFocus() != hwnd && GetFocus() != c.edit)
+        SetFocus(hwnd);
+    drop(hwnd, !c.dropped);
+    return 0;
+}
+
+// The text is the edit field's, or the chosen item's when the box has none.
+LRESULT text_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.edit)
+        return SendMessage(
+            c.edit, message, message == WM_GETTEXTLENGTH ? 0 : wParam, message == WM_GETTEXTLENGTH ? 0 : lParam);
+    int i = current(hwnd);
+    switch (message) {
+    case WM_SETTEXT: return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_GETTEXT: return std::max<LRESULT>(0, copy_out(i >= 0 ? item_text(hwnd, i) : std::string(), lParam, wParam));
+    default: return i >= 0 ? static_cast<LRESULT>(item_text(hwnd, i).size()) : 0;
+    }
+}
+
+LRESULT on_enable(HWND hwnd, WPARAM wParam)
+{
+    ComboState& c = combos().of(hwnd);
+    if (c.edit)
+        EnableWindow(c.edit, static_cast<BOOL>(wParam));
+    InvalidateRect(hwnd, nullptr, 0);
+    return 0;
+}
+
+// The list's message that a box's message forwards to unchanged; 0 for the box's own.
+UINT list_message_for(UINT message)
+{
+    switch (message) {
+    case CB_ADDSTRING: return LB_ADDSTRING;
+    case CB_INSERTSTRING: return LB_INSERTSTRING;
+    case CB_DELETESTRING: return LB_DELETESTRING;
+    case CB_GETCOUNT: return LB_GETCOUNT;
+    case CB_GETCURSEL: return LB_GETCURSEL;
+    case CB_GETLBTEXT: return LB_GETTEXT;
+    case CB_GETLBTEXTLEN: return LB_GETTEXTLEN;
+    case CB_FINDSTRING: return LB_FINDSTRING;
+    case CB_FINDSTRINGEXACT: return LB_FINDSTRINGEXACT;
+    case CB_GETITEMDATA: return LB_GETITEMDATA;
+    case CB_SETITEMDATA: return LB_SETITEMDATA;
+    case CB_SETITEMHEIGHT: return LB_SETITEMHEIGHT;
+    case CB_GETITEMHEIGHT: return LB_GETITEMHEIGHT;
+    default: return 0;
+    }
+}
+
+// Messages that change the list's choice show the new choice in the box.
+LRESULT choose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND list = combos().of(hwnd).list;
+    switch (message) {
+    case CB_RESETCONTENT:
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        show_choice(hwnd);
+        return CB_OKAY;
+    case CB_SETCURSEL: {
+        LRESULT r = SendMessage(list, LB_SETCURSEL, wParam, 0);
+        show_choice(hwnd);
+        return r;
+    }
+    default: {
+        LRESULT r = SendMessage(list, LB_SELECTSTRING, wParam, lParam);
+        if (r >= 0)
+            show_choice(hwnd);
+        return r;
+    }
+    }
+}
+
+LRESULT dropped_control_rect(HWND hwnd, LPARAM lParam)
+{
+    auto* out = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
+    if (!out)
+        return CB_ERR;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    r.bottom = static_cast<int16_t>(r.top + combos().of(hwnd).dropped_height);
+    *out = r;
+    return CB_OKAY;
+}
+
+// Messages about the edit field's text; CB_ERR on a box without one.
+LRESULT edit_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND edit = combos().of(hwnd).edit;
+    if (!edit)
+        return CB_ERR;
+    switch (message) {
+    case CB_LIMITTEXT: SendMessage(edit, EM_LIMITTEXT, wParam, 0); return 1;
+    case CB_GETEDITSEL: return SendMessage(edit, EM_GETSEL, 0, 0);
+    default: return SendMessage(edit, EM_SETSEL, 0, lParam);
+    }
+}
+
 LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT font_result = 0;
-    if (font_message(hwnd, message, wParam, lParam, font_result)) {
-        if (message == WM_SETFONT) {
-            ComboState& c = combos().of(hwnd);
-            if (c.edit)
-                SendMessage(c.edit, WM_SETFONT, wParam, lParam);
-            if (c.list)
-                SendMessage(c.list, WM_SETFONT, wParam, lParam);
-            // The box takes the height of one field; the list drops below it.
-            RECT w;
-            GetWindowRect(hwnd, &w);
-            SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(w.right - w.left),
-                static_cast<int16_t>(field_height(hwnd)), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+    if (LRESULT font_result = 0; font_message(hwnd, message, wParam, lParam, font_result)) {
+        if (message == WM_SETFONT)
+            on_font_set(hwnd, wParam, lParam);
         return font_result;
     }
-    DWORD style = window_style(hwnd);
+    if (UINT to_list = list_message_for(message))
+        return SendMessage(combos().of(hwnd).list, to_list, wParam, lParam);
     switch (message) {
-    case WM_CREATE: {
-        register_combo_edit();
-        ComboState& c = combos().of(hwnd);
-        RECT w;
-        GetWindowRect(hwnd, &w);
-        c.dropped_height = w.bottom - w.top;
-        int height = field_height(hwnd);
-        int width = w.right - w.left;
-        DWORD list_style = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
-        if (style & CBS_OWNERDRAWFIXED)
-            list_style |= LBS_OWNERDRAWFIXED;
-        if (style & CBS_HASSTRINGS)
-            list_style |= LBS_HASSTRINGS;
-        if (style & CBS_SORT)
-            list_style |= LBS_SORT;
-        if (style & CBS_NOINTEGRALHEIGHT)
-            list_style |= LBS_NOINTEGRALHEIGHT;
-        c.list = CreateWindow("ComboLBox", "", list_style, 0, 0, static_cast<int16_t>(width), 40, hwnd, 0,
-            GetWindowInstance(hwnd), nullptr);
-        if (!c.list)
-            return -1;
-        attach_combo_list(c.list, hwnd);
-        if (style & CBS_OWNERDRAWFIXED) {
-            MEASUREITEMSTRUCT mis {};
-            mis.CtlType = ODT_COMBOBOX;
-            mis.CtlID = control_id(hwnd);
-            mis.itemHeight = static_cast<UINT>(height - 6);
-            MEASUREITEMSTRUCT back {};
-            send_with_record(GetParent(hwnd), WM_MEASUREITEM, mis.CtlID, &mis, sizeof mis, &back);
-            if (back.itemHeight > 0)
-                SendMessage(c.list, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(back.itemHeight));
-        }
-        if (has_edit(hwnd)) {
-            DWORD edit_style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
-            c.edit
-                = CreateWindow(kComboEditClass, "", edit_style, 0, 0, static_cast<int16_t>(width - button_width() - 2),
-                    static_cast<int16_t>(height), hwnd, static_cast<HMENU>(kEditId), GetWindowInstance(hwnd), nullptr);
-        }
-        SetWindowPos(hwnd, 0, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height),
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_SIZE: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit)
-            MoveWindow(c.edit, 0, 0, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)) - button_width() - 2),
-                static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))), 1);
-        return 0;
-    }
-    case WM_DESTROY: {
-        ComboState& c = combos().of(hwnd);
-        if (c.list)
-            DestroyWindow(c.list);
-        c.list = 0;
-        return 0;
-    }
+    case WM_CREATE: return on_create(hwnd);
+    case WM_SIZE: return on_size(hwnd, lParam);
+    case WM_DESTROY: return on_destroy(hwnd);
     case WM_NCDESTROY: combos().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     // The box has no frame of its own: WS_VSCROLL and the border belong to its drop-down list.
     case WM_NCCALCSIZE: return 0;
     case WM_NCPAINT: return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return on_paint(hwnd);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (combos().of(hwnd).dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFOCUS: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit) {
-            SetFocus(c.edit);
-            return 0;
-        }
-        c.focus = true;
-        InvalidateRect(hwnd, nullptr, 0);
-        notify(hwnd, CBN_SETFOCUS);
-        return 0;
-    }
-    case WM_KILLFOCUS: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit)
-            return 0;
-        c.focus = false;
-        drop(hwnd, false);
-        InvalidateRect(hwnd, nullptr, 0);
-        notify(hwnd, CBN_KILLFOCUS);
-        return 0;
-    }
-    case WM_COMMAND: {
-        ComboState& c = combos().of(hwnd);
-        if (static_cast<HWND>(LOWORD(static_cast<uint32_t>(lParam))) != c.edit || !c.edit)
-            return 0;
-        switch (HIWORD(static_cast<uint32_t>(lParam))) {
-        case EN_SETFOCUS:
-            c.focus = true;
-            notify(hwnd, CBN_SETFOCUS);
-            break;
-        case EN_KILLFOCUS:
-            c.focus = false;
-            drop(hwnd, false);
-            notify(hwnd, CBN_KILLFOCUS);
-            break;
-        case EN_CHANGE: notify(hwnd, CBN_EDITCHANGE); break;
-        case EN_UPDATE: notify(hwnd, CBN_EDITUPDATE); break;
-        default: break;
-        }
-        return 0;
-    }
+    case WM_SETFOCUS: return on_set_focus(hwnd);
+    case WM_KILLFOCUS: return on_kill_focus(hwnd);
+    case WM_COMMAND: return on_command(hwnd, lParam);
     case WM_CTLCOLOR: return SendMessage(GetParent(hwnd), message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -395,112 +538,24 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_CHAR:
-        if (!has_edit(hwnd) && wParam >= ' ') {
-            ComboState& c = combos().of(hwnd);
-            char prefix[2] = { static_cast<char>(wParam), 0 };
-            user::MessageBlock block(2);
-            std::memcpy(block.data(), prefix, 2);
-            int i
-                = static_cast<int>(SendMessage(c.list, LB_FINDSTRING, static_cast<WPARAM>(current(hwnd)), block.far()));
-            if (i >= 0 && i != current(hwnd)) {
-                SendMessage(c.list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                show_choice(hwnd);
-                notify(hwnd, CBN_SELCHANGE);
-            }
+        if (on_char(hwnd, wParam))
             return 0;
-        }
         break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        ComboState& c = combos().of(hwnd);
-        if (GetFocus() != hwnd && GetFocus() != c.edit)
-            SetFocus(hwnd);
-        drop(hwnd, !c.dropped);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit)
-            return SendMessage(c.edit, WM_SETTEXT, wParam, lParam);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    case WM_GETTEXT: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit)
-            return SendMessage(c.edit, WM_GETTEXT, wParam, lParam);
-        int i = current(hwnd);
-        return std::max<LRESULT>(0, copy_out(i >= 0 ? item_text(hwnd, i) : std::string(), lParam, wParam));
-    }
-    case WM_GETTEXTLENGTH: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit)
-            return SendMessage(c.edit, WM_GETTEXTLENGTH, 0, 0);
-        int i = current(hwnd);
-        return i >= 0 ? static_cast<LRESULT>(item_text(hwnd, i).size()) : 0;
-    }
-    case WM_ENABLE: {
-        ComboState& c = combos().of(hwnd);
-        if (c.edit)
-            EnableWindow(c.edit, static_cast<BOOL>(wParam));
-        InvalidateRect(hwnd, nullptr, 0);
-        return 0;
-    }
-    case CB_ADDSTRING: return SendMessage(combos().of(hwnd).list, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING: return SendMessage(combos().of(hwnd).list, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: return SendMessage(combos().of(hwnd).list, LB_DELETESTRING, wParam, lParam);
-    case CB_RESETCONTENT: {
-        SendMessage(combos().of(hwnd).list, LB_RESETCONTENT, 0, 0);
-        show_choice(hwnd);
-        return CB_OKAY;
-    }
-    case CB_GETCOUNT: return SendMessage(combos().of(hwnd).list, LB_GETCOUNT, 0, 0);
-    case CB_GETCURSEL: return SendMessage(combos().of(hwnd).list, LB_GETCURSEL, 0, 0);
-    case CB_SETCURSEL: {
-        LRESULT r = SendMessage(combos().of(hwnd).list, LB_SETCURSEL, wParam, 0);
-        show_choice(hwnd);
-        return r;
-    }
-    case CB_GETLBTEXT: return SendMessage(combos().of(hwnd).list, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN: return SendMessage(combos().of(hwnd).list, LB_GETTEXTLEN, wParam, lParam);
-    case CB_FINDSTRING: return SendMessage(combos().of(hwnd).list, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT: return SendMessage(combos().of(hwnd).list, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SELECTSTRING: {
-        LRESULT r = SendMessage(combos().of(hwnd).list, LB_SELECTSTRING, wParam, lParam);
-        if (r >= 0)
-            show_choice(hwnd);
-        return r;
-    }
-    case CB_GETITEMDATA: return SendMessage(combos().of(hwnd).list, LB_GETITEMDATA, wParam, lParam);
-    case CB_SETITEMDATA: return SendMessage(combos().of(hwnd).list, LB_SETITEMDATA, wParam, lParam);
-    case CB_SETITEMHEIGHT: return SendMessage(combos().of(hwnd).list, LB_SETITEMHEIGHT, wParam, lParam);
-    case CB_GETITEMHEIGHT: return SendMessage(combos().of(hwnd).list, LB_GETITEMHEIGHT, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return on_button_down(hwnd);
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: return text_message(hwnd, message, wParam, lParam);
+    case WM_ENABLE: return on_enable(hwnd, wParam);
+    case CB_RESETCONTENT:
+    case CB_SETCURSEL:
+    case CB_SELECTSTRING: return choose(hwnd, message, wParam, lParam);
     case CB_SHOWDROPDOWN: drop(hwnd, wParam != 0); return 1;
     case CB_GETDROPPEDSTATE: return combos().of(hwnd).dropped ? 1 : 0;
-    case CB_GETDROPPEDCONTROLRECT: {
-        auto* out = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
-        if (!out)
-            return CB_ERR;
-        RECT r;
-        GetWindowRect(hwnd, &r);
-        r.bottom = static_cast<int16_t>(r.top + combos().of(hwnd).dropped_height);
-        *out = r;
-        return CB_OKAY;
-    }
-    case CB_LIMITTEXT: {
-        ComboState& c = combos().of(hwnd);
-        if (!c.edit)
-            return CB_ERR;
-        SendMessage(c.edit, EM_LIMITTEXT, wParam, 0);
-        return 1;
-    }
-    case CB_GETEDITSEL: {
-        ComboState& c = combos().of(hwnd);
-        return c.edit ? SendMessage(c.edit, EM_GETSEL, 0, 0) : CB_ERR;
-    }
-    case CB_SETEDITSEL: {
-        ComboState& c = combos().of(hwnd);
-        return c.edit ? SendMessage(c.edit, EM_SETSEL, 0, lParam) : CB_ERR;
-    }
+    case CB_GETDROPPEDCONTROLRECT: return dropped_control_rect(hwnd, lParam);
+    case CB_LIMITTEXT:
+    case CB_GETEDITSEL:
+    case CB_SETEDITSEL: return edit_message(hwnd, message, wParam, lParam);
     default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);

@@ -304,12 +304,6 @@ static_assert(sizeof(MEASUREITEMSTRUCT) == 14);
 
 #pragma pack(pop)
 
-// Registers the standard control classes ("BUTTON", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR",
-// "EDIT") as global classes of the system if they are not registered yet. The windowing services call
-// it when they start, so the classes are there before any dialog runs; it is safe to call any number
-// of times.
-void register_standard_controls();
-
 // ---- Scroll bars: a window's own bars (SB_HORZ, SB_VERT) and scroll bar controls (SB_CTL) ----
 int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t pos, BOOL redraw); // the previous position
 int16_t GetScrollPos(HWND hwnd, int16_t bar);

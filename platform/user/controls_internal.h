@@ -15,6 +15,12 @@
 #include <memory>
 #include <string>
 
+// Registers the standard control classes ("BUTTON", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR",
+// "EDIT") as global classes of the system if they are not registered yet. The windowing services call
+// it when they start, so the classes are there before any dialog runs; it is safe to call any number
+// of times.
+void register_standard_controls();
+
 namespace controls {
 
 // The records of one control class, one per window, dropped when the window goes (WM_NCDESTROY).
@@ -52,6 +58,19 @@ inline HFONT control_font(HWND hwnd)
     if (it != control_fonts().end() && it->second)
         return it->second;
     return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+// The height of a line of text in the control's font, as the list box's rows and the combo box's
+// field are measured.
+inline int control_text_height(HWND hwnd)
+{
+    HDC hdc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(hdc, control_font(hwnd));
+    TEXTMETRIC tm {};
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(hwnd, hdc);
+    return tm.tmHeight;
 }
 
 // Handles WM_SETFONT and WM_GETFONT for every control; true when the message was one of them.
@@ -155,22 +174,7 @@ inline void rounded_outline(HDC hdc, const RECT& r, int thickness)
     }
 }
 
-// A dotted focus rectangle drawn by inverting every other pixel.
-inline void focus_rect(HDC hdc, const RECT& r)
-{
-    for (int x = r.left; x < r.right; x += 2) {
-        RECT a { static_cast<int16_t>(x), r.top, static_cast<int16_t>(x + 1), static_cast<int16_t>(r.top + 1) };
-        RECT b { static_cast<int16_t>(x), static_cast<int16_t>(r.bottom - 1), static_cast<int16_t>(x + 1), r.bottom };
-        InvertRect(hdc, &a);
-        InvertRect(hdc, &b);
-    }
-    for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
-        RECT a { r.left, static_cast<int16_t>(y), static_cast<int16_t>(r.left + 1), static_cast<int16_t>(y + 1) };
-        RECT b { static_cast<int16_t>(r.right - 1), static_cast<int16_t>(y), r.right, static_cast<int16_t>(y + 1) };
-        InvertRect(hdc, &a);
-        InvertRect(hdc, &b);
-    }
-}
+inline void focus_rect(HDC hdc, const RECT& r) { DrawFocusRect(hdc, &r); }
 
 // A small solid triangle pointing up, down, left or right, centred in r (the arrows of scroll bars and
 // the drop-down button of combo boxes).

@@ -1,6 +1,7 @@
 // Cursors and icons of the system: the standard shapes, drawn by the platform. The mouse cursor is
 // drawn over a copy of the screen when the screen is shown, so it never enters what windows paint.
 #include "platform/gdi/gdi.h"
+#include "platform/user/paint_state.h"
 #include "platform/user/window_internal.h"
 
 #include <cairo.h>
@@ -156,22 +157,22 @@ HICON LoadIcon(HINSTANCE instance, UINT id) { return LoadIcon(instance, name_of_
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    State& s = state();
-    HCURSOR old = s.cursor;
+    PaintState& pa = paint_state();
+    HCURSOR old = pa.cursor;
     if (cursor != old)
-        s.screen_changed = true;
-    s.cursor = cursor;
+        pa.screen_changed = true;
+    pa.cursor = cursor;
     return old;
 }
 
-HCURSOR GetCursor() { return state().cursor; }
+HCURSOR GetCursor() { return paint_state().cursor; }
 
 int16_t ShowCursor(BOOL show)
 {
-    State& s = state();
-    s.cursor_count += show ? 1 : -1;
-    s.screen_changed = true;
-    return static_cast<int16_t>(s.cursor_count);
+    PaintState& pa = paint_state();
+    pa.cursor_count += show ? 1 : -1;
+    pa.screen_changed = true;
+    return static_cast<int16_t>(pa.cursor_count);
 }
 
 BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon)

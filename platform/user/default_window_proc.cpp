@@ -5,7 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/controls_scroll.h"
-#include "platform/user/menu.h"
+#include "platform/user/menu_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <cstring>
@@ -56,8 +56,7 @@ LRESULT system_command(HWND hwnd, WPARAM command, LPARAM lParam)
         int16_t hit = (command & 0xFFF0) == SC_MOVE ? HTCAPTION : static_cast<int16_t>(command & 0x000F);
         if (hit == 0)
             break;
-        POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+        POINT pt = point_of(lParam);
         track_window(hwnd, hit, pt.x, pt.y);
         break;
     }
@@ -93,6 +92,221 @@ bool is_scroll_bar_message(UINT message, WPARAM wParam)
     }
 }
 
+LRESULT on_nc_create(Window& w, LPARAM lParam)
+{
+    auto* cs = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam));
+    if (cs && cs->lpszName)
+        set_text(w, static_cast<LPARAM>(cs->lpszName));
+    return 1;
+}
+
+LRESULT on_nc_calc_size(Window& w, LPARAM lParam)
+{
+    auto* r = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
+    if (!r)
+        return 0;
+    gdi::IntRect c = client_from_window(
+        w.style, w.ex_style, menu_bar_height(w.handle) > 0, gdi::IntRect { r->left, r->top, r->right, r->bottom });
+    *r = { static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), static_cast<int16_t>(c.right),
+        static_cast<int16_t>(c.bottom) };
+    return 0;
+}
+
+LRESULT on_nc_activate(Window& w, WPARAM wParam)
+{
+    w.caption_active = wParam != 0;
+    paint_frame(w);
+    return 1;
+}
+
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT on_set_text(Window& w, LPARAM lParam)
+{
+    set_text(w, lParam);
+    if (has_caption(w.style))
+        paint_frame(w);
+    return 1;
+}
+
+LRESULT on_get_text(const Window& w, WPARAM wParam, LPARAM lParam)
+{
+    char* out = kernel::near_as<char>(static_cast<FarPtr>(lParam));
+    if (!out || wParam == 0)
+        return 0;
+    size_t room = std::min<size_t>(wParam, kernel::bytes_after(static_cast<FarPtr>(lParam)));
+    size_t n = std::min(w.text.size(), room - 1);
+    std::memcpy(out, w.text.data(), n);
+    out[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT on_activate(const Window& w, WPARAM wParam)
+{
+    if (LOWORD(wParam) != WA_INACTIVE && !(w.style & WS_MINIMIZE))
+        SetFocus(w.handle);
+    return 0;
+}
+
+// A child asks its parent first; the parent's answer, if any, stands.
+LRESULT on_mouse_activate(const Window& w, WPARAM wParam, LPARAM lParam)
+{
+    if (w.style & WS_CHILD) {
+        if (LRESULT r = SendMessage(w.parent, WM_MOUSEACTIVATE, wParam, lParam))
+            return r;
+    }
+    return MA_ACTIVATE;
+}
+
+LRESULT on_set_cursor(const Window& w, WPARAM wParam, LPARAM lParam)
+{
+    int16_t hit = low_int(lParam);
+    if ((w.style & WS_CHILD) && SendMessage(w.parent, WM_SETCURSOR, wParam, lParam))
+        return 1;
+    if (hit == HTERROR) {
+        UINT mouse = HIWORD(static_cast<uint32_t>(lParam));
+        if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)
+            MessageBeep(0);
+        return 0;
+    }
+    uint16_t shape = IDC_ARROW;
+    switch (hit) {
+    case HTCLIENT: SetCursor(w.cls->cursor); return 1;
+    case HTLEFT:
+    case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    default: break;
+    }
+    SetCursor(system_cursor(shape));
+    return 1;
+}
+
+// An icon moves while it is dragged; a click that leaves it where it was opens its system menu.
+void icon_pressed(HWND hwnd, LPARAM lParam)
+{
+    RECT before {};
+    GetWindowRect(hwnd, &before);
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | 0x0002, lParam);
+    RECT after {};
+    if (!IsWindow(hwnd) || !IsIconic(hwnd))
+        return;
+    GetWindowRect(hwnd, &after);
+    if (after.left == before.left && after.top == before.top)
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+}
+
+LRESULT on_nc_button_down(const Window& w, WPARAM wParam, LPARAM lParam)
+{
+    int16_t hit = static_cast<int16_t>(wParam);
+    switch (hit) {
+    case HTCAPTION:
+        if (w.style & WS_MINIMIZE)
+            icon_pressed(w.handle, lParam);
+        else if (!(w.style & WS_MAXIMIZE))
+            SendMessage(w.handle, WM_SYSCOMMAND, SC_MOVE | 0x0002, lParam);
+        break;
+    case HTMINBUTTON:
+    case HTMAXBUTTON: track_frame_button(w.handle, hit); break;
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+        // The sizing command carries the edge: 1 left ... 8 bottom right, as hit code less 9.
+        SendMessage(w.handle, WM_SYSCOMMAND, static_cast<WPARAM>(SC_SIZE | (hit - HTLEFT + 1)), lParam);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT on_nc_double_click(const Window& w, WPARAM wParam)
+{
+    if (wParam == HTCAPTION && (w.style & WS_MAXIMIZEBOX) && !(w.style & WS_CHILD))
+        SendMessage(w.handle, WM_SYSCOMMAND, (w.style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, 0);
+    else if (wParam == HTSYSMENU && (w.style & WS_SYSMENU))
+        SendMessage(w.handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+LRESULT on_sys_command(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if ((wParam & 0xFFF0) == SC_SIZE) {
+        int16_t edge = static_cast<int16_t>(wParam & 0x000F);
+        if (edge == 0)
+            return 0;
+        POINT pt = point_of(lParam);
+        track_window(hwnd, static_cast<int16_t>(edge - 1 + HTLEFT), pt.x, pt.y);
+        return 0;
+    }
+    return system_command(hwnd, wParam, lParam);
+}
+
+LRESULT on_sys_key_down(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == VK_F4 && (static_cast<uint32_t>(lParam) & KF_ALTDOWN)) {
+        HWND top = top_level_of(hwnd);
+        SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return 0;
+}
+
+LRESULT on_control_colour(WPARAM wParam, LPARAM lParam)
+{
+    HDC hdc = static_cast<HDC>(wParam);
+    uint16_t kind = HIWORD(static_cast<uint32_t>(lParam));
+    if (kind == CTLCOLOR_SCROLLBAR) {
+        SetBkColor(hdc, RGB(255, 255, 255));
+        SetTextColor(hdc, RGB(0, 0, 0));
+        return static_cast<LRESULT>(sys_colour_brush(COLOR_SCROLLBAR));
+    }
+    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    return static_cast<LRESULT>(sys_colour_brush(COLOR_WINDOW));
+}
+
+LRESULT on_position_changed(const Window& w, LPARAM lParam)
+{
+    auto* pos = kernel::near_as<WINDOWPOS>(static_cast<FarPtr>(lParam));
+    if (!pos)
+        return 0;
+    gdi::IntRect c = w.client;
+    HWND hwnd = w.handle;
+    if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
+        WPARAM kind = (w.style & WS_MINIMIZE) ? SIZE_MINIMIZED
+            : (w.style & WS_MAXIMIZE)         ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED;
+        SendMessage(hwnd, WM_SIZE, kind,
+            static_cast<LPARAM>(
+                MAKELONG(static_cast<uint16_t>(c.right - c.left), static_cast<uint16_t>(c.bottom - c.top))));
+    }
+    if (!(pos->flags & SWP_NOMOVE) || (pos->flags & SWP_FRAMECHANGED))
+        SendMessage(hwnd, WM_MOVE, 0,
+            static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.top))));
+    return 0;
+}
+
+LRESULT on_cancel_mode(HWND hwnd)
+{
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    return 0;
+}
+
 } // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -109,180 +323,30 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!w)
         return 0;
     switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam));
-        if (cs && cs->lpszName)
-            set_text(*w, static_cast<LPARAM>(cs->lpszName));
-        return 1;
-    }
-    case WM_NCCALCSIZE: {
-        auto* r = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
-        if (!r)
-            return 0;
-        gdi::IntRect c = client_from_window(
-            w->style, w->ex_style, menu_bar_height(hwnd) > 0, gdi::IntRect { r->left, r->top, r->right, r->bottom });
-        *r = { static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), static_cast<int16_t>(c.right),
-            static_cast<int16_t>(c.bottom) };
-        return 0;
-    }
-    case WM_NCHITTEST:
-        return default_hit_test(*w, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
+    case WM_NCCREATE: return on_nc_create(*w, lParam);
+    case WM_NCCALCSIZE: return on_nc_calc_size(*w, lParam);
+    case WM_NCHITTEST: return default_hit_test(*w, point_of(lParam).x, point_of(lParam).y);
     case WM_NCPAINT: paint_frame(*w); return 0;
-    case WM_NCACTIVATE:
-        w->caption_active = wParam != 0;
-        paint_frame(*w);
-        return 1;
+    case WM_NCACTIVATE: return on_nc_activate(*w, wParam);
     case WM_ERASEBKGND:
     case WM_ICONERASEBKGND: return erase_background(*w, static_cast<HDC>(wParam));
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SETTEXT:
-        set_text(*w, lParam);
-        if (has_caption(w->style))
-            paint_frame(*w);
-        return 1;
-    case WM_GETTEXT: {
-        char* out = kernel::near_as<char>(static_cast<FarPtr>(lParam));
-        if (!out || wParam == 0)
-            return 0;
-        size_t room = std::min<size_t>(wParam, kernel::bytes_after(static_cast<FarPtr>(lParam)));
-        size_t n = std::min(w->text.size(), room - 1);
-        std::memcpy(out, w->text.data(), n);
-        out[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case WM_PAINT: return on_paint(hwnd);
+    case WM_SETTEXT: return on_set_text(*w, lParam);
+    case WM_GETTEXT: return on_get_text(*w, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return 1;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE))
-            SetFocus(hwnd);
-        return 0;
-    case WM_MOUSEACTIVATE:
-        // A child asks its parent first; the parent's answer, if any, stands.
-        if (w->style & WS_CHILD) {
-            if (LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam))
-                return r;
-        }
-        return MA_ACTIVATE;
-    case WM_SETCURSOR: {
-        int16_t hit = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-        if ((w->style & WS_CHILD) && SendMessage(w->parent, WM_SETCURSOR, wParam, lParam))
-            return 1;
-        if (hit == HTERROR) {
-            UINT mouse = HIWORD(static_cast<uint32_t>(lParam));
-            if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)
-                MessageBeep(0);
-            return 0;
-        }
-        uint16_t shape = IDC_ARROW;
-        switch (hit) {
-        case HTCLIENT: SetCursor(w->cls->cursor); return 1;
-        case HTLEFT:
-        case HTRIGHT: shape = IDC_SIZEWE; break;
-        case HTTOP:
-        case HTBOTTOM: shape = IDC_SIZENS; break;
-        case HTTOPLEFT:
-        case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
-        case HTTOPRIGHT:
-        case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
-        default: break;
-        }
-        SetCursor(system_cursor(shape));
-        return 1;
-    }
-    case WM_NCLBUTTONDOWN: {
-        int16_t hit = static_cast<int16_t>(wParam);
-        int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-        int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
-        switch (hit) {
-        case HTCAPTION:
-            if (!(w->style & WS_MAXIMIZE))
-                SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | 0x0002, lParam);
-            break;
-        case HTMINBUTTON:
-        case HTMAXBUTTON: track_frame_button(hwnd, hit); break;
-        case HTLEFT:
-        case HTRIGHT:
-        case HTTOP:
-        case HTTOPLEFT:
-        case HTTOPRIGHT:
-        case HTBOTTOM:
-        case HTBOTTOMLEFT:
-        case HTBOTTOMRIGHT:
-            // The sizing command carries the edge: 1 left ... 8 bottom right, as hit code less 9.
-            SendMessage(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(SC_SIZE | (hit - HTLEFT + 1)), lParam);
-            break;
-        default: break;
-        }
-        (void)x;
-        (void)y;
-        return 0;
-    }
-    case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && !(w->style & WS_CHILD))
-            SendMessage(hwnd, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, 0);
-        else if (wParam == HTSYSMENU && (w->style & WS_SYSMENU))
-            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_SYSCOMMAND: {
-        if ((wParam & 0xFFF0) == SC_SIZE) {
-            int16_t edge = static_cast<int16_t>(wParam & 0x000F);
-            if (edge == 0)
-                return 0;
-            int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-            int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
-            track_window(hwnd, static_cast<int16_t>(edge - 1 + HTLEFT), x, y);
-            return 0;
-        }
-        return system_command(hwnd, wParam, lParam);
-    }
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (static_cast<uint32_t>(lParam) & KF_ALTDOWN)) {
-            HWND top = top_level_of(hwnd);
-            SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
-        return 0;
-    case WM_CTLCOLOR: {
-        HDC hdc = static_cast<HDC>(wParam);
-        uint16_t kind = HIWORD(static_cast<uint32_t>(lParam));
-        if (kind == CTLCOLOR_SCROLLBAR) {
-            SetBkColor(hdc, RGB(255, 255, 255));
-            SetTextColor(hdc, RGB(0, 0, 0));
-            return static_cast<LRESULT>(sys_colour_brush(COLOR_SCROLLBAR));
-        }
-        SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        return static_cast<LRESULT>(sys_colour_brush(COLOR_WINDOW));
-    }
-    case WM_WINDOWPOSCHANGED: {
-        auto* pos = kernel::near_as<WINDOWPOS>(static_cast<FarPtr>(lParam));
-        if (!pos)
-            return 0;
-        gdi::IntRect c = w->client;
-        if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
-            WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
-                : (w->style & WS_MAXIMIZE)         ? SIZE_MAXIMIZED
-                                                   : SIZE_RESTORED;
-            SendMessage(hwnd, WM_SIZE, kind,
-                static_cast<LPARAM>(
-                    MAKELONG(static_cast<uint16_t>(c.right - c.left), static_cast<uint16_t>(c.bottom - c.top))));
-        }
-        if (!(pos->flags & SWP_NOMOVE) || (pos->flags & SWP_FRAMECHANGED))
-            SendMessage(hwnd, WM_MOVE, 0,
-                static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.top))));
-        return 0;
-    }
-    case WM_CANCELMODE:
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        return 0;
+    case WM_ACTIVATE: return on_activate(*w, wParam);
+    case WM_MOUSEACTIVATE: return on_mouse_activate(*w, wParam, lParam);
+    case WM_SETCURSOR: return on_set_cursor(*w, wParam, lParam);
+    case WM_NCLBUTTONDOWN: return on_nc_button_down(*w, wParam, lParam);
+    case WM_NCLBUTTONDBLCLK: return on_nc_double_click(*w, wParam);
+    case WM_SYSCOMMAND: return on_sys_command(hwnd, wParam, lParam);
+    case WM_SYSKEYDOWN: return on_sys_key_down(hwnd, wParam, lParam);
+    case WM_CTLCOLOR: return on_control_colour(wParam, lParam);
+    case WM_WINDOWPOSCHANGED: return on_position_changed(*w, lParam);
+    case WM_CANCELMODE: return on_cancel_mode(hwnd);
     case WM_QUERYDRAGICON: return static_cast<LRESULT>(w->cls->icon);
     default: return 0;
     }

@@ -325,6 +325,22 @@ void EndDialog(HWND dialog, int16_t result)
     PostMessage(dialog, WM_NULL, 0, 0);
 }
 
+namespace {
+
+// A modal dialog from its template: created, run until it ends, destroyed; -1 without a template or
+// when the dialog could not be made.
+int16_t dialog_box(HINSTANCE instance, const std::optional<DialogTemplate>& t, HWND owner, DLGPROC proc, LPARAM param)
+{
+    if (!t)
+        return -1;
+    HWND dlg = create_dialog(instance, *t, owner, proc, param, true);
+    if (!dlg)
+        return -1;
+    return run_modal(dlg, owner);
+}
+
+} // namespace
+
 int16_t DialogBox(HINSTANCE instance, UINT template_id, HWND owner, DLGPROC proc)
 {
     return DialogBoxParam(instance, template_id, owner, proc, 0);
@@ -332,13 +348,7 @@ int16_t DialogBox(HINSTANCE instance, UINT template_id, HWND owner, DLGPROC proc
 
 int16_t DialogBoxParam(HINSTANCE instance, UINT template_id, HWND owner, DLGPROC proc, LPARAM param)
 {
-    std::optional<DialogTemplate> t = load_dialog_resource(instance, template_id);
-    if (!t)
-        return -1;
-    HWND dlg = create_dialog(instance, *t, owner, proc, param, true);
-    if (!dlg)
-        return -1;
-    return run_modal(dlg, owner);
+    return dialog_box(instance, load_dialog_resource(instance, template_id), owner, proc, param);
 }
 
 int16_t DialogBoxIndirect(HINSTANCE instance, HGLOBAL template_block, HWND owner, DLGPROC proc)
@@ -354,12 +364,7 @@ int16_t DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL template_block, HWND 
     std::optional<DialogTemplate> t
         = parse_dialog_template(std::span<const uint8_t>(bytes, GlobalSize(template_block)));
     GlobalUnlock(template_block);
-    if (!t)
-        return -1;
-    HWND dlg = create_dialog(instance, *t, owner, proc, param, true);
-    if (!dlg)
-        return -1;
-    return run_modal(dlg, owner);
+    return dialog_box(instance, t, owner, proc, param);
 }
 
 HWND CreateDialog(HINSTANCE instance, UINT template_id, HWND owner, DLGPROC proc)

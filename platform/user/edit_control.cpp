@@ -471,279 +471,354 @@ void char_typed(HWND hwnd, WPARAM ch)
     replace_selection(hwnd, std::string(1, static_cast<char>(ch)), true);
 }
 
-LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// A new font changes the line height, so the lines and the caret are laid out again.
+void on_font_set(HWND hwnd)
 {
-    if (window_bar_mouse(hwnd, message, wParam, lParam))
-        return 0;
-    LRESULT font_result = 0;
-    if (font_message(hwnd, message, wParam, lParam, font_result)) {
-        if (message == WM_SETFONT) {
-            EditState& s = edits().of(hwnd);
-            layout(hwnd, s);
-            refresh(hwnd);
-            if (s.focus) {
-                DestroyCaret();
-                CreateCaret(hwnd, 0, 1, static_cast<int16_t>(s.line_height));
-                ShowCaret(hwnd);
-                place_caret(hwnd, s);
-            }
-        }
-        return font_result;
-    }
-    switch (message) {
-    case WM_NCCREATE: {
-        LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-        EditState& s = edits().of(hwnd);
-        if (auto* cs = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam)); cs && cs->lpszName)
-            s.text = text_of(static_cast<LPARAM>(cs->lpszName));
-        return r;
-    }
-    case WM_CREATE: {
-        EditState& s = edits().of(hwnd);
-        layout(hwnd, s);
-        update_bar(hwnd, s);
-        return 0;
-    }
-    case WM_NCDESTROY: edits().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_SIZE: {
-        EditState& s = edits().of(hwnd);
-        layout(hwnd, s);
-        refresh(hwnd);
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (multi_line(hwnd) && !read_only(hwnd))
-            code |= DLGC_WANTALLKEYS;
-        return code;
-    }
-    case WM_SETFOCUS: {
-        EditState& s = edits().of(hwnd);
-        s.focus = true;
-        CreateCaret(hwnd, 0, 1, static_cast<int16_t>(s.line_height));
-        place_caret(hwnd, s);
-        ShowCaret(hwnd);
-        InvalidateRect(hwnd, nullptr, 1);
-        notify(hwnd, EN_SETFOCUS);
-        return 0;
-    }
-    case WM_KILLFOCUS: {
-        EditState& s = edits().of(hwnd);
-        s.focus = false;
-        s.tracking = false;
-        HideCaret(hwnd);
+    EditState& s = edits().of(hwnd);
+    layout(hwnd, s);
+    refresh(hwnd);
+    if (s.focus) {
         DestroyCaret();
-        InvalidateRect(hwnd, nullptr, 1);
-        notify(hwnd, EN_KILLFOCUS);
+        CreateCaret(hwnd, 0, 1, static_cast<int16_t>(s.line_height));
+        ShowCaret(hwnd);
+        place_caret(hwnd, s);
+    }
+}
+
+LRESULT on_nc_create(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefWindowProc(hwnd, WM_NCCREATE, wParam, lParam);
+    EditState& s = edits().of(hwnd);
+    if (auto* cs = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam)); cs && cs->lpszName)
+        s.text = text_of(static_cast<LPARAM>(cs->lpszName));
+    return r;
+}
+
+LRESULT on_layout(HWND hwnd, bool created)
+{
+    EditState& s = edits().of(hwnd);
+    layout(hwnd, s);
+    if (created)
+        update_bar(hwnd, s);
+    else
+        refresh(hwnd);
+    return 0;
+}
+
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    paint(hwnd, hdc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT dialog_code(HWND hwnd)
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (multi_line(hwnd) && !read_only(hwnd))
+        code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+LRESULT on_set_focus(HWND hwnd)
+{
+    EditState& s = edits().of(hwnd);
+    s.focus = true;
+    CreateCaret(hwnd, 0, 1, static_cast<int16_t>(s.line_height));
+    place_caret(hwnd, s);
+    ShowCaret(hwnd);
+    InvalidateRect(hwnd, nullptr, 1);
+    notify(hwnd, EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT on_kill_focus(HWND hwnd)
+{
+    EditState& s = edits().of(hwnd);
+    s.focus = false;
+    s.tracking = false;
+    HideCaret(hwnd);
+    DestroyCaret();
+    InvalidateRect(hwnd, nullptr, 1);
+    notify(hwnd, EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT on_set_text(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
+    EditState& s = edits().of(hwnd);
+    s.text = text_of(lParam);
+    if (s.text.size() > s.limit)
+        s.text.resize(s.limit);
+    s.anchor = s.caret = 0;
+    s.scroll_x = 0;
+    s.first_line = 0;
+    s.modified = false;
+    s.can_undo = false;
+    layout(hwnd, s);
+    refresh(hwnd);
+    notify(hwnd, EN_CHANGE);
+    return 1;
+}
+
+LRESULT on_button_down(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    EditState& s = edits().of(hwnd);
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    POINT pt = point_of(lParam);
+    size_t pos = pos_from_point(hwnd, s, pt.x, pt.y);
+    if (message == WM_LBUTTONDBLCLK) {
+        // A double-click selects the word under the mouse.
+        size_t a = pos, b = pos;
+        while (a > 0 && !std::isspace(static_cast<unsigned char>(s.text[a - 1])))
+            --a;
+        while (b < s.text.size() && !std::isspace(static_cast<unsigned char>(s.text[b])))
+            ++b;
+        set_selection(hwnd, a, b);
         return 0;
     }
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, 1); return 0;
-    case WM_SETTEXT: {
-        DefWindowProc(hwnd, message, wParam, lParam);
-        EditState& s = edits().of(hwnd);
-        s.text = text_of(lParam);
-        if (s.text.size() > s.limit)
-            s.text.resize(s.limit);
-        s.anchor = s.caret = 0;
-        s.scroll_x = 0;
-        s.first_line = 0;
-        s.modified = false;
-        s.can_undo = false;
-        layout(hwnd, s);
-        refresh(hwnd);
-        notify(hwnd, EN_CHANGE);
+    bool shift = (wParam & MK_SHIFT) != 0;
+    set_selection(hwnd, shift ? s.anchor : pos, pos);
+    s.tracking = true;
+    SetCapture(hwnd);
+    return 0;
+}
+
+LRESULT on_mouse_move(HWND hwnd, LPARAM lParam)
+{
+    EditState& s = edits().of(hwnd);
+    if (!s.tracking)
+        return 0;
+    POINT pt = point_of(lParam);
+    size_t pos = pos_from_point(hwnd, s, pt.x, pt.y);
+    if (pos != s.caret)
+        set_selection(hwnd, s.anchor, pos);
+    return 0;
+}
+
+LRESULT on_button_up(HWND hwnd)
+{
+    EditState& s = edits().of(hwnd);
+    s.tracking = false;
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    return 0;
+}
+
+LRESULT on_vscroll(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    EditState& s = edits().of(hwnd);
+    int rows = visible_lines(hwnd, s);
+    int last = std::max(0, static_cast<int>(s.lines.size()) - rows);
+    int first = s.first_line;
+    switch (wParam) {
+    case SB_LINEUP: --first; break;
+    case SB_LINEDOWN: ++first; break;
+    case SB_PAGEUP: first -= std::max(1, rows - 1); break;
+    case SB_PAGEDOWN: first += std::max(1, rows - 1); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: first = low_int(lParam); break;
+    case SB_TOP: first = 0; break;
+    case SB_BOTTOM: first = last; break;
+    default: return 0;
+    }
+    first = std::clamp(first, 0, last);
+    if (first != s.first_line) {
+        s.first_line = first;
+        InvalidateRect(hwnd, nullptr, 1);
+        update_bar(hwnd, s);
+        place_caret(hwnd, s);
+        notify(hwnd, EN_VSCROLL);
+    }
+    return 0;
+}
+
+// Cut (keep a copy) or clear the selection, unless the text is read-only.
+LRESULT remove_selection(HWND hwnd, bool keep_copy)
+{
+    if (read_only(hwnd))
+        return 0;
+    if (keep_copy)
+        copy_selection(hwnd);
+    replace_selection(hwnd, "", false);
+    return 0;
+}
+
+LRESULT undo(HWND hwnd)
+{
+    EditState& s = edits().of(hwnd);
+    if (!s.can_undo)
+        return 0;
+    std::swap(s.text, s.undo_text);
+    s.anchor = s.caret = std::min(s.caret, s.text.size());
+    layout(hwnd, s);
+    refresh(hwnd);
+    notify(hwnd, EN_CHANGE);
+    return 1;
+}
+
+LRESULT get_sel(HWND hwnd)
+{
+    EditState& s = edits().of(hwnd);
+    return static_cast<LRESULT>(MAKELONG(static_cast<uint16_t>(sel_start(s)), static_cast<uint16_t>(sel_end(s))));
+}
+
+LRESULT set_sel(HWND hwnd, LPARAM lParam)
+{
+    EditState& s = edits().of(hwnd);
+    int16_t a = low_int(lParam);
+    int16_t b = high_int(lParam);
+    if (a == -1) {
+        // No selection: the caret stays where it is.
+        set_selection(hwnd, s.caret, s.caret);
         return 1;
     }
+    size_t end = b < 0 ? s.text.size() : static_cast<size_t>(b);
+    set_selection(hwnd, static_cast<size_t>(a), end);
+    return 1;
+}
+
+LRESULT line_index(HWND hwnd, WPARAM wParam)
+{
+    EditState& s = edits().of(hwnd);
+    int line = static_cast<int16_t>(wParam);
+    if (line == -1)
+        line = static_cast<int>(line_of(s, s.caret));
+    if (line < 0 || line >= static_cast<int>(s.lines.size()))
+        return -1;
+    return static_cast<LRESULT>(s.lines[static_cast<size_t>(line)].start);
+}
+
+// The line that holds a position (wParam; -1 names the caret when the length is asked and the
+// selection's start when the line's number is): its length or its number.
+LRESULT line_at(HWND hwnd, WPARAM wParam, bool length)
+{
+    EditState& s = edits().of(hwnd);
+    int pos = static_cast<int16_t>(wParam);
+    size_t here = length ? s.caret : sel_start(s);
+    size_t at = pos < 0 ? here : std::min<size_t>(static_cast<size_t>(pos), s.text.size());
+    return length ? static_cast<LRESULT>(s.lines[line_of(s, at)].length) : static_cast<LRESULT>(line_of(s, at));
+}
+
+// The buffer's first word gives its size; the line is not zero-terminated.
+LRESULT get_line(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    EditState& s = edits().of(hwnd);
+    int line = static_cast<int16_t>(wParam);
+    auto* out = kernel::near_as<uint8_t>(static_cast<FarPtr>(lParam));
+    uint32_t room = kernel::bytes_after(static_cast<FarPtr>(lParam));
+    if (!out || room < 2 || line < 0 || line >= static_cast<int>(s.lines.size()))
+        return 0;
+    size_t size = std::min<size_t>(static_cast<size_t>(out[0] | (out[1] << 8)), room);
+    const Line& l = s.lines[static_cast<size_t>(line)];
+    size_t n = std::min(l.length, size);
+    std::memcpy(out, s.text.data() + l.start, n);
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT line_scroll(HWND hwnd, LPARAM lParam)
+{
+    EditState& s = edits().of(hwnd);
+    int lines = low_int(lParam);
+    int last = std::max(0, static_cast<int>(s.lines.size()) - visible_lines(hwnd, s));
+    s.first_line = std::clamp(s.first_line + lines, 0, last);
+    InvalidateRect(hwnd, nullptr, 1);
+    update_bar(hwnd, s);
+    return 1;
+}
+
+LRESULT set_password_char(HWND hwnd, WPARAM wParam)
+{
+    edits().of(hwnd).password = static_cast<char>(wParam ? wParam : '*');
+    InvalidateRect(hwnd, nullptr, 1);
+    return 1;
+}
+
+LRESULT set_read_only(HWND hwnd, WPARAM wParam)
+{
+    DWORD style = window_style(hwnd);
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LPARAM>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+    return 1;
+}
+
+LRESULT get_rect(HWND hwnd, LPARAM lParam)
+{
+    auto* out = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
+    if (out)
+        *out = format_rect(hwnd);
+    return 0;
+}
+
+// Messages the scroll bar or the font handling take before the control's own.
+bool taken_first(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
+    if (window_bar_mouse(hwnd, message, wParam, lParam))
+        return true;
+    if (font_message(hwnd, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT)
+            on_font_set(hwnd);
+        return true;
+    }
+    return false;
+}
+
+LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT result = 0; taken_first(hwnd, message, wParam, lParam, result))
+        return result;
+    switch (message) {
+    case WM_NCCREATE: return on_nc_create(hwnd, wParam, lParam);
+    case WM_CREATE: return on_layout(hwnd, true);
+    case WM_NCDESTROY: edits().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_SIZE: return on_layout(hwnd, false);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return on_paint(hwnd);
+    case WM_GETDLGCODE: return dialog_code(hwnd);
+    case WM_SETFOCUS: return on_set_focus(hwnd);
+    case WM_KILLFOCUS: return on_kill_focus(hwnd);
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, 1); return 0;
+    case WM_SETTEXT: return on_set_text(hwnd, wParam, lParam);
     case WM_GETTEXT: return std::max<LRESULT>(0, copy_out(edits().of(hwnd).text, lParam, wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(edits().of(hwnd).text.size());
     case WM_KEYDOWN: key_down(hwnd, wParam); return 0;
     case WM_CHAR: char_typed(hwnd, wParam); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        EditState& s = edits().of(hwnd);
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        size_t pos = pos_from_point(hwnd, s, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
-        if (message == WM_LBUTTONDBLCLK) {
-            // A double-click selects the word under the mouse.
-            size_t a = pos, b = pos;
-            while (a > 0 && !std::isspace(static_cast<unsigned char>(s.text[a - 1])))
-                --a;
-            while (b < s.text.size() && !std::isspace(static_cast<unsigned char>(s.text[b])))
-                ++b;
-            set_selection(hwnd, a, b);
-            return 0;
-        }
-        bool shift = (wParam & MK_SHIFT) != 0;
-        set_selection(hwnd, shift ? s.anchor : pos, pos);
-        s.tracking = true;
-        SetCapture(hwnd);
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        EditState& s = edits().of(hwnd);
-        if (!s.tracking)
-            return 0;
-        size_t pos = pos_from_point(hwnd, s, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
-        if (pos != s.caret)
-            set_selection(hwnd, s.anchor, pos);
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        EditState& s = edits().of(hwnd);
-        s.tracking = false;
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        return 0;
-    }
-    case WM_VSCROLL: {
-        EditState& s = edits().of(hwnd);
-        int rows = visible_lines(hwnd, s);
-        int last = std::max(0, static_cast<int>(s.lines.size()) - rows);
-        int first = s.first_line;
-        switch (wParam) {
-        case SB_LINEUP: --first; break;
-        case SB_LINEDOWN: ++first; break;
-        case SB_PAGEUP: first -= std::max(1, rows - 1); break;
-        case SB_PAGEDOWN: first += std::max(1, rows - 1); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: first = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); break;
-        case SB_TOP: first = 0; break;
-        case SB_BOTTOM: first = last; break;
-        default: return 0;
-        }
-        first = std::clamp(first, 0, last);
-        if (first != s.first_line) {
-            s.first_line = first;
-            InvalidateRect(hwnd, nullptr, 1);
-            update_bar(hwnd, s);
-            place_caret(hwnd, s);
-            notify(hwnd, EN_VSCROLL);
-        }
-        return 0;
-    }
-    case WM_CUT:
-        if (!read_only(hwnd)) {
-            copy_selection(hwnd);
-            replace_selection(hwnd, "", false);
-        }
-        return 0;
+    case WM_LBUTTONDBLCLK: return on_button_down(hwnd, message, wParam, lParam);
+    case WM_MOUSEMOVE: return on_mouse_move(hwnd, lParam);
+    case WM_LBUTTONUP: return on_button_up(hwnd);
+    case WM_VSCROLL: return on_vscroll(hwnd, wParam, lParam);
+    case WM_CUT: return remove_selection(hwnd, true);
     case WM_COPY: copy_selection(hwnd); return 0;
     case WM_PASTE: paste(hwnd); return 0;
-    case WM_CLEAR:
-        if (!read_only(hwnd))
-            replace_selection(hwnd, "", false);
-        return 0;
+    case WM_CLEAR: return remove_selection(hwnd, false);
     case WM_UNDO:
-    case EM_UNDO: {
-        EditState& s = edits().of(hwnd);
-        if (!s.can_undo)
-            return 0;
-        std::swap(s.text, s.undo_text);
-        s.anchor = s.caret = std::min(s.caret, s.text.size());
-        layout(hwnd, s);
-        refresh(hwnd);
-        notify(hwnd, EN_CHANGE);
-        return 1;
-    }
+    case EM_UNDO: return undo(hwnd);
     case EM_CANUNDO: return edits().of(hwnd).can_undo ? 1 : 0;
     case EM_EMPTYUNDOBUFFER: edits().of(hwnd).can_undo = false; return 0;
-    case EM_GETSEL: {
-        EditState& s = edits().of(hwnd);
-        return static_cast<LRESULT>(MAKELONG(static_cast<uint16_t>(sel_start(s)), static_cast<uint16_t>(sel_end(s))));
-    }
-    case EM_SETSEL: {
-        EditState& s = edits().of(hwnd);
-        int16_t a = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-        int16_t b = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
-        if (a == -1) {
-            // No selection: the caret stays where it is.
-            set_selection(hwnd, s.caret, s.caret);
-            return 1;
-        }
-        size_t end = b < 0 ? s.text.size() : static_cast<size_t>(b);
-        set_selection(hwnd, static_cast<size_t>(a), end);
-        return 1;
-    }
+    case EM_GETSEL: return get_sel(hwnd);
+    case EM_SETSEL: return set_sel(hwnd, lParam);
     case EM_REPLACESEL: replace_selection(hwnd, text_of(lParam), false); return 0;
     case EM_LIMITTEXT: edits().of(hwnd).limit = wParam ? wParam : 0xFFFF; return 0;
     case EM_GETMODIFY: return edits().of(hwnd).modified ? 1 : 0;
     case EM_SETMODIFY: edits().of(hwnd).modified = wParam != 0; return 0;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(edits().of(hwnd).lines.size());
-    case EM_LINEINDEX: {
-        EditState& s = edits().of(hwnd);
-        int line = static_cast<int16_t>(wParam);
-        if (line == -1)
-            line = static_cast<int>(line_of(s, s.caret));
-        if (line < 0 || line >= static_cast<int>(s.lines.size()))
-            return -1;
-        return static_cast<LRESULT>(s.lines[static_cast<size_t>(line)].start);
-    }
-    case EM_LINELENGTH: {
-        EditState& s = edits().of(hwnd);
-        int pos = static_cast<int16_t>(wParam);
-        size_t at = pos < 0 ? s.caret : std::min<size_t>(static_cast<size_t>(pos), s.text.size());
-        return static_cast<LRESULT>(s.lines[line_of(s, at)].length);
-    }
-    case EM_LINEFROMCHAR: {
-        EditState& s = edits().of(hwnd);
-        int pos = static_cast<int16_t>(wParam);
-        size_t at = pos < 0 ? sel_start(s) : std::min<size_t>(static_cast<size_t>(pos), s.text.size());
-        return static_cast<LRESULT>(line_of(s, at));
-    }
-    case EM_GETLINE: {
-        // The buffer's first word gives its size; the line is not zero-terminated.
-        EditState& s = edits().of(hwnd);
-        int line = static_cast<int16_t>(wParam);
-        auto* out = kernel::near_as<uint8_t>(static_cast<FarPtr>(lParam));
-        uint32_t room = kernel::bytes_after(static_cast<FarPtr>(lParam));
-        if (!out || room < 2 || line < 0 || line >= static_cast<int>(s.lines.size()))
-            return 0;
-        size_t size = std::min<size_t>(static_cast<size_t>(out[0] | (out[1] << 8)), room);
-        const Line& l = s.lines[static_cast<size_t>(line)];
-        size_t n = std::min(l.length, size);
-        std::memcpy(out, s.text.data() + l.start, n);
-        return static_cast<LRESULT>(n);
-    }
+    case EM_LINEINDEX: return line_index(hwnd, wParam);
+    case EM_LINELENGTH: return line_at(hwnd, wParam, true);
+    case EM_LINEFROMCHAR: return line_at(hwnd, wParam, false);
+    case EM_GETLINE: return get_line(hwnd, wParam, lParam);
     case EM_GETFIRSTVISIBLELINE: return edits().of(hwnd).first_line;
-    case EM_LINESCROLL: {
-        EditState& s = edits().of(hwnd);
-        int lines = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-        int last = std::max(0, static_cast<int>(s.lines.size()) - visible_lines(hwnd, s));
-        s.first_line = std::clamp(s.first_line + lines, 0, last);
-        InvalidateRect(hwnd, nullptr, 1);
-        update_bar(hwnd, s);
-        return 1;
-    }
-    case EM_SETPASSWORDCHAR:
-        edits().of(hwnd).password = static_cast<char>(wParam ? wParam : '*');
-        InvalidateRect(hwnd, nullptr, 1);
-        return 1;
+    case EM_LINESCROLL: return line_scroll(hwnd, lParam);
+    case EM_SETPASSWORDCHAR: return set_password_char(hwnd, wParam);
     case EM_GETPASSWORDCHAR: return static_cast<uint8_t>(edits().of(hwnd).password);
-    case EM_SETREADONLY: {
-        DWORD style = window_style(hwnd);
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LPARAM>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-        return 1;
+    case EM_SETREADONLY: return set_read_only(hwnd, wParam);
+    case EM_GETRECT: return get_rect(hwnd, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    case EM_GETRECT: {
-        auto* out = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
-        if (out)
-            *out = format_rect(hwnd);
-        return 0;
-    }
-    default: break;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 } // namespace

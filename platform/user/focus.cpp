@@ -34,6 +34,10 @@ void activate(HWND hwnd, WPARAM how)
     if (d && !d->children.empty() && d->children.front() != hwnd)
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     send(hwnd, WM_NCACTIVATE, 1, 0);
+    // The window about to be active realizes its palette now, before it has the focus.
+    send(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+    if (!find_window(hwnd))
+        return;
     send(hwnd, WM_ACTIVATE, how, static_cast<LPARAM>(MAKELONG(old, static_cast<uint16_t>(IsIconic(hwnd) ? 1 : 0))));
     // A focus left in another top-level window does not stay there.
     if (s.active == hwnd && s.focus && s.focus != hwnd && !IsChild(hwnd, s.focus))

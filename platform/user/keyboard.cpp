@@ -3,6 +3,7 @@
 // of key-down messages into character messages on the US keyboard.
 #include "platform/ascii.h"
 #include "platform/backend/keyboard_layout.h"
+#include "platform/user/input_state.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace user {
 
-bool key_down(uint8_t vk) { return (state().keys[vk] & 0x80) != 0; }
+bool key_down(uint8_t vk) { return (input_state().keys[vk] & 0x80) != 0; }
 
 void keyboard_event(const backend::DeviceEvent& e)
 {
@@ -26,20 +27,20 @@ void keyboard_event(const backend::DeviceEvent& e)
     bool was_down = key_down(vk);
     if (down) {
         if (!was_down)
-            s.keys[vk] ^= 0x01; // the toggle changes with each new press
-        s.keys[vk] |= 0x80;
-        s.async_keys[vk] |= 0x80;
+            input_state().keys[vk] ^= 0x01; // the toggle changes with each new press
+        input_state().keys[vk] |= 0x80;
+        input_state().async_keys[vk] |= 0x80;
     } else {
-        s.keys[vk] &= static_cast<BYTE>(~0x80);
-        s.async_keys[vk] &= static_cast<BYTE>(~0x80);
+        input_state().keys[vk] &= static_cast<BYTE>(~0x80);
+        input_state().async_keys[vk] &= static_cast<BYTE>(~0x80);
     }
     if (down && vk == VK_MENU && !was_down)
-        s.alt_alone = true;
+        input_state().alt_alone = true;
     else if (down && vk != VK_MENU)
-        s.alt_alone = false;
+        input_state().alt_alone = false;
     else if (!down && vk == VK_MENU) {
-        s.alt_released_alone = s.alt_alone;
-        s.alt_alone = false;
+        input_state().alt_released_alone = input_state().alt_alone;
+        input_state().alt_alone = false;
     }
     bool alt = key_down(VK_MENU);
     bool ctrl = key_down(VK_CONTROL);
@@ -65,13 +66,13 @@ void keyboard_event(const backend::DeviceEvent& e)
 
 bool take_alt_released_alone()
 {
-    State& s = state();
-    bool alone = s.alt_released_alone;
-    s.alt_released_alone = false;
+    InputState& in = input_state();
+    bool alone = in.alt_released_alone;
+    in.alt_released_alone = false;
     return alone;
 }
 
-void forget_alt_press() { state().alt_alone = false; }
+void forget_alt_press() { input_state().alt_alone = false; }
 
 } // namespace user
 
@@ -85,7 +86,7 @@ BOOL TranslateMessage(const MSG* msg)
     bool sys = msg->message == WM_SYSKEYDOWN;
     bool shift = key_down(VK_SHIFT);
     bool ctrl = key_down(VK_CONTROL) && !sys;
-    bool caps = (state().keys[VK_CAPITAL] & 0x01) != 0;
+    bool caps = (input_state().keys[VK_CAPITAL] & 0x01) != 0;
     char ch = backend::character_of(vk, shift, ctrl, caps);
     if (!ch)
         return 0;
@@ -93,7 +94,7 @@ BOOL TranslateMessage(const MSG* msg)
     MSG m = *msg;
     m.message = sys ? WM_SYSCHAR : WM_CHAR;
     m.wParam = static_cast<uint8_t>(ch);
-    state().posted.push_front(m);
+    post_first(m);
     return 1;
 }
 
@@ -101,7 +102,7 @@ int16_t GetKeyState(int16_t vk)
 {
     if (vk < 0 || vk > 255)
         return 0;
-    BYTE k = state().keys[vk];
+    BYTE k = input_state().keys[vk];
     return static_cast<int16_t>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
@@ -109,19 +110,20 @@ int16_t GetAsyncKeyState(int16_t vk)
 {
     if (vk < 0 || vk > 255)
         return 0;
-    return static_cast<int16_t>((state().async_keys[vk] & 0x80) ? 0x8000 : 0);
+    return static_cast<int16_t>((input_state().async_keys[vk] & 0x80) ? 0x8000 : 0);
 }
 
 void GetKeyboardState(BYTE* out)
 {
+    InputState& in = input_state();
     if (out)
-        std::copy(std::begin(state().keys), std::end(state().keys), out);
+        std::copy(std::begin(in.keys), std::end(in.keys), out);
 }
 
 void SetKeyboardState(const BYTE* in)
 {
     if (in)
-        std::copy(in, in + 256, state().keys);
+        std::copy(in, in + 256, input_state().keys);
 }
 
 UINT MapVirtualKey(UINT code, UINT map_type)

@@ -42,16 +42,7 @@ DWORD style_of(HWND hwnd) { return window_style(hwnd); }
 bool owner_drawn(DWORD style) { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool keeps_strings(DWORD style) { return !owner_drawn(style) || (style & LBS_HASSTRINGS); }
 
-int font_height(HWND hwnd)
-{
-    HDC hdc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(hdc, control_font(hwnd));
-    TEXTMETRIC tm {};
-    GetTextMetrics(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd, hdc);
-    return std::max<int>(1, tm.tmHeight);
-}
+int font_height(HWND hwnd) { return std::max(1, control_text_height(hwnd)); }
 
 int visible_rows(HWND hwnd, const ListState& s)
 {
@@ -346,8 +337,7 @@ bool combo_mouse(HWND hwnd, ListState& s, UINT message, LPARAM lParam)
 {
     if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK && message != WM_MOUSEMOVE && message != WM_LBUTTONUP)
         return false;
-    int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-    int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
+    auto [x, y] = point_of(lParam);
     RECT c;
     GetClientRect(hwnd, &c);
     bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
@@ -390,298 +380,371 @@ bool combo_mouse(HWND hwnd, ListState& s, UINT message, LPARAM lParam)
     }
 }
 
-LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// The item a message's wParam names, or null when there is none.
+Item* item_at(ListState& s, WPARAM wParam)
 {
+    int index = static_cast<int16_t>(wParam);
+    if (index < 0 || index >= static_cast<int>(s.items.size()))
+        return nullptr;
+    return &s.items[static_cast<size_t>(index)];
+}
+
+LRESULT on_create(HWND hwnd)
+{
+    DWORD style = style_of(hwnd);
+    ListState& s = lists().of(hwnd);
+    s.wants_bar = (style & WS_VSCROLL) != 0;
+    s.item_height = font_height(hwnd);
+    if (owner_drawn(style)) {
+        MEASUREITEMSTRUCT mis {};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = control_id(hwnd);
+        mis.itemHeight = static_cast<UINT>(s.item_height);
+        MEASUREITEMSTRUCT back {};
+        send_with_record(GetParent(hwnd), WM_MEASUREITEM, mis.CtlID, &mis, sizeof mis, &back);
+        if (back.itemHeight > 0)
+            s.item_height = back.itemHeight;
+    }
+    fit_whole_rows(hwnd);
+    update_bar(hwnd);
+    return 0;
+}
+
+// A new font sets the row height of a list that draws its own rows.
+void on_font_set(HWND hwnd)
+{
+    ListState& s = lists().of(hwnd);
+    if (!owner_drawn(style_of(hwnd))) {
+        s.item_height = font_height(hwnd);
+        fit_whole_rows(hwnd);
+    }
+    refresh(hwnd);
+}
+
+LRESULT on_paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    paint(hwnd, hdc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT on_focus(HWND hwnd, bool gained)
+{
+    lists().of(hwnd).focus = gained;
+    redraw_items(hwnd, { lists().of(hwnd).cur });
+    notify(hwnd, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT on_set_redraw(HWND hwnd, WPARAM wParam)
+{
+    lists().of(hwnd).redraw = wParam != 0;
+    if (wParam)
+        refresh(hwnd);
+    return 0;
+}
+
+// A letter selects the next item that starts with it.
+LRESULT on_char(HWND hwnd, WPARAM wParam)
+{
+    ListState& s = lists().of(hwnd);
+    if (!keeps_strings(style_of(hwnd)) || wParam < ' ')
+        return 0;
+    std::string prefix(1, static_cast<char>(wParam));
+    int i = find_text(s, s.cur, prefix, false);
+    if (i >= 0 && select(hwnd, i))
+        notify(hwnd, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT on_button_down(HWND hwnd, LPARAM lParam)
+{
+    ListState& s = lists().of(hwnd);
+    if (!s.combo && GetFocus() != hwnd)
+        SetFocus(hwnd);
+    s.tracking = true;
+    SetCapture(hwnd);
+    if (!s.items.empty() && select(hwnd, index_at(s, point_of(lParam).y)))
+        notify(hwnd, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT on_mouse_move(HWND hwnd, LPARAM lParam)
+{
+    ListState& s = lists().of(hwnd);
+    if (!s.tracking && !s.combo)
+        return 0;
+    auto [x, y] = point_of(lParam);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    if (s.combo && !s.tracking && (x < c.left || x >= c.right || y < c.top || y >= c.bottom))
+        return 0;
+    if (!s.items.empty() && select(hwnd, index_at(s, y)))
+        notify(hwnd, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT on_button_up(HWND hwnd, LPARAM lParam)
+{
+    ListState& s = lists().of(hwnd);
+    bool was_tracking = s.tracking;
+    s.tracking = false;
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (s.combo && was_tracking) {
+        RECT c;
+        GetClientRect(hwnd, &c);
+        auto [x, y] = point_of(lParam);
+        bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        combo_list_clicked(s.combo, inside);
+    }
+    return 0;
+}
+
+LRESULT on_double_click(HWND hwnd, LPARAM lParam)
+{
+    ListState& s = lists().of(hwnd);
+    if (s.items.empty())
+        return 0;
+    if (select(hwnd, index_at(s, point_of(lParam).y)))
+        notify(hwnd, LBN_SELCHANGE);
+    notify(hwnd, LBN_DBLCLK);
+    return 0;
+}
+
+LRESULT insert_string(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    int index = static_cast<int16_t>(wParam);
+    ListState& s = lists().of(hwnd);
+    if (index == -1)
+        index = static_cast<int>(s.items.size());
+    // Inserting never sorts.
+    if (index < 0 || index > static_cast<int>(s.items.size()))
+        return LB_ERR;
+    Item item;
+    if (keeps_strings(style_of(hwnd)))
+        item.text = text_of(lParam);
+    else
+        item.data = static_cast<DWORD>(lParam);
+    s.items.insert(s.items.begin() + index, std::move(item));
+    if (s.cur >= index)
+        ++s.cur;
+    refresh(hwnd);
+    return index;
+}
+
+LRESULT delete_string(HWND hwnd, WPARAM wParam)
+{
+    ListState& s = lists().of(hwnd);
+    int index = static_cast<int16_t>(wParam);
+    if (index < 0 || index >= static_cast<int>(s.items.size()))
+        return LB_ERR;
+    if (owner_drawn(style_of(hwnd))) {
+        struct {
+            UINT CtlType, CtlID, itemID;
+            HWND hwndItem;
+            DWORD itemData;
+        } del { ODT_LISTBOX, control_id(hwnd), static_cast<UINT>(index), hwnd,
+            s.items[static_cast<size_t>(index)].data };
+        send_with_record(GetParent(hwnd), WM_DELETEITEM, del.CtlID, &del, sizeof del);
+    }
+    s.items.erase(s.items.begin() + index);
+    if (s.cur == index)
+        s.cur = -1;
+    else if (s.cur > index)
+        --s.cur;
+    set_top(hwnd, s.top);
+    refresh(hwnd);
+    return static_cast<LRESULT>(s.items.size());
+}
+
+LRESULT reset_content(HWND hwnd)
+{
+    ListState& s = lists().of(hwnd);
+    s.items.clear();
+    s.cur = -1;
+    s.top = 0;
+    refresh(hwnd);
+    return 0;
+}
+
+LRESULT set_cur_sel(HWND hwnd, WPARAM wParam)
+{
+    ListState& s = lists().of(hwnd);
+    int index = static_cast<int16_t>(wParam);
+    if (index < -1 || index >= static_cast<int>(s.items.size()))
+        index = -1;
+    select(hwnd, index);
+    return index < 0 ? LB_ERR : index;
+}
+
+LRESULT get_sel(HWND hwnd, WPARAM wParam)
+{
+    ListState& s = lists().of(hwnd);
+    if (!item_at(s, wParam))
+        return LB_ERR;
+    return static_cast<int16_t>(wParam) == s.cur ? 1 : 0;
+}
+
+LRESULT get_text(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    const Item* item = item_at(lists().of(hwnd), wParam);
+    if (!item)
+        return LB_ERR;
+    if (!keeps_strings(style_of(hwnd))) {
+        auto* out = kernel::near_as<uint8_t>(static_cast<FarPtr>(lParam));
+        if (!out || kernel::bytes_after(static_cast<FarPtr>(lParam)) < 4)
+            return LB_ERR;
+        for (int k = 0; k < 4; ++k)
+            out[k] = static_cast<uint8_t>(item->data >> (8 * k));
+        return 4;
+    }
+    LRESULT n = copy_out(item->text, lParam, 0xFFFF);
+    return n < 0 ? LB_ERR : n;
+}
+
+LRESULT get_text_length(HWND hwnd, WPARAM wParam)
+{
+    const Item* item = item_at(lists().of(hwnd), wParam);
+    if (!item)
+        return LB_ERR;
+    return keeps_strings(style_of(hwnd)) ? static_cast<LRESULT>(item->text.size()) : 4;
+}
+
+LRESULT find_string(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ListState& s = lists().of(hwnd);
+    int start = static_cast<int16_t>(wParam);
+    int found = -1;
+    if (keeps_strings(style_of(hwnd))) {
+        found = find_text(s, start, text_of(lParam), message == LB_FINDSTRINGEXACT);
+    } else {
+        for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+            if (s.items[static_cast<size_t>(i)].data == static_cast<DWORD>(lParam)) {
+                found = i;
+                break;
+            }
+    }
+    if (found >= 0 && message == LB_SELECTSTRING)
+        select(hwnd, found);
+    return found < 0 ? LB_ERR : found;
+}
+
+LRESULT set_top_index(HWND hwnd, WPARAM wParam)
+{
+    ListState& s = lists().of(hwnd);
+    int index = static_cast<int16_t>(wParam);
+    if (index < 0 || index >= std::max<int>(1, static_cast<int>(s.items.size())))
+        return LB_ERR;
+    set_top(hwnd, index);
+    return 0;
+}
+
+LRESULT get_item_data(HWND hwnd, WPARAM wParam)
+{
+    const Item* item = item_at(lists().of(hwnd), wParam);
+    return item ? static_cast<LRESULT>(item->data) : LB_ERR;
+}
+
+LRESULT set_item_data(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    Item* item = item_at(lists().of(hwnd), wParam);
+    if (!item)
+        return LB_ERR;
+    item->data = static_cast<DWORD>(lParam);
+    return 0;
+}
+
+LRESULT get_item_rect(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    ListState& s = lists().of(hwnd);
+    auto* out = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
+    if (!out || !item_at(s, wParam))
+        return LB_ERR;
+    *out = item_rect(hwnd, s, static_cast<int16_t>(wParam));
+    return 1;
+}
+
+LRESULT set_item_height(HWND hwnd, LPARAM lParam)
+{
+    uint16_t height = LOWORD(static_cast<uint32_t>(lParam));
+    if (height == 0 || height > 255)
+        return LB_ERR;
+    lists().of(hwnd).item_height = height;
+    refresh(hwnd);
+    return 0;
+}
+
+// Messages the scroll bar, a dropped combo list or the font handling take before the list's own.
+bool taken_first(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
     if (window_bar_mouse(hwnd, message, wParam, lParam)) {
         // A dropped combo list keeps the mouse after its bar was used.
         ListState* ls = lists().find(hwnd);
         if (ls && ls->combo && message == WM_LBUTTONUP && IsWindowVisible(hwnd))
             SetCapture(hwnd);
-        return 0;
+        return true;
     }
     if (ListState* ls = lists().find(hwnd); ls && ls->combo && combo_mouse(hwnd, *ls, message, lParam))
-        return 0;
-    LRESULT font_result = 0;
-    if (font_message(hwnd, message, wParam, lParam, font_result)) {
-        if (message == WM_SETFONT) {
-            ListState& s = lists().of(hwnd);
-            if (!owner_drawn(style_of(hwnd))) {
-                s.item_height = font_height(hwnd);
-                fit_whole_rows(hwnd);
-            }
-            refresh(hwnd);
-        }
-        return font_result;
+        return true;
+    if (font_message(hwnd, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT)
+            on_font_set(hwnd);
+        return true;
     }
-    DWORD style = style_of(hwnd);
+    return false;
+}
+
+LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT result = 0; taken_first(hwnd, message, wParam, lParam, result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        ListState& s = lists().of(hwnd);
-        s.wants_bar = (style & WS_VSCROLL) != 0;
-        s.item_height = font_height(hwnd);
-        if (owner_drawn(style)) {
-            MEASUREITEMSTRUCT mis {};
-            mis.CtlType = ODT_LISTBOX;
-            mis.CtlID = control_id(hwnd);
-            mis.itemHeight = static_cast<UINT>(s.item_height);
-            MEASUREITEMSTRUCT back {};
-            send_with_record(GetParent(hwnd), WM_MEASUREITEM, mis.CtlID, &mis, sizeof mis, &back);
-            if (back.itemHeight > 0)
-                s.item_height = back.itemHeight;
-        }
-        fit_whole_rows(hwnd);
-        update_bar(hwnd);
-        return 0;
-    }
+    case WM_CREATE: return on_create(hwnd);
     case WM_NCDESTROY: lists().forget(hwnd); return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SIZE: update_bar(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        paint(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: return on_paint(hwnd);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-        lists().of(hwnd).focus = true;
-        redraw_items(hwnd, { lists().of(hwnd).cur });
-        notify(hwnd, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        lists().of(hwnd).focus = false;
-        redraw_items(hwnd, { lists().of(hwnd).cur });
-        notify(hwnd, LBN_KILLFOCUS);
-        return 0;
+    case WM_SETFOCUS: return on_focus(hwnd, true);
+    case WM_KILLFOCUS: return on_focus(hwnd, false);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, 1); return 0;
-    case WM_SETREDRAW:
-        lists().of(hwnd).redraw = wParam != 0;
-        if (wParam)
-            refresh(hwnd);
-        return 0;
-    case WM_VSCROLL: scroll(hwnd, wParam, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)))); return 0;
+    case WM_SETREDRAW: return on_set_redraw(hwnd, wParam);
+    case WM_VSCROLL: scroll(hwnd, wParam, low_int(lParam)); return 0;
     case WM_KEYDOWN: key_down(hwnd, wParam); return 0;
-    case WM_CHAR: {
-        // A letter selects the next item that starts with it.
-        ListState& s = lists().of(hwnd);
-        if (!keeps_strings(style) || wParam < ' ')
-            return 0;
-        std::string prefix(1, static_cast<char>(wParam));
-        int i = find_text(s, s.cur, prefix, false);
-        if (i >= 0 && select(hwnd, i))
-            notify(hwnd, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_LBUTTONDOWN: {
-        ListState& s = lists().of(hwnd);
-        if (!s.combo && GetFocus() != hwnd)
-            SetFocus(hwnd);
-        s.tracking = true;
-        SetCapture(hwnd);
-        if (!s.items.empty() && select(hwnd, index_at(s, static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))))))
-            notify(hwnd, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        ListState& s = lists().of(hwnd);
-        if (!s.tracking && !s.combo)
-            return 0;
-        int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
-        int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-        RECT c;
-        GetClientRect(hwnd, &c);
-        if (s.combo && !s.tracking && (x < c.left || x >= c.right || y < c.top || y >= c.bottom))
-            return 0;
-        if (!s.items.empty() && select(hwnd, index_at(s, y)))
-            notify(hwnd, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        ListState& s = lists().of(hwnd);
-        bool was_tracking = s.tracking;
-        s.tracking = false;
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        if (s.combo && was_tracking) {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-            int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
-            bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
-            combo_list_clicked(s.combo, inside);
-        }
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-        ListState& s = lists().of(hwnd);
-        if (s.items.empty())
-            return 0;
-        if (select(hwnd, index_at(s, static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))))))
-            notify(hwnd, LBN_SELCHANGE);
-        notify(hwnd, LBN_DBLCLK);
-        return 0;
-    }
+    case WM_CHAR: return on_char(hwnd, wParam);
+    case WM_LBUTTONDOWN: return on_button_down(hwnd, lParam);
+    case WM_MOUSEMOVE: return on_mouse_move(hwnd, lParam);
+    case WM_LBUTTONUP: return on_button_up(hwnd, lParam);
+    case WM_LBUTTONDBLCLK: return on_double_click(hwnd, lParam);
     case LB_ADDSTRING: return add_item(hwnd, -1, lParam);
-    case LB_INSERTSTRING: {
-        int index = static_cast<int16_t>(wParam);
-        ListState& s = lists().of(hwnd);
-        if (index == -1)
-            index = static_cast<int>(s.items.size());
-        // Inserting never sorts.
-        if (index < 0 || index > static_cast<int>(s.items.size()))
-            return LB_ERR;
-        Item item;
-        if (keeps_strings(style))
-            item.text = text_of(lParam);
-        else
-            item.data = static_cast<DWORD>(lParam);
-        s.items.insert(s.items.begin() + index, std::move(item));
-        if (s.cur >= index)
-            ++s.cur;
-        refresh(hwnd);
-        return index;
-    }
-    case LB_DELETESTRING: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        if (owner_drawn(style)) {
-            struct {
-                UINT CtlType, CtlID, itemID;
-                HWND hwndItem;
-                DWORD itemData;
-            } del { ODT_LISTBOX, control_id(hwnd), static_cast<UINT>(index), hwnd,
-                s.items[static_cast<size_t>(index)].data };
-            send_with_record(GetParent(hwnd), WM_DELETEITEM, del.CtlID, &del, sizeof del);
-        }
-        s.items.erase(s.items.begin() + index);
-        if (s.cur == index)
-            s.cur = -1;
-        else if (s.cur > index)
-            --s.cur;
-        set_top(hwnd, s.top);
-        refresh(hwnd);
-        return static_cast<LRESULT>(s.items.size());
-    }
-    case LB_RESETCONTENT: {
-        ListState& s = lists().of(hwnd);
-        s.items.clear();
-        s.cur = -1;
-        s.top = 0;
-        refresh(hwnd);
-        return 0;
-    }
-    case LB_SETCURSEL: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < -1 || index >= static_cast<int>(s.items.size()))
-            index = -1;
-        select(hwnd, index);
-        return index < 0 ? LB_ERR : index;
-    }
-    case LB_GETCURSEL: {
-        ListState& s = lists().of(hwnd);
-        return s.cur < 0 ? LB_ERR : s.cur;
-    }
-    case LB_GETSEL: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        return index == s.cur ? 1 : 0;
-    }
+    case LB_INSERTSTRING: return insert_string(hwnd, wParam, lParam);
+    case LB_DELETESTRING: return delete_string(hwnd, wParam);
+    case LB_RESETCONTENT: return reset_content(hwnd);
+    case LB_SETCURSEL: return set_cur_sel(hwnd, wParam);
+    case LB_GETCURSEL: return lists().of(hwnd).cur < 0 ? LB_ERR : lists().of(hwnd).cur;
+    case LB_GETSEL: return get_sel(hwnd, wParam);
     case LB_SETSEL: return LB_ERR; // a single-selection list has no separate selection states
     case LB_GETCARETINDEX: return std::max(0, lists().of(hwnd).cur);
     case LB_SETCARETINDEX: return LB_ERR;
-    case LB_GETTEXT: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        const Item& item = s.items[static_cast<size_t>(index)];
-        if (!keeps_strings(style)) {
-            auto* out = kernel::near_as<uint8_t>(static_cast<FarPtr>(lParam));
-            if (!out || kernel::bytes_after(static_cast<FarPtr>(lParam)) < 4)
-                return LB_ERR;
-            for (int k = 0; k < 4; ++k)
-                out[k] = static_cast<uint8_t>(item.data >> (8 * k));
-            return 4;
-        }
-        LRESULT n = copy_out(item.text, lParam, 0xFFFF);
-        return n < 0 ? LB_ERR : n;
-    }
-    case LB_GETTEXTLEN: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        return keeps_strings(style) ? static_cast<LRESULT>(s.items[static_cast<size_t>(index)].text.size()) : 4;
-    }
+    case LB_GETTEXT: return get_text(hwnd, wParam, lParam);
+    case LB_GETTEXTLEN: return get_text_length(hwnd, wParam);
     case LB_GETCOUNT: return static_cast<LRESULT>(lists().of(hwnd).items.size());
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-    case LB_SELECTSTRING: {
-        ListState& s = lists().of(hwnd);
-        int start = static_cast<int16_t>(wParam);
-        int found = -1;
-        if (keeps_strings(style)) {
-            found = find_text(s, start, text_of(lParam), message == LB_FINDSTRINGEXACT);
-        } else {
-            for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
-                if (s.items[static_cast<size_t>(i)].data == static_cast<DWORD>(lParam)) {
-                    found = i;
-                    break;
-                }
-        }
-        if (found >= 0 && message == LB_SELECTSTRING)
-            select(hwnd, found);
-        return found < 0 ? LB_ERR : found;
-    }
+    case LB_SELECTSTRING: return find_string(hwnd, message, wParam, lParam);
     case LB_GETTOPINDEX: return lists().of(hwnd).top;
-    case LB_SETTOPINDEX: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= std::max<int>(1, static_cast<int>(s.items.size())))
-            return LB_ERR;
-        set_top(hwnd, index);
-        return 0;
-    }
-    case LB_GETITEMDATA: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        return static_cast<LRESULT>(s.items[static_cast<size_t>(index)].data);
-    }
-    case LB_SETITEMDATA: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        s.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
-        return 0;
-    }
-    case LB_GETITEMRECT: {
-        ListState& s = lists().of(hwnd);
-        int index = static_cast<int16_t>(wParam);
-        auto* out = kernel::near_as<RECT>(static_cast<FarPtr>(lParam));
-        if (!out || index < 0 || index >= static_cast<int>(s.items.size()))
-            return LB_ERR;
-        *out = item_rect(hwnd, s, index);
-        return 1;
-    }
-    case LB_SETITEMHEIGHT:
-        if (LOWORD(static_cast<uint32_t>(lParam)) == 0 || LOWORD(static_cast<uint32_t>(lParam)) > 255)
-            return LB_ERR;
-        lists().of(hwnd).item_height = LOWORD(static_cast<uint32_t>(lParam));
-        refresh(hwnd);
-        return 0;
+    case LB_SETTOPINDEX: return set_top_index(hwnd, wParam);
+    case LB_GETITEMDATA: return get_item_data(hwnd, wParam);
+    case LB_SETITEMDATA: return set_item_data(hwnd, wParam, lParam);
+    case LB_GETITEMRECT: return get_item_rect(hwnd, wParam, lParam);
+    case LB_SETITEMHEIGHT: return set_item_height(hwnd, lParam);
     case LB_GETITEMHEIGHT: return lists().of(hwnd).item_height;
-    default: break;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 } // namespace

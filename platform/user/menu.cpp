@@ -173,6 +173,28 @@ MenuItem* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder)
 bool selectable(const MenuItem& item) { return !(item.flags & MF_SEPARATOR); }
 bool enabled(const MenuItem& item) { return !(item.flags & (MF_GRAYED | MF_DISABLED)); }
 
+void refresh_system_menu(HMENU menu)
+{
+    Menu* m = find_menu(menu);
+    if (!m || !m->system_of)
+        return;
+    DWORD style = static_cast<DWORD>(GetWindowLong(m->system_of, GWL_STYLE));
+    bool minimized = (style & WS_MINIMIZE) != 0;
+    bool maximized = (style & WS_MAXIMIZE) != 0;
+    const struct {
+        UINT command;
+        bool allowed;
+    } states[] = {
+        { SC_RESTORE, minimized || maximized },
+        { SC_MOVE, !maximized },
+        { SC_SIZE, (style & WS_THICKFRAME) && !minimized && !maximized },
+        { SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !minimized },
+        { SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !maximized },
+    };
+    for (const auto& s : states)
+        EnableMenuItem(menu, s.command, MF_BYCOMMAND | (s.allowed ? MF_ENABLED : MF_GRAYED));
+}
+
 } // namespace menus
 
 using namespace menus;
@@ -333,15 +355,14 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
         return it->second;
     HMENU m = CreatePopupMenu();
     find_menu(m)->system_of = hwnd;
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-    bool sizing = (style & WS_THICKFRAME) != 0;
-    AppendMenu(m, (style & (WS_MINIMIZE | WS_MAXIMIZE)) ? MF_STRING : MF_GRAYED, SC_RESTORE, "&Restore");
+    AppendMenu(m, MF_STRING, SC_RESTORE, "&Restore");
     AppendMenu(m, MF_STRING, SC_MOVE, "&Move");
-    AppendMenu(m, sizing ? MF_STRING : MF_GRAYED, SC_SIZE, "&Size");
-    AppendMenu(m, (style & WS_MINIMIZEBOX) ? MF_STRING : MF_GRAYED, SC_MINIMIZE, "Mi&nimize");
-    AppendMenu(m, (style & WS_MAXIMIZEBOX) ? MF_STRING : MF_GRAYED, SC_MAXIMIZE, "Ma&ximize");
+    AppendMenu(m, MF_STRING, SC_SIZE, "&Size");
+    AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
     AppendMenu(m, MF_SEPARATOR, 0, nullptr);
     AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    refresh_system_menu(m);
     system_menus()[hwnd] = m;
     return m;
 }

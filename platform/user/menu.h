@@ -74,16 +74,3 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int16_t x, int16_t y, int16_t reserv
 // item is followed by its own items; MF_END marks the last item of each level.
 HMENU LoadMenu(HINSTANCE instance, UINT id);
 HMENU LoadMenuIndirect(const void* menu_template);
-
-// ---- What the window manager's frames and default handling call ----
-// The height a window's menu bar takes in its frame (0 without a menu bar), its drawing into the
-// window's device context at the given window-relative rectangle, and whether a screen point is on it.
-int16_t menu_bar_height(HWND hwnd);
-void paint_menu_bar(HWND hwnd, HDC window_dc, const RECT& bar);
-// Runs the menu loop for keys and clicks the default handling gets: WM_SYSKEYDOWN of F10,
-// WM_SYSKEYUP of Alt pressed alone, WM_SYSCHAR (Alt and a letter), WM_NCLBUTTONDOWN on HTMENU or
-// HTSYSMENU, WM_SYSCOMMAND with SC_KEYMENU or SC_MOUSEMENU. True when the message was taken.
-bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Opens the menu bar (or the system menu for a window without one) from the keyboard, with the item
-// whose access key is `key` dropped down (0: the first item only highlighted).
-void track_menu_bar(HWND hwnd, char key);

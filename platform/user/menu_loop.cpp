@@ -571,6 +571,14 @@ void mouse(Loop& loop, UINT message, POINT pt)
     }
 }
 
+// Takes the character a key made (TranslateMessage puts it first in the queue) without handing it out.
+void drop_character()
+{
+    MSG ch;
+    if (PeekMessage(&ch, 0, WM_CHAR, WM_SYSCHAR, PM_NOREMOVE) && (ch.message == WM_CHAR || ch.message == WM_SYSCHAR))
+        PeekMessage(&ch, ch.hwnd, ch.message, ch.message, PM_REMOVE);
+}
+
 // The loop itself, over levels already set up.
 void run(Loop& loop)
 {
@@ -586,11 +594,15 @@ void run(Loop& loop)
             continue;
         switch (msg.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            // Letters reach the loop as characters.
-            TranslateMessage(&msg);
+        case WM_SYSKEYDOWN: {
+            // Letters reach the loop as characters. A key that closed the menus was theirs: the
+            // character it made goes with it.
+            bool made_character = TranslateMessage(&msg);
             key(loop, msg.wParam);
+            if (made_character && (loop.done || loop.levels.empty()))
+                drop_character();
             break;
+        }
         case WM_CHAR:
         case WM_SYSCHAR: character(loop, static_cast<char>(msg.wParam)); break;
         case WM_KEYUP:
@@ -648,6 +660,8 @@ void run_menu_loop(HWND owner, HMENU bar, bool bar_is_system, int start, bool op
     loop.bar_is_system = bar_is_system;
     loop.mouse_down = by_mouse;
     SendMessage(owner, WM_ENTERMENULOOP, 0, 0);
+    if (bar_is_system)
+        refresh_system_menu(bar);
     SendMessage(owner, WM_INITMENU, bar, 0);
     if (bar_is_system) {
         loop.levels.push_back({ bar, 0, 0 });
@@ -769,8 +783,7 @@ bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return true;
     case WM_NCLBUTTONDOWN:
         if (wParam == static_cast<WPARAM>(HTMENU)) {
-            POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-                static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+            POINT pt = point_of(lParam);
             HMENU bar = GetMenu(hwnd);
             std::vector<RECT> items = bar_layout(hwnd, bar, bar_on_screen(hwnd));
             for (size_t k = 0; k < items.size(); ++k)
@@ -788,6 +801,11 @@ bool menu_default_handling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU) {
             track_menu_bar(top, static_cast<char>(LOWORD(static_cast<uint32_t>(lParam))));
+            return true;
+        }
+        if ((wParam & 0xFFF0) == SC_MOUSEMENU) {
+            // A click that asks for the system menu (on an icon): it opens with the button already up.
+            run_menu_loop(hwnd, GetSystemMenu(hwnd, 0), true, 0, true, false);
             return true;
         }
         return false;

@@ -140,6 +140,31 @@ TEST_F(MenuTest, AltOpensTheBarAndEnterChoosesACommand)
     EXPECT_FALSE(logged(w, WM_INITMENU).empty());
 }
 
+// The key that closes the menus is theirs: no character of it reaches the window afterwards, where it
+// would be a key the user never typed for it.
+TEST_F(MenuTest, KeysThatCloseTheMenusLeaveNoCharacterBehind)
+{
+    HWND w = menu_window(make_bar());
+    screen().key(VK_MENU);
+    screen().key(VK_DOWN);
+    screen().key(VK_RETURN); // Open
+    user::pump_messages();
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101 }));
+    EXPECT_TRUE(logged(w, WM_CHAR).empty());
+    screen().key_down(VK_MENU);
+    screen().key('F');
+    screen().key_up(VK_MENU);
+    screen().key(VK_ESCAPE); // File closes, the bar stays
+    screen().key(VK_ESCAPE); // the bar closes
+    user::pump_messages();
+    EXPECT_TRUE(logged(w, WM_CHAR).empty());
+    // Typing goes on reaching the window once the menus are closed.
+    screen().key('A');
+    user::pump_messages();
+    ASSERT_EQ(logged(w, WM_CHAR).size(), 1u);
+    EXPECT_EQ(logged(w, WM_CHAR)[0].wParam, static_cast<WPARAM>('a'));
+}
+
 TEST_F(MenuTest, AltLetterAndLettersChooseByAccessKey)
 {
     HWND w = menu_window(make_bar());
@@ -254,6 +279,84 @@ TEST_F(MenuTest, SystemMenuGivesSystemCommands)
     user::pump_messages();
     EXPECT_EQ(commands(w, WM_SYSCOMMAND), (std::vector<WPARAM> { SC_MINIMIZE }));
     EXPECT_TRUE(IsIconic(w));
+}
+
+// The system menu offers what the window's state allows each time it opens.
+TEST_F(MenuTest, SystemMenuStatesFollowMaximizeMinimizeAndRestore)
+{
+    HWND w = menu_window(CreateMenu());
+    SetMenu(w, 0);
+    auto greyed
+        = [&](UINT command) { return (GetMenuState(GetSystemMenu(w, 0), command, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    auto open_and_close = [&] {
+        screen().key(VK_ESCAPE); // read by the menu loop that the command starts
+        SendMessage(w, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        user::pump_messages();
+    };
+    GetSystemMenu(w, 0); // built while the window is restored
+    struct Case {
+        int show;
+        bool restore, move, size, minimize, maximize; // greyed
+    };
+    const Case cases[] = {
+        { SW_SHOWMAXIMIZED, false, true, true, false, true },
+        { SW_MINIMIZE, false, false, true, true, false },
+        { SW_RESTORE, true, false, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.show);
+        ShowWindow(w, static_cast<int16_t>(c.show));
+        user::pump_messages();
+        open_and_close();
+        EXPECT_EQ(greyed(SC_RESTORE), c.restore);
+        EXPECT_EQ(greyed(SC_MOVE), c.move);
+        EXPECT_EQ(greyed(SC_SIZE), c.size);
+        EXPECT_EQ(greyed(SC_MINIMIZE), c.minimize);
+        EXPECT_EQ(greyed(SC_MAXIMIZE), c.maximize);
+        EXPECT_FALSE(greyed(SC_CLOSE));
+    }
+}
+
+// A minimized window shows its icon box and its title (not a blank square that its own paint left),
+// and one click on it opens its system menu where it lies, without moving it.
+TEST_F(MenuTest, MinimizedWindowShowsIconAndTitleAndOneClickOpensItsSystemMenu)
+{
+    HWND w = menu_window(CreateMenu());
+    SetMenu(w, 0);
+    SetWindowText(w, "Lotto");
+    // A child covering the client area: the icon shows none of it.
+    CreateWindow("BUTTON", "Inside", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, w, 0, 0, nullptr);
+    ShowWindow(w, SW_MINIMIZE);
+    user::pump_messages();
+    RECT r;
+    GetWindowRect(w, &r);
+    auto rgb = [](int16_t index) {
+        COLORREF c = GetSysColor(index);
+        return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    };
+    int cx = (r.left + r.right) / 2;
+    uint32_t box = user::screen_pixel(cx, r.top + 10);
+    EXPECT_TRUE(box == rgb(COLOR_ACTIVECAPTION) || box == rgb(COLOR_INACTIVECAPTION)) << std::hex << box;
+    int text_pixels = 0;
+    for (int y = r.top + GetSystemMetrics(SM_CYICON) + 5; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (user::screen_pixel(x, y) == rgb(COLOR_CAPTIONTEXT)
+                || user::screen_pixel(x, y) == rgb(COLOR_INACTIVECAPTIONTEXT))
+                ++text_pixels;
+    EXPECT_GT(text_pixels, 20) << "the title under the icon";
+
+    message_log().clear();
+    screen().click(static_cast<int16_t>(cx), static_cast<int16_t>(r.top + 10));
+    screen().key(VK_ESCAPE); // closes the menu the click opened
+    user::pump_messages();
+    auto inits = logged(w, WM_INITMENU);
+    ASSERT_EQ(inits.size(), 1u);
+    EXPECT_EQ(inits[0].wParam, GetSystemMenu(w, 0));
+    EXPECT_TRUE(IsIconic(w));
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, r.left);
+    EXPECT_EQ(after.top, r.top);
 }
 
 TEST_F(MenuTest, AltLetterWithoutAMenuBarBeepsAndOpensNothing)

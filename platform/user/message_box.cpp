@@ -5,7 +5,10 @@
 #include "platform/user/controls_internal.h"
 #include "platform/user/dialog_internal.h"
 
+#include "platform/user/window_manager.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 using namespace dialog;
@@ -75,11 +78,20 @@ BOOL message_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// Where nobody looks at the screen (the headless backend), the box's text also goes to stderr, so a
+// scripted run or a start without a display says what the user would have read.
+void tell_the_log(const char* caption, const char* text)
+{
+    if (!user::current_backend().has_viewer())
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
 } // namespace
 
 int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     register_standard_controls();
+    tell_the_log(caption ? caption : "Error", text ? text : "");
     std::vector<ButtonSpec> buttons = buttons_of(type);
     uint16_t icon = icon_id(type);
     const char* shown_text = text ? text : "";

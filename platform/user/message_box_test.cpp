@@ -47,6 +47,16 @@ TEST_F(MessageBoxTest, ANullCaptionReadsError)
     EXPECT_NE(m_seen_box, 0);
 }
 
+// On the headless screen nobody sees the box: its caption and text are written on stderr as well.
+TEST_F(MessageBoxTest, HeadlessBoxWritesItsTextOnStderr)
+{
+    click_when_shown("Dravik", IDOK);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(0, "Start-up did not complete: no routine library.", "Dravik", MB_OK), IDOK);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Dravik: Start-up did not complete: no routine library."), std::string::npos) << said;
+}
+
 TEST_F(MessageBoxTest, KeysAnswerByButtonSet)
 {
     struct Case {

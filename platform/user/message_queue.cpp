@@ -4,6 +4,7 @@
 // calls of the window procedure on the one thread.
 #include "platform/kernel/clock.h"
 #include "platform/kernel/segments.h"
+#include "platform/user/queue_state.h"
 #include "platform/user/window_internal.h"
 #include "platform/user/window_manager.h"
 
@@ -23,44 +24,51 @@ bool range_has(UINT message, UINT first, UINT last)
 
 MSG make_msg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    State& s = state();
     MSG m {};
     m.hwnd = hwnd;
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = static_cast<DWORD>(now_ms());
-    m.pt = { s.mouse_x, s.mouse_y };
+    m.pt = mouse_position();
     return m;
 }
 
 void note_retrieved(const MSG& m)
 {
-    State& s = state();
-    s.message_time = m.time;
-    s.message_pos = MAKELONG(static_cast<uint16_t>(m.pt.x), static_cast<uint16_t>(m.pt.y));
+    QueueState& q = queue_state();
+    q.message_time = m.time;
+    q.message_pos = MAKELONG(static_cast<uint16_t>(m.pt.x), static_cast<uint16_t>(m.pt.y));
+}
+
+bool posted_for(HWND filter, UINT first, UINT last)
+{
+    const std::deque<MSG>& posted = queue_state().posted;
+    return std::any_of(
+        posted.begin(), posted.end(), [&](const MSG& m) { return message_passes(m, filter, first, last); });
 }
 
 // Finds the next message for a loop; waits for one when asked. False only without waiting.
 bool next_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait)
 {
+    QueueState& q = queue_state();
     State& s = state();
     for (;;) {
         poll_devices();
         caret_blink();
-        for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (!message_passes(*it, filter, first, last))
                 continue;
             *out = *it;
             if (remove)
-                s.posted.erase(it);
+                q.posted.erase(it);
             note_retrieved(*out);
             return true;
         }
-        if (s.quit_pending && range_has(WM_QUIT, first, last)) {
-            *out = make_msg(0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0);
+        if (q.quit_pending && range_has(WM_QUIT, first, last)) {
+            *out = make_msg(0, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0);
             if (remove)
-                s.quit_pending = false;
+                q.quit_pending = false;
             return true;
         }
         if (next_input_message(*out, filter, first, last, remove)) {
@@ -77,16 +85,17 @@ bool next_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, boo
             note_retrieved(*out);
             return true;
         }
-        bool is_headless = headless() != nullptr;
-        if (!is_headless && s.screen_changed && now_ms() - s.last_present >= 30)
-            present();
+        // Reading input may have posted messages (a closed display asks its windows to close): they are
+        // handed out now rather than after the next input.
+        if (posted_for(filter, first, last) || (q.quit_pending && range_has(WM_QUIT, first, last)))
+            continue;
+        present_changes(false);
         if (!wait)
             return false;
-        if (!is_headless && s.screen_changed)
-            present();
+        present_changes(true);
         uint64_t due = next_timer_due();
         // The caret's blinking only matters to a display someone looks at.
-        if (!is_headless)
+        if (current_backend().has_viewer())
             due = std::min(due, caret_next_blink());
         uint32_t timeout = backend::Backend::kInfinite;
         if (due != std::numeric_limits<uint64_t>::max()) {
@@ -96,8 +105,8 @@ bool next_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, boo
         if (s.backend->wait(timeout) == backend::WaitResult::Idle) {
             // The headless screen has no more input and nothing is due: the user has left, so the
             // program is asked to quit rather than wait for ever.
-            s.quit_pending = true;
-            s.quit_code = 0;
+            q.quit_pending = true;
+            q.quit_code = 0;
         }
     }
 }
@@ -113,14 +122,16 @@ bool message_passes(const MSG& msg, HWND filter, UINT first, UINT last)
 
 LRESULT call_proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    State& s = state();
+    QueueState& q = queue_state();
     WNDPROC proc = w.proc;
     HWND h = w.handle;
-    ++s.send_depth;
+    ++q.send_depth;
     LRESULT r = proc ? proc(h, message, wParam, lParam) : 0;
-    --s.send_depth;
+    --q.send_depth;
     return r;
 }
+
+void post_first(const MSG& msg) { queue_state().posted.push_front(msg); }
 
 LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -149,6 +160,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    QueueState& q = queue_state();
     State& s = state();
     if (hwnd == HWND_BROADCAST) {
         Window* d = find_window(s.desktop);
@@ -160,17 +172,17 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     // A message for no window is the task's own; any other must name a window.
     if (hwnd && !find_window(hwnd))
         return 0;
-    if (s.posted.size() >= kMaxPosted)
+    if (q.posted.size() >= kMaxPosted)
         return 0;
-    s.posted.push_back(make_msg(hwnd, message, wParam, lParam));
+    q.posted.push_back(make_msg(hwnd, message, wParam, lParam));
     return 1;
 }
 
 void PostQuitMessage(int16_t exit_code)
 {
-    State& s = state();
-    s.quit_pending = true;
-    s.quit_code = exit_code;
+    QueueState& q = queue_state();
+    q.quit_pending = true;
+    q.quit_code = exit_code;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last)
@@ -214,8 +226,8 @@ void WaitMessage()
     next_message(&m, 0, 0, 0, false, true);
 }
 
-DWORD GetMessagePos() { return state().message_pos; }
-LPARAM GetMessageTime() { return static_cast<LPARAM>(state().message_time); }
+DWORD GetMessagePos() { return queue_state().message_pos; }
+LPARAM GetMessageTime() { return static_cast<LPARAM>(queue_state().message_time); }
 BOOL InSendMessage() { return 0; }
 
 LRESULT CallWindowProc(FarPtr proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -228,37 +240,23 @@ LRESULT CallWindowProc(FarPtr proc, HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    QueueState& q = queue_state();
     if (!proc)
         return 0;
-    State& s = state();
-    ++s.send_depth;
+    ++q.send_depth;
     LRESULT r = proc(hwnd, message, wParam, lParam);
-    --s.send_depth;
+    --q.send_depth;
     return r;
 }
 
 DWORD GetQueueStatus(UINT flags)
 {
-    State& s = state();
     poll_devices();
-    constexpr UINT kKey = 0x0001, kMouseMove = 0x0002, kMouseButton = 0x0004, kPost = 0x0008, kTimer = 0x0010,
-                   kPaint = 0x0020;
+    constexpr UINT kPost = 0x0008, kTimer = 0x0010, kPaint = 0x0020;
     UINT have = 0;
-    if (!s.posted.empty())
+    if (!queue_state().posted.empty())
         have |= kPost;
-    for (const backend::DeviceEvent& e : s.device_events) {
-        switch (e.kind) {
-        case backend::EventKind::KeyDown:
-        case backend::EventKind::KeyUp:
-        case backend::EventKind::Char: have |= kKey; break;
-        case backend::EventKind::MouseMove: have |= kMouseMove; break;
-        case backend::EventKind::ButtonDown:
-        case backend::EventKind::ButtonUp: have |= kMouseButton; break;
-        default: break;
-        }
-    }
-    for (const MSG& m : s.input)
-        have |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? kKey : kMouseButton;
+    have |= waiting_input_kinds();
     if (next_window_to_paint(0))
         have |= kPaint;
     if (next_timer_due() <= now_ms())

@@ -133,6 +133,37 @@ TEST_F(MessageQueueTest, HeadlessScreenWithNothingLeftToDoAsksToQuitInsteadOfWai
     EXPECT_EQ(asked, 2);
 }
 
+// Closing the display (the window manager's close button, or SIGTERM through the display library)
+// asks the windows to close; the loop must hand out that request at once instead of first waiting for
+// more input, which on a real display may never come.
+TEST_F(MessageQueueTest, ClosingTheDisplayReachesTheWindowWithoutWaitingForInput)
+{
+    HWND w = top_level();
+    user::pump_messages();
+    bool waited = false;
+    screen().set_idle_handler([&] {
+        waited = true;
+        return false;
+    });
+    reactions()[w] = [](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT&) {
+        if (message == WM_DESTROY)
+            PostQuitMessage(5);
+        (void)hwnd;
+        return false;
+    };
+    screen().close_display();
+    MSG msg;
+    bool closed_before_waiting = false;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message == WM_CLOSE && msg.hwnd == w)
+            closed_before_waiting = !waited;
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(closed_before_waiting);
+    EXPECT_EQ(msg.wParam, 5);
+    EXPECT_FALSE(IsWindow(w));
+}
+
 TEST_F(MessageQueueTest, PeekFiltersByWindowAndRangeAndCanLeaveTheMessage)
 {
     HWND a = top_level("a");

@@ -110,6 +110,9 @@ constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_UNDO = 0x0304;
+constexpr UINT WM_QUERYNEWPALETTE = 0x030F; // the window is about to be active: realize its palette
+constexpr UINT WM_PALETTEISCHANGING = 0x0310;
+constexpr UINT WM_PALETTECHANGED = 0x0311; // wParam: the window whose realizing changed the palette
 constexpr UINT WM_USER = 0x0400;
 
 // Key data in lParam of key and character messages.

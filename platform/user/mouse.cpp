@@ -1,7 +1,9 @@
 // The mouse: finding the window under it by hit testing, the capture, mouse activation with its
 // answers, the cursor shape question (WM_SETCURSOR), double-clicks for classes that ask for them, and
 // the client and non-client mouse messages.
+#include "platform/user/input_state.h"
 #include "platform/user/window_internal.h"
+#include "platform/user/window_manager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,25 +112,25 @@ void mouse_event(const backend::DeviceEvent& e)
 {
     State& s = state();
     backend::MouseButton button = e.button;
-    if (s.swap_buttons && button != backend::MouseButton::Middle)
+    if (input_state().swap_buttons && button != backend::MouseButton::Middle)
         button = button == backend::MouseButton::Left ? backend::MouseButton::Right : backend::MouseButton::Left;
     if (e.kind == backend::EventKind::MouseMove) {
-        s.mouse_x = static_cast<int16_t>(std::clamp<int>(e.x, 0, s.screen_width - 1));
-        s.mouse_y = static_cast<int16_t>(std::clamp<int>(e.y, 0, s.screen_height - 1));
-        s.screen_changed = true; // the cursor moved
+        input_state().mouse_x = static_cast<int16_t>(std::clamp<int>(e.x, 0, screen_width() - 1));
+        input_state().mouse_y = static_cast<int16_t>(std::clamp<int>(e.y, 0, screen_height() - 1));
+        mark_screen_changed(); // the cursor moved
     } else {
         uint8_t vk = button_vk(button);
         if (e.kind == backend::EventKind::ButtonDown) {
-            s.alt_alone = false; // Alt with a click is no menu key
-            s.keys[vk] |= 0x80;
-            s.async_keys[vk] |= 0x80;
+            input_state().alt_alone = false; // Alt with a click is no menu key
+            input_state().keys[vk] |= 0x80;
+            input_state().async_keys[vk] |= 0x80;
         } else {
-            s.keys[vk] &= static_cast<BYTE>(~0x80);
-            s.async_keys[vk] &= static_cast<BYTE>(~0x80);
+            input_state().keys[vk] &= static_cast<BYTE>(~0x80);
+            input_state().async_keys[vk] &= static_cast<BYTE>(~0x80);
         }
     }
-    int x = s.mouse_x;
-    int y = s.mouse_y;
+    int x = input_state().mouse_x;
+    int y = input_state().mouse_y;
     UINT base = WM_MOUSEMOVE;
     if (e.kind == backend::EventKind::ButtonDown)
         base = down_message(button);
@@ -137,8 +139,8 @@ void mouse_event(const backend::DeviceEvent& e)
 
     HWND target = 0;
     int16_t hit = HTCLIENT;
-    if (s.capture && find_window(s.capture)) {
-        target = s.capture;
+    if (input_state().capture && find_window(input_state().capture)) {
+        target = input_state().capture;
     } else {
         Window* d = find_window(s.desktop);
         if (d)
@@ -156,7 +158,7 @@ void mouse_event(const backend::DeviceEvent& e)
 
     UINT message = base;
     if (e.kind == backend::EventKind::ButtonDown) {
-        if (!s.capture) {
+        if (!input_state().capture) {
             HWND top = top_level_of(target);
             LRESULT answer = send(target, WM_MOUSEACTIVATE, top,
                 static_cast<LPARAM>(MAKELONG(static_cast<uint16_t>(hit), static_cast<uint16_t>(base))));
@@ -176,20 +178,20 @@ void mouse_event(const backend::DeviceEvent& e)
         DWORD now = static_cast<DWORD>(now_ms());
         int half_w = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
         int half_h = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        bool again = s.last_click_message == base && s.last_click_window == target
-            && now - s.last_click_time <= s.double_click_time && std::abs(x - s.last_click_x) <= half_w
-            && std::abs(y - s.last_click_y) <= half_h;
+        bool again = input_state().last_click_message == base && input_state().last_click_window == target
+            && now - input_state().last_click_time <= input_state().double_click_time
+            && std::abs(x - input_state().last_click_x) <= half_w && std::abs(y - input_state().last_click_y) <= half_h;
         Window* w = find_window(target);
         bool wants = hit != HTCLIENT || (w && (w->cls->style & CS_DBLCLKS));
         if (again && wants) {
             message = base + 2;
-            s.last_click_message = 0;
+            input_state().last_click_message = 0;
         } else {
-            s.last_click_message = base;
-            s.last_click_window = target;
-            s.last_click_time = now;
-            s.last_click_x = static_cast<int16_t>(x);
-            s.last_click_y = static_cast<int16_t>(y);
+            input_state().last_click_message = base;
+            input_state().last_click_window = target;
+            input_state().last_click_time = now;
+            input_state().last_click_x = static_cast<int16_t>(x);
+            input_state().last_click_y = static_cast<int16_t>(y);
         }
     }
 
@@ -211,25 +213,25 @@ using namespace user;
 
 HWND SetCapture(HWND hwnd)
 {
-    State& s = state();
-    HWND old = s.capture;
-    s.capture = find_window(hwnd) ? hwnd : 0;
+    InputState& in = input_state();
+    HWND old = in.capture;
+    in.capture = find_window(hwnd) ? hwnd : 0;
     return old;
 }
 
-void ReleaseCapture() { state().capture = 0; }
-HWND GetCapture() { return state().capture; }
+void ReleaseCapture() { input_state().capture = 0; }
+HWND GetCapture() { return input_state().capture; }
 
 void GetCursorPos(POINT* point)
 {
+    InputState& in = input_state();
     if (!point)
         return;
-    State& s = state();
     poll_devices();
     // The position of the newest move that has arrived, read or not.
-    int16_t x = s.mouse_x;
-    int16_t y = s.mouse_y;
-    for (const backend::DeviceEvent& e : s.device_events) {
+    int16_t x = in.mouse_x;
+    int16_t y = in.mouse_y;
+    for (const backend::DeviceEvent& e : in.device_events) {
         if (e.kind == backend::EventKind::MouseMove) {
             x = e.x;
             y = e.y;
@@ -240,19 +242,19 @@ void GetCursorPos(POINT* point)
 
 void SetCursorPos(int16_t x, int16_t y)
 {
-    State& s = state();
-    s.mouse_x = static_cast<int16_t>(std::clamp<int>(x, 0, s.screen_width - 1));
-    s.mouse_y = static_cast<int16_t>(std::clamp<int>(y, 0, s.screen_height - 1));
-    s.screen_changed = true;
+    InputState& in = input_state();
+    in.mouse_x = static_cast<int16_t>(std::clamp<int>(x, 0, screen_width() - 1));
+    in.mouse_y = static_cast<int16_t>(std::clamp<int>(y, 0, screen_height() - 1));
+    mark_screen_changed();
 }
 
-UINT GetDoubleClickTime() { return state().double_click_time; }
-void SetDoubleClickTime(UINT ms) { state().double_click_time = ms ? ms : 500; }
+UINT GetDoubleClickTime() { return input_state().double_click_time; }
+void SetDoubleClickTime(UINT ms) { input_state().double_click_time = ms ? ms : 500; }
 
 BOOL SwapMouseButton(BOOL swap)
 {
-    State& s = state();
-    BOOL old = s.swap_buttons ? 1 : 0;
-    s.swap_buttons = swap != 0;
+    InputState& in = input_state();
+    BOOL old = in.swap_buttons ? 1 : 0;
+    in.swap_buttons = swap != 0;
     return old;
 }

@@ -4,6 +4,7 @@
 // beneath them show and are painted after it).
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
+#include "platform/user/paint_state.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace {
 
 gdi::IntRect screen_rect()
 {
-    State& s = state();
-    return { 0, 0, s.screen_width, s.screen_height };
+    PaintState& pa = paint_state();
+    return { 0, 0, pa.screen_width, pa.screen_height };
 }
 
 void apply_dc_area(const WindowDc& dc)
@@ -44,12 +45,12 @@ void apply_dc_area(const WindowDc& dc)
 
 HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& paint_region)
 {
-    State& s = state();
+    PaintState& pa = paint_state();
     Window* w = find_window(hwnd);
     bool own = !whole_window && !painting && w && (w->cls->style & (CS_OWNDC | CS_CLASSDC));
     bool own_paint = !whole_window && painting && w && (w->cls->style & (CS_OWNDC | CS_CLASSDC));
     if ((own || own_paint) && w->own_dc) {
-        for (WindowDc& dc : s.dcs) {
+        for (WindowDc& dc : pa.dcs) {
             if (dc.hdc == w->own_dc) {
                 dc.painting = painting;
                 dc.paint_region = paint_region;
@@ -58,7 +59,7 @@ HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& pain
             }
         }
     }
-    HDC hdc = gdi::create_window_dc(hwnd, s.screen, 0, 0, RECT { 0, 0, 0, 0 });
+    HDC hdc = gdi::create_window_dc(hwnd, pa.screen, 0, 0, RECT { 0, 0, 0, 0 });
     if (!hdc)
         return 0;
     WindowDc dc;
@@ -73,7 +74,7 @@ HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& pain
     apply_dc_area(dc);
     // A fresh context starts with the system font, as on the system.
     SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-    s.dcs.push_back(dc);
+    pa.dcs.push_back(dc);
     return hdc;
 }
 
@@ -127,7 +128,7 @@ gdi::Region visible_region(const Window& w, bool client_only)
     }
     for (HWND h : w.children) {
         Window* c = find_window(h);
-        if (c && (c->style & WS_VISIBLE) && !(c->ex_style & WS_EX_TRANSPARENT))
+        if (c && really_visible(*c) && !(c->ex_style & WS_EX_TRANSPARENT))
             r.subtract(window_rect_on_screen(*c));
     }
     return r;
@@ -191,17 +192,17 @@ void expose_screen_area(const gdi::Region& area)
 
 void refresh_dc_areas()
 {
-    for (const WindowDc& dc : state().dcs)
+    for (const WindowDc& dc : paint_state().dcs)
         apply_dc_area(dc);
 }
 
 void forget_window_dcs(HWND hwnd)
 {
-    State& s = state();
-    for (auto it = s.dcs.begin(); it != s.dcs.end();) {
+    PaintState& pa = paint_state();
+    for (auto it = pa.dcs.begin(); it != pa.dcs.end();) {
         if (it->hwnd == hwnd) {
             DeleteDC(it->hdc);
-            it = s.dcs.erase(it);
+            it = pa.dcs.erase(it);
         } else {
             ++it;
         }
@@ -232,10 +233,10 @@ using namespace user;
 
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
-    State& s = state();
+    PaintState& pa = paint_state();
     if (!hwnd) {
         // No window: the whole screen.
-        expose_screen_area(gdi::Region(gdi::IntRect { 0, 0, s.screen_width, s.screen_height }));
+        expose_screen_area(gdi::Region(gdi::IntRect { 0, 0, pa.screen_width, pa.screen_height }));
         return;
     }
     Window* w = find_window(hwnd);
@@ -413,10 +414,10 @@ HDC GetWindowDC(HWND hwnd)
 
 int16_t ReleaseDC(HWND hwnd, HDC hdc)
 {
+    PaintState& pa = paint_state();
     (void)hwnd;
-    State& s = state();
     mark_screen_changed();
-    for (auto it = s.dcs.begin(); it != s.dcs.end(); ++it) {
+    for (auto it = pa.dcs.begin(); it != pa.dcs.end(); ++it) {
         if (it->hdc != hdc)
             continue;
         if (it->own) {
@@ -427,7 +428,7 @@ int16_t ReleaseDC(HWND hwnd, HDC hdc)
             return 1;
         }
         DeleteDC(hdc);
-        s.dcs.erase(it);
+        pa.dcs.erase(it);
         return 1;
     }
     return 0;
@@ -469,9 +470,28 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
 
 BOOL LockWindowUpdate(HWND hwnd)
 {
-    State& s = state();
-    if (hwnd && s.lock_update && s.lock_update != hwnd)
+    PaintState& pa = paint_state();
+    if (hwnd && pa.lock_update && pa.lock_update != hwnd)
         return 0;
-    s.lock_update = hwnd;
+    pa.lock_update = hwnd;
     return 1;
+}
+
+void DrawFocusRect(HDC hdc, const RECT* rect)
+{
+    if (!rect)
+        return;
+    const RECT& r = *rect;
+    for (int x = r.left; x < r.right; x += 2) {
+        RECT a { static_cast<int16_t>(x), r.top, static_cast<int16_t>(x + 1), static_cast<int16_t>(r.top + 1) };
+        RECT b { static_cast<int16_t>(x), static_cast<int16_t>(r.bottom - 1), static_cast<int16_t>(x + 1), r.bottom };
+        InvertRect(hdc, &a);
+        InvertRect(hdc, &b);
+    }
+    for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
+        RECT a { r.left, static_cast<int16_t>(y), static_cast<int16_t>(r.left + 1), static_cast<int16_t>(y + 1) };
+        RECT b { static_cast<int16_t>(r.right - 1), static_cast<int16_t>(y), r.right, static_cast<int16_t>(y + 1) };
+        InvertRect(hdc, &a);
+        InvertRect(hdc, &b);
+    }
 }

@@ -123,6 +123,25 @@ TEST_F(PaintTest, CaretBlocksAreInvertedWhileShownAndRestoredWhenHidden)
     EXPECT_EQ(pixel_on_screen(w, 30, 30), background);
 }
 
+TEST_F(PaintTest, FocusRectangleIsDottedAndGoesAwayWhenDrawnAgain)
+{
+    user::pump_messages(); // the desktop's own paint first
+    HDC hdc = GetDC(0);
+    RECT white { 100, 100, 140, 130 };
+    FillRect(hdc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT r { 104, 104, 120, 116 };
+    DrawFocusRect(hdc, &r);
+    EXPECT_EQ(user::screen_pixel(104, 104), 0x000000u) << "corner inverted";
+    EXPECT_EQ(user::screen_pixel(105, 104), 0xFFFFFFu) << "every other pixel";
+    EXPECT_EQ(user::screen_pixel(106, 115), 0x000000u) << "bottom edge";
+    EXPECT_EQ(user::screen_pixel(110, 110), 0xFFFFFFu) << "inside untouched";
+    DrawFocusRect(hdc, &r);
+    for (int x = 100; x < 140; ++x)
+        for (int y = 100; y < 130; ++y)
+            ASSERT_EQ(user::screen_pixel(x, y), 0xFFFFFFu) << x << "," << y;
+    ReleaseDC(0, hdc);
+}
+
 TEST_F(PaintTest, MovingAWindowAwayRepaintsWhatWasBeneath)
 {
     HWND back = top_level("back", 10, 10, 300, 200);

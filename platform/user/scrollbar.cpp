@@ -218,8 +218,7 @@ bool follow_tracking(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     Tracking& t = tracking();
     if (!t.active || t.hwnd != hwnd)
         return false;
-    int16_t x = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-    int16_t y = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
+    auto [x, y] = point_of(lParam);
     RECT r;
     ScrollData* d = nullptr;
     tracked_bar(t, r, d);
@@ -317,8 +316,7 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         t.notify = GetParent(hwnd);
         t.control = hwnd;
         t.message = vertical_control(hwnd) ? WM_VSCROLL : WM_HSCROLL;
-        start_tracking(t, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))));
+        start_tracking(t, point_of(lParam).x, point_of(lParam).y);
         return 0;
     }
     case WM_KEYDOWN: {
@@ -357,8 +355,8 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case SBM_GETPOS: return control_bars().of(hwnd).pos;
     case SBM_SETRANGE: {
         ScrollData& d = control_bars().of(hwnd);
-        d.min = static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam)));
-        d.max = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
+        d.min = low_int(lParam);
+        d.max = high_int(lParam);
         d.pos = std::clamp(d.pos, d.min, std::max(d.min, d.max));
         if (wParam)
             repaint_control(hwnd);
@@ -462,8 +460,7 @@ bool window_bar_mouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK) {
         if (wParam != static_cast<WPARAM>(HTVSCROLL) && wParam != static_cast<WPARAM>(HTHSCROLL))
             return false;
-        POINT pt { static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))),
-            static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))) };
+        POINT pt = point_of(lParam);
         ScreenToClient(hwnd, &pt);
         Tracking t;
         t.hwnd = hwnd;

@@ -66,8 +66,8 @@ using namespace user;
 int16_t GetSystemMetrics(int16_t index)
 {
     switch (index) {
-    case SM_CXSCREEN: return static_cast<int16_t>(state().screen_width);
-    case SM_CYSCREEN: return static_cast<int16_t>(state().screen_height);
+    case SM_CXSCREEN: return static_cast<int16_t>(screen_width());
+    case SM_CYSCREEN: return static_cast<int16_t>(screen_height());
     case SM_CXVSCROLL: return 17;
     case SM_CYHSCROLL: return 17;
     case SM_CYCAPTION: return 20;
@@ -82,14 +82,14 @@ int16_t GetSystemMetrics(int16_t index)
     case SM_CXCURSOR: return 32;
     case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 18;
-    case SM_CXFULLSCREEN: return static_cast<int16_t>(state().screen_width);
-    case SM_CYFULLSCREEN: return static_cast<int16_t>(state().screen_height - 20);
+    case SM_CXFULLSCREEN: return static_cast<int16_t>(screen_width());
+    case SM_CYFULLSCREEN: return static_cast<int16_t>(screen_height() - 20);
     case SM_CYKANJIWINDOW: return 0;
     case SM_MOUSEPRESENT: return 1;
     case SM_CYVSCROLL: return 17;
     case SM_CXHSCROLL: return 17;
     case SM_DEBUG: return 0;
-    case SM_SWAPBUTTON: return state().swap_buttons ? 1 : 0;
+    case SM_SWAPBUTTON: return mouse_buttons_swapped() ? 1 : 0;
     case SM_CXMIN: return 100;
     case SM_CYMIN: return 27;
     case SM_CXSIZE: return 18;
@@ -132,8 +132,7 @@ void SetSysColors(int16_t count, const int16_t* indexes, const COLORREF* colours
     }
     SendMessage(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
     // Every window paints again in the new colours, frames included.
-    State& s = state();
-    expose_screen_area(gdi::Region(gdi::IntRect { 0, 0, s.screen_width, s.screen_height }));
+    expose_screen_area(gdi::Region(gdi::IntRect { 0, 0, screen_width(), screen_height() }));
 }
 
 BOOL MessageBeep(UINT kind)

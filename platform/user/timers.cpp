@@ -2,6 +2,7 @@
 // gives one WM_TIMER when the queue has nothing else, as on the system: timer messages are not queued,
 // so a slow loop sees one message for several missed periods.
 #include "platform/kernel/segments.h"
+#include "platform/user/timer_state.h"
 #include "platform/user/window_internal.h"
 
 #include <limits>
@@ -17,10 +18,9 @@ constexpr size_t kMaxTimers = 32;
 
 bool next_timer_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove)
 {
-    State& s = state();
     uint64_t now = now_ms();
     Timer* best = nullptr;
-    for (Timer& t : s.timers) {
+    for (Timer& t : timer_state().timers) {
         if (t.due > now)
             continue;
         MSG probe {};
@@ -39,7 +39,7 @@ bool next_timer_message(MSG& msg, HWND filter, UINT first, UINT last, bool remov
     msg.wParam = static_cast<WPARAM>(best->id);
     msg.lParam = best->proc ? static_cast<LPARAM>(kernel::far_proc(best->proc)) : 0;
     msg.time = static_cast<DWORD>(now);
-    msg.pt = { s.mouse_x, s.mouse_y };
+    msg.pt = mouse_position();
     if (remove)
         best->due = now + best->interval;
     return true;
@@ -48,14 +48,14 @@ bool next_timer_message(MSG& msg, HWND filter, UINT first, UINT last, bool remov
 uint64_t next_timer_due()
 {
     uint64_t due = std::numeric_limits<uint64_t>::max();
-    for (const Timer& t : state().timers)
+    for (const Timer& t : timer_state().timers)
         due = std::min(due, t.due);
     return due;
 }
 
 void kill_window_timers(HWND hwnd)
 {
-    std::erase_if(state().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+    std::erase_if(timer_state().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 } // namespace user
@@ -64,14 +64,14 @@ using namespace user;
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc)
 {
-    State& s = state();
+    TimerState& ts = timer_state();
     if (hwnd && !find_window(hwnd))
         return 0;
     if (!hwnd && !proc)
         return 0;
     UINT interval = elapse ? elapse : 1;
     if (hwnd) {
-        for (Timer& t : s.timers) {
+        for (Timer& t : ts.timers) {
             if (t.hwnd == hwnd && t.id == id) {
                 t.interval = interval;
                 t.due = now_ms() + interval;
@@ -84,25 +84,25 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc)
         id = 1;
         for (bool taken = true; taken;) {
             taken = false;
-            for (const Timer& t : s.timers)
+            for (const Timer& t : ts.timers)
                 if (!t.hwnd && t.id == id) {
                     taken = true;
                     ++id;
                 }
         }
     }
-    if (s.timers.size() >= kMaxTimers)
+    if (ts.timers.size() >= kMaxTimers)
         return 0;
-    s.timers.push_back(Timer { hwnd, id, interval, now_ms() + interval, proc, false });
+    ts.timers.push_back(Timer { hwnd, id, interval, now_ms() + interval, proc, false });
     return id ? id : 1;
 }
 
 BOOL KillTimer(HWND hwnd, UINT id)
 {
-    State& s = state();
-    for (auto it = s.timers.begin(); it != s.timers.end(); ++it) {
+    TimerState& ts = timer_state();
+    for (auto it = ts.timers.begin(); it != ts.timers.end(); ++it) {
         if (it->hwnd == hwnd && it->id == id) {
-            s.timers.erase(it);
+            ts.timers.erase(it);
             return 1;
         }
     }

@@ -15,8 +15,8 @@
 #include "platform/types.h"
 #include "platform/user/messages.h"
 #include "platform/user/system_values.h"
-#include "platform/user/virtual_keys.h"
 #include "platform/user/window_styles.h"
+#include "platform/virtual_keys.h"
 
 #include <cstdint>
 
@@ -127,6 +127,8 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
+// The task that made the window (this process's one task), 0 for no window.
+HTASK GetWindowTask(HWND hwnd);
 HWND GetParent(HWND hwnd); // the parent of a child, the owner of a top-level window
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT relation);
@@ -271,6 +273,9 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int16_t ShowCursor(BOOL show);
 BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon);
+// The dotted rectangle that shows the focus: every other pixel of the outline inverted, so drawing it
+// again takes it away.
+void DrawFocusRect(HDC hdc, const RECT* rect);
 
 // ---- System values ----
 int16_t GetSystemMetrics(int16_t index);

@@ -96,6 +96,7 @@ inline const char* message_name(UINT m)
     case WM_PARENTNOTIFY: return "PARENTNOTIFY";
     case WM_SYSCOLORCHANGE: return "SYSCOLORCHANGE";
     case WM_FONTCHANGE: return "FONTCHANGE";
+    case WM_QUERYNEWPALETTE: return "QUERYNEWPALETTE";
     default: return "?";
     }
 }

@@ -2,8 +2,10 @@
 // owner relations, window text, window words and longs, enable state and properties.
 #include "platform/ascii.h"
 #include "platform/kernel/segments.h"
+#include "platform/kernel/tasks.h"
 #include "platform/user/controls_scroll.h"
 #include "platform/user/window_internal.h"
+#include "platform/user/window_manager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +50,8 @@ void default_position(State& s, const Window& w, int& x, int& y, int& cx, int& c
         x = y = (cascade++ % 8) * step;
     }
     if (in_w == CW_USEDEFAULT) {
-        cx = s.screen_width * 3 / 4;
-        cy = s.screen_height * 3 / 4;
+        cx = screen_width() * 3 / 4;
+        cy = screen_height() * 3 / 4;
     }
     (void)w;
 }
@@ -86,14 +88,66 @@ void destroy_tree(HWND hwnd)
         s.focus = 0;
     if (s.active == hwnd)
         s.active = 0;
-    if (s.capture == hwnd)
-        s.capture = 0;
-    if (s.last_click_window == hwnd)
-        s.last_click_window = 0;
+    input_window_gone(hwnd);
     if (Window* p = find_window(w->parent))
         std::erase(p->children, hwnd);
     w->cls->windows--;
     s.windows.erase(hwnd);
+}
+
+void ask_tracking_sizes(const State& s, HWND h)
+{
+    MessageBlock mm(sizeof(MINMAXINFO));
+    auto* info = mm.as<MINMAXINFO>();
+    int frame = GetSystemMetrics(SM_CXFRAME);
+    info->ptMaxSize
+        = { static_cast<int16_t>(screen_width() + 2 * frame), static_cast<int16_t>(screen_height() + 2 * frame) };
+    info->ptMaxPosition = { static_cast<int16_t>(-frame), static_cast<int16_t>(-frame) };
+    info->ptMinTrackSize = { GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK) };
+    info->ptMaxTrackSize
+        = { static_cast<int16_t>(screen_width() + 2 * frame), static_cast<int16_t>(screen_height() + 2 * frame) };
+    send(h, WM_GETMINMAXINFO, 0, mm.far());
+}
+
+// Sends WM_NCCREATE and WM_CREATE with the creation record; false when the window refused or is gone.
+bool send_create(const Window& w, const char* class_name, const char* title, HWND parent, void* param)
+{
+    HWND h = w.handle;
+    size_t title_len = title ? std::strlen(title) : 0;
+    size_t class_len = std::strlen(class_name);
+    MessageBlock block(sizeof(CREATESTRUCT) + title_len + 1 + class_len + 1);
+    auto* cs = block.as<CREATESTRUCT>();
+    char* title_copy = reinterpret_cast<char*>(cs + 1);
+    char* class_copy = title_copy + title_len + 1;
+    if (title)
+        std::memcpy(title_copy, title, title_len);
+    std::memcpy(class_copy, class_name, class_len);
+    cs->lpCreateParams = param ? kernel::far_of(param) : 0;
+    cs->hInstance = w.instance;
+    cs->hMenu = w.id;
+    cs->hwndParent = parent;
+    cs->x = static_cast<int16_t>(w.rect.left);
+    cs->y = static_cast<int16_t>(w.rect.top);
+    cs->cx = static_cast<int16_t>(w.rect.right - w.rect.left);
+    cs->cy = static_cast<int16_t>(w.rect.bottom - w.rect.top);
+    cs->style = w.style;
+    cs->lpszName = kernel::far_of(title_copy);
+    cs->lpszClass = kernel::far_of(class_copy);
+    cs->dwExStyle = w.ex_style;
+
+    if (!send(h, WM_NCCREATE, 0, block.far())) {
+        if (find_window(h))
+            destroy_tree(h);
+        return false;
+    }
+    if (!find_window(h))
+        return false;
+    recalc_client(*find_window(h));
+    if (send(h, WM_CREATE, 0, block.far()) == -1) {
+        DestroyWindow(h);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -167,53 +221,10 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     }
 
     // Overlapped and sizable windows are asked for their tracking sizes.
-    if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
-        MessageBlock mm(sizeof(MINMAXINFO));
-        auto* info = mm.as<MINMAXINFO>();
-        int frame = GetSystemMetrics(SM_CXFRAME);
-        info->ptMaxSize
-            = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
-        info->ptMaxPosition = { static_cast<int16_t>(-frame), static_cast<int16_t>(-frame) };
-        info->ptMinTrackSize = { GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK) };
-        info->ptMaxTrackSize
-            = { static_cast<int16_t>(s.screen_width + 2 * frame), static_cast<int16_t>(s.screen_height + 2 * frame) };
-        send(h, WM_GETMINMAXINFO, 0, mm.far());
-    }
-
-    size_t title_len = title ? std::strlen(title) : 0;
-    size_t class_len = std::strlen(class_name);
-    MessageBlock block(sizeof(CREATESTRUCT) + title_len + 1 + class_len + 1);
-    auto* cs = block.as<CREATESTRUCT>();
-    char* title_copy = reinterpret_cast<char*>(cs + 1);
-    char* class_copy = title_copy + title_len + 1;
-    if (title)
-        std::memcpy(title_copy, title, title_len);
-    std::memcpy(class_copy, class_name, class_len);
-    cs->lpCreateParams = param ? kernel::far_of(param) : 0;
-    cs->hInstance = instance;
-    cs->hMenu = menu;
-    cs->hwndParent = parent;
-    cs->x = static_cast<int16_t>(w.rect.left);
-    cs->y = static_cast<int16_t>(w.rect.top);
-    cs->cx = static_cast<int16_t>(w.rect.right - w.rect.left);
-    cs->cy = static_cast<int16_t>(w.rect.bottom - w.rect.top);
-    cs->style = w.style;
-    cs->lpszName = kernel::far_of(title_copy);
-    cs->lpszClass = kernel::far_of(class_copy);
-    cs->dwExStyle = ex_style;
-
-    if (!send(h, WM_NCCREATE, 0, block.far())) {
-        if (find_window(h))
-            destroy_tree(h);
+    if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))
+        ask_tracking_sizes(s, h);
+    if (!send_create(w, class_name, title, parent, param))
         return 0;
-    }
-    if (!find_window(h))
-        return 0;
-    recalc_client(*find_window(h));
-    if (send(h, WM_CREATE, 0, block.far()) == -1) {
-        DestroyWindow(h);
-        return 0;
-    }
     Window* made = find_window(h);
     if (!made)
         return 0;
@@ -260,7 +271,7 @@ BOOL DestroyWindow(HWND hwnd)
     w = find_window(hwnd);
     if (!w)
         return 1;
-    if (s.capture && (s.capture == hwnd || IsChild(hwnd, s.capture)))
+    if (HWND capture = GetCapture(); capture && (capture == hwnd || IsChild(hwnd, capture)))
         ReleaseCapture();
     focus_leaving(*w);
     destroy_tree(hwnd);
@@ -268,6 +279,8 @@ BOOL DestroyWindow(HWND hwnd)
 }
 
 BOOL IsWindow(HWND hwnd) { return find_window(hwnd) != nullptr; }
+
+HTASK GetWindowTask(HWND hwnd) { return find_window(hwnd) ? GetCurrentTask() : 0; }
 
 BOOL IsChild(HWND parent, HWND hwnd)
 {

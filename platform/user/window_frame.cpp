@@ -3,7 +3,7 @@
 // areas), hit testing against it, and drawing it in the system colours, active or inactive.
 #include "platform/gdi/gdi.h"
 #include "platform/user/controls_scroll.h"
-#include "platform/user/menu.h"
+#include "platform/user/menu_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -101,7 +101,8 @@ FrameLayout layout_of(DWORD style, DWORD ex_style, int menu_height, int width, i
     }
     inner.right = std::max(inner.right, inner.left);
     inner.bottom = std::max(inner.bottom, inner.top);
-    l.client = inner;
+    // An icon is all frame: the window manager draws it, so no paint of the program covers it.
+    l.client = (style & WS_MINIMIZE) ? gdi::IntRect { 0, 0, 0, 0 } : inner;
     return l;
 }
 
@@ -152,6 +153,41 @@ void triangle(HDC dc, int cx, int top, int half_width, bool up)
         int half = up ? row : half_width - row;
         fill(dc, { cx - half, top + row, cx + half + 1, top + row + 1 }, COLOR_BTNTEXT);
     }
+}
+
+// A minimized window on the desktop: a framed box in the caption colour with the class icon, and the
+// window's title under it on a band of the caption colour, as wide as the title needs (two lines at
+// most).
+void draw_icon_box(HDC dc, const Window& w, int width, int height)
+{
+    bool active = w.caption_active;
+    int16_t caption = active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;
+    int box = GetSystemMetrics(SM_CXICON) + 4;
+    fill(dc, { 0, 0, width, height }, COLOR_BACKGROUND);
+    gdi::IntRect icon { (width - box) / 2, 0, (width - box) / 2 + box, box };
+    fill(dc, icon, caption);
+    frame_line(dc, icon, COLOR_WINDOWFRAME);
+    if (w.cls->icon)
+        DrawIcon(dc, static_cast<int16_t>(icon.left + 2), 2, w.cls->icon);
+    if (w.text.empty())
+        return;
+    // The title in the small font, wrapped onto two lines where it is wider than the slot.
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old_font = SelectObject(dc, font);
+    UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    RECT need { 0, 0, static_cast<int16_t>(width - 2), 0 };
+    DrawText(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &need, format | DT_CALCRECT);
+    int band = std::min(width, need.right + 4);
+    gdi::IntRect title { (width - band) / 2, box + 1, (width - band) / 2 + band,
+        std::min(height, box + 3 + need.bottom) };
+    fill(dc, title, caption);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    RECT rc = to_rect(title);
+    rc.top = static_cast<int16_t>(rc.top + 1);
+    DrawText(dc, w.text.c_str(), static_cast<int16_t>(w.text.size()), &rc, format);
+    SelectObject(dc, old_font);
+    DeleteObject(font);
 }
 
 void draw_caption(HDC dc, Window& w, const FrameLayout& l, int pressed_hit)
@@ -220,11 +256,7 @@ void paint_frame_pressed(Window& w, int pressed_hit)
         ExcludeClipRect(dc, static_cast<int16_t>(l.client.left), static_cast<int16_t>(l.client.top),
             static_cast<int16_t>(l.client.right), static_cast<int16_t>(l.client.bottom));
     if (w.style & WS_MINIMIZE) {
-        // An icon: a framed box in the caption colour with the class icon.
-        fill(dc, outer, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-        frame_line(dc, outer, COLOR_WINDOWFRAME);
-        if (w.cls->icon)
-            DrawIcon(dc, 2, 2, w.cls->icon);
+        draw_icon_box(dc, w, width, height);
         ReleaseDC(w.handle, dc);
         return;
     }

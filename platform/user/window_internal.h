@@ -9,12 +9,16 @@
 #include "platform/gdi/region.h"
 #include "platform/user/user.h"
 
-#include <deque>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The signed halves of an lParam: a mouse position carries x in the low and y in the high word.
+inline int16_t low_int(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
+inline int16_t high_int(LPARAM lParam) { return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))); }
+inline POINT point_of(LPARAM lParam) { return { low_int(lParam), high_int(lParam) }; }
 
 namespace user {
 
@@ -60,15 +64,6 @@ struct Window {
     std::map<std::string, HANDLE> props;
 };
 
-struct Timer {
-    HWND hwnd = 0;
-    UINT id = 0;
-    UINT interval = 0;
-    uint64_t due = 0;
-    TIMERPROC proc = nullptr;
-    bool system = false;
-};
-
 struct Hook {
     HHOOK handle = 0;
     int16_t kind = 0;
@@ -87,20 +82,18 @@ struct Caret {
     uint64_t next_blink = 0;
 };
 
-// A device context handed out for a window, whose drawing area follows the window.
-struct WindowDc {
-    HDC hdc = 0;
-    HWND hwnd = 0;
-    bool whole_window = false;
-    bool painting = false;    // from BeginPaint: clipped to the update region it took
-    gdi::Region paint_region; // screen coordinates
-    bool own = false;         // the window's own context (CS_OWNDC): not released
-};
+struct InputState; // input_state.h
+struct PaintState; // paint_state.h
+struct QueueState; // queue_state.h
+struct TimerState; // timer_state.h
 
 // The window manager's state. It lives from start() to shutdown(); a process that ends without
-// shutdown() frees it at exit, the screen surfaces included, without telling any window.
+// shutdown() frees it at exit, the screen surfaces included, without telling any window. The windows,
+// classes, focus, activation, hooks and caret are kept here; the input, painting, queue and timers
+// keep their parts in their own records, which only their own files read (through input_state(),
+// paint_state(), queue_state() and timer_state()).
 struct State {
-    State() = default;
+    State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State();
@@ -112,51 +105,18 @@ struct State {
     HWND focus = 0;
     bool focus_confirmed = false; // the focus window has been told (WM_SETFOCUS)
     HWND active = 0;
-    HWND capture = 0;
-    std::deque<MSG> posted;
-    std::deque<backend::DeviceEvent> device_events;
-    std::deque<MSG> input;
-    bool quit_pending = false;
-    int16_t quit_code = 0;
-    std::vector<Timer> timers;
     std::vector<Hook> hooks;
     HHOOK next_hook = 1;
     Caret caret;
     UINT caret_blink = 500;
-    BYTE keys[256] = {};
-    BYTE async_keys[256] = {};
-    int16_t mouse_x = 0;
-    int16_t mouse_y = 0;
-    DWORD message_pos = 0;
-    DWORD message_time = 0;
-    int send_depth = 0;
-    HCURSOR cursor = 0;
-    int cursor_count = 0;
-    UINT double_click_time = 500;
-    bool swap_buttons = false;
-    // The last button-down, for double-clicks.
-    UINT last_click_message = 0;
-    HWND last_click_window = 0;
-    DWORD last_click_time = 0;
-    int16_t last_click_x = 0;
-    int16_t last_click_y = 0;
-    std::vector<WindowDc> dcs;
     std::map<HDWP, std::vector<WINDOWPOS>> batches;
     HDWP next_batch = 1;
-    int screen_width = 0;
-    int screen_height = 0;
-    cairo_surface_t* screen = nullptr;
-    cairo_surface_t* frame = nullptr; // the screen with the cursor, for presenting
+    std::unique_ptr<InputState> input;
+    std::unique_ptr<PaintState> painting;
+    std::unique_ptr<QueueState> queue;
+    std::unique_ptr<TimerState> timers;
+    // Declared last so that it goes first: the backend presents the painting's surfaces.
     std::unique_ptr<backend::Backend> backend;
-    uint64_t last_present = 0;
-    bool screen_changed = true;
-    HWND lock_update = 0;
-    int idle_waits = 0;
-    // Alt opens the menus when it is released with no other key or button pressed since it went down.
-    // The flags follow the device events, so a window that takes the keys in between itself does not
-    // hide them from the menus.
-    bool alt_alone = false;
-    bool alt_released_alone = false;
 };
 
 WindowClass* find_class(const char* name, HINSTANCE instance);
@@ -219,6 +179,22 @@ bool take_alt_released_alone();
 void forget_alt_press();
 void push_input(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool message_passes(const MSG& msg, HWND filter, UINT first, UINT last);
+// Where the mouse is (screen coordinates), and placing it there without an event (at start).
+POINT mouse_position();
+void place_mouse(int16_t x, int16_t y);
+bool mouse_buttons_swapped();
+// A window that goes loses the capture and its double-click tracking.
+void input_window_gone(HWND hwnd);
+// The kinds of input waiting (QS_KEY, QS_MOUSEMOVE, QS_MOUSEBUTTON as GetQueueStatus reports them).
+UINT waiting_input_kinds();
+
+// The queue (message_queue.cpp).
+// Puts a message before everything posted (the character a key translates to is read next).
+void post_first(const MSG& msg);
+
+// Presenting (window_manager.cpp): shows the screen when it changed and the backend has a viewer, at
+// once or when the last frame is old enough.
+void present_changes(bool at_once);
 
 // Timers (timers.cpp).
 bool next_timer_message(MSG& msg, HWND filter, UINT first, UINT last, bool remove);

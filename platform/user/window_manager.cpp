@@ -5,7 +5,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
-#include "platform/user/controls.h"
+#include "platform/user/controls_internal.h"
+#include "platform/user/input_state.h"
+#include "platform/user/paint_state.h"
+#include "platform/user/queue_state.h"
+#include "platform/user/timer_state.h"
 #include "platform/user/window_internal.h"
 
 #include <cairo.h>
@@ -32,12 +36,40 @@ void screen_size_from_profile(int& width, int& height)
         height = kDefaultScreenHeight;
 }
 
+// A window realized a palette that changed the system palette: every top-level window hears it (the
+// one that realized it too, which knows itself by wParam), so each can realize its own again.
+void tell_palette_changed(HDC hdc)
+{
+    if (!g_state)
+        return;
+    HWND from = top_level_of(gdi::window_of_dc(hdc));
+    Window* d = find_window(g_state->desktop);
+    std::vector<HWND> tops = d ? d->children : std::vector<HWND> {};
+    for (HWND h : tops)
+        SendMessage(h, WM_PALETTECHANGED, from, 0);
+}
+
 } // namespace
 
+State::State()
+    : input(std::make_unique<InputState>())
+    , painting(std::make_unique<PaintState>())
+    , queue(std::make_unique<QueueState>())
+    , timers(std::make_unique<TimerState>())
+{
+}
+
+// The backend goes first (it is declared last), before the surfaces it presents. With
+// DRAVIK_SCREENSHOT set, what the user saw last is saved before it goes (for problem reports and tests).
 State::~State()
 {
-    // The backend goes before the surfaces it presents.
-    backend.reset();
+    const char* path = std::getenv("DRAVIK_SCREENSHOT");
+    if (path && *path && backend && !backend->save_view(path))
+        std::fprintf(stderr, "dravik: the screen could not be saved as %s\n", path);
+}
+
+PaintState::~PaintState()
+{
     if (screen) {
         gdi::set_screen_surface(nullptr);
         cairo_surface_destroy(screen);
@@ -45,6 +77,11 @@ State::~State()
     if (frame)
         cairo_surface_destroy(frame);
 }
+
+InputState& input_state() { return *state().input; }
+PaintState& paint_state() { return *state().painting; }
+QueueState& queue_state() { return *state().queue; }
+TimerState& timer_state() { return *state().timers; }
 
 uint64_t now_ms() { return kernel::clock().milliseconds(); }
 
@@ -64,25 +101,31 @@ void start()
     g_state = std::make_unique<State>();
     State& s = *g_state;
     if (g_wanted_width > 0 && g_wanted_height > 0) {
-        s.screen_width = g_wanted_width;
-        s.screen_height = g_wanted_height;
+        paint_state().screen_width = g_wanted_width;
+        paint_state().screen_height = g_wanted_height;
     } else {
-        screen_size_from_profile(s.screen_width, s.screen_height);
+        screen_size_from_profile(paint_state().screen_width, paint_state().screen_height);
     }
-    s.screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.screen_width, s.screen_height);
-    s.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.screen_width, s.screen_height);
-    gdi::set_screen_surface(s.screen);
-    gdi::set_screen_size(s.screen_width, s.screen_height);
+    paint_state().screen
+        = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, paint_state().screen_width, paint_state().screen_height);
+    paint_state().frame
+        = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, paint_state().screen_width, paint_state().screen_height);
+    gdi::set_screen_surface(paint_state().screen);
+    gdi::set_screen_size(paint_state().screen_width, paint_state().screen_height);
 
     backend::BackendKind kind = backend::selected_backend();
-    s.backend = backend::make_backend(kind, s.screen_width, s.screen_height);
+    char fit[16] = {};
+    GetProfileString("Screen", "Scaling", "smooth", fit, sizeof fit);
+    s.backend = backend::make_backend(
+        kind, paint_state().screen_width, paint_state().screen_height, backend::fit_from_name(fit));
     if (!s.backend) {
         std::fprintf(stderr, "dravik: the display could not be opened; using the headless screen\n");
-        s.backend = backend::make_backend(backend::BackendKind::Headless, s.screen_width, s.screen_height);
+        s.backend = backend::make_backend(
+            backend::BackendKind::Headless, paint_state().screen_width, paint_state().screen_height);
     }
-    s.backend->set_screen(s.screen);
-    s.mouse_x = static_cast<int16_t>(s.screen_width / 2);
-    s.mouse_y = static_cast<int16_t>(s.screen_height / 2);
+    s.backend->set_screen(paint_state().screen);
+    place_mouse(
+        static_cast<int16_t>(paint_state().screen_width / 2), static_cast<int16_t>(paint_state().screen_height / 2));
     g_starting = false;
 
     // The desktop: the parent of every top-level window, painted in the background colour.
@@ -92,10 +135,12 @@ void start()
     wc.lpszClassName = "#32769";
     wc.style = CS_GLOBALCLASS;
     RegisterClass(&wc);
-    s.desktop = CreateWindow("#32769", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, static_cast<int16_t>(s.screen_width),
-        static_cast<int16_t>(s.screen_height), 0, 0, 0, nullptr);
-    s.cursor = system_cursor(IDC_ARROW);
+    s.desktop
+        = CreateWindow("#32769", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, static_cast<int16_t>(paint_state().screen_width),
+            static_cast<int16_t>(paint_state().screen_height), 0, 0, 0, nullptr);
+    paint_state().cursor = system_cursor(IDC_ARROW);
     ShowWindow(s.desktop, SW_SHOWNA);
+    gdi::set_palette_changed_handler(tell_palette_changed);
     // The standard controls are there from the start, so a program can create a "BUTTON" or a
     // "LISTBOX" of its own before any dialog has run.
     register_standard_controls();
@@ -114,9 +159,9 @@ void shutdown()
         DestroyWindow(h);
     if (s.desktop)
         DestroyWindow(s.desktop);
-    for (WindowDc& dc : s.dcs)
+    for (WindowDc& dc : paint_state().dcs)
         DeleteDC(dc.hdc);
-    s.dcs.clear();
+    paint_state().dcs.clear();
     if (s.caret.bitmap)
         s.caret.bitmap = 0;
     // The surfaces and the backend go with the state.
@@ -153,9 +198,9 @@ HWND top_level_of(HWND hwnd)
     return w ? w->handle : 0;
 }
 
-cairo_surface_t* screen_surface() { return state().screen; }
-int screen_width() { return state().screen_width; }
-int screen_height() { return state().screen_height; }
+cairo_surface_t* screen_surface() { return paint_state().screen; }
+int screen_width() { return paint_state().screen_width; }
+int screen_height() { return paint_state().screen_height; }
 
 bool save_screen_png(const char* path)
 {
@@ -181,24 +226,34 @@ backend::Backend& current_backend() { return *state().backend; }
 void mark_screen_changed()
 {
     if (g_state)
-        g_state->screen_changed = true;
+        g_state->painting->screen_changed = true;
+}
+
+void present_changes(bool at_once)
+{
+    PaintState& p = paint_state();
+    if (!p.screen_changed || !current_backend().has_viewer())
+        return;
+    if (at_once || now_ms() - p.last_present >= 30)
+        present();
 }
 
 void present()
 {
+    PaintState& pa = paint_state();
     State& s = state();
-    cairo_surface_flush(s.screen);
-    cairo_t* cr = cairo_create(s.frame);
+    cairo_surface_flush(pa.screen);
+    cairo_t* cr = cairo_create(pa.frame);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, s.screen, 0, 0);
+    cairo_set_source_surface(cr, pa.screen, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    if (s.cursor_count >= 0 && s.cursor)
-        draw_cursor(s.frame, s.cursor, s.mouse_x, s.mouse_y);
-    cairo_surface_flush(s.frame);
-    s.backend->present(s.frame);
-    s.screen_changed = false;
-    s.last_present = now_ms();
+    if (pa.cursor_count >= 0 && pa.cursor)
+        draw_cursor(pa.frame, pa.cursor, mouse_position().x, mouse_position().y);
+    cairo_surface_flush(pa.frame);
+    s.backend->present(pa.frame);
+    pa.screen_changed = false;
+    pa.last_present = now_ms();
 }
 
 int pump_messages()

@@ -1,6 +1,7 @@
 // Position, size, stacking and show state of windows, one at a time or in deferred batches, with the
 // messages the system sends for each change; coordinate conversion and finding windows by point.
 #include "platform/user/window_internal.h"
+#include "platform/user/window_manager.h"
 
 #include <algorithm>
 
@@ -12,26 +13,26 @@ gdi::IntRect parent_client_on_screen(const Window& w)
 {
     Window* p = find_window(w.parent);
     if (!p || p->handle == state().desktop)
-        return { 0, 0, state().screen_width, state().screen_height };
+        return { 0, 0, screen_width(), screen_height() };
     return client_rect_on_screen(*p);
 }
 
 gdi::IntRect icon_rect(const Window& w)
 {
-    State& s = state();
     // Icons line up along the bottom of the screen (or the parent's client area) from the left, each
-    // in the first free slot.
+    // in the first free slot: the icon box with the title under it, as wide as the slot allows.
     int spacing = GetSystemMetrics(SM_CXICONSPACING);
-    int size = GetSystemMetrics(SM_CXICON) + 4;
+    int width_of_icon = spacing - 2;
+    int height_of_icon = GetSystemMetrics(SM_CYICON) + 4 + 26; // the box, two lines of title
     gdi::IntRect area
-        = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, s.screen_width, s.screen_height };
+        = (w.style & WS_CHILD) ? parent_client_on_screen(w) : gdi::IntRect { 0, 0, screen_width(), screen_height() };
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     Window* p = find_window(w.parent);
     for (int slot = 0; slot < 64; ++slot) {
-        int x = (spacing - size) / 2 + slot * spacing;
-        int y = height - GetSystemMetrics(SM_CYICONSPACING) + 4;
-        if (x + size > width)
+        int x = (spacing - width_of_icon) / 2 + slot * spacing;
+        int y = height - GetSystemMetrics(SM_CYICONSPACING) + 2;
+        if (x + width_of_icon > width)
             break;
         bool taken = false;
         if (p) {
@@ -42,14 +43,13 @@ gdi::IntRect icon_rect(const Window& w)
             }
         }
         if (!taken)
-            return { x, y, x + size, y + size };
+            return { x, y, x + width_of_icon, y + height_of_icon };
     }
-    return { 0, height - size, size, height };
+    return { 0, height - height_of_icon, width_of_icon, height };
 }
 
 gdi::IntRect maximized_rect(Window& w)
 {
-    State& s = state();
     int frame_x = 0;
     int frame_y = 0;
     if (w.style & WS_THICKFRAME) {
@@ -59,8 +59,8 @@ gdi::IntRect maximized_rect(Window& w)
         frame_x = GetSystemMetrics(SM_CXBORDER);
         frame_y = GetSystemMetrics(SM_CYBORDER);
     }
-    int width = s.screen_width;
-    int height = s.screen_height;
+    int width = screen_width();
+    int height = screen_height();
     if (w.style & WS_CHILD) {
         gdi::IntRect pc = parent_client_on_screen(w);
         width = pc.right - pc.left;
@@ -114,6 +114,9 @@ bool really_visible(const Window& w)
     const Window* p = &w;
     while (p) {
         if (!(p->style & WS_VISIBLE))
+            return false;
+        // An icon shows none of its children.
+        if (p != &w && (p->style & WS_MINIMIZE))
             return false;
         if (!p->parent)
             break;

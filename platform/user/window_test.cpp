@@ -1,4 +1,6 @@
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/segments.h"
+#include "platform/kernel/tasks.h"
 #include "platform/user/controls.h"
 #include "platform/user/user_test_fixture.h"
 
@@ -51,7 +53,8 @@ TEST_F(WindowTest, ActivationDeactivatesTheOtherWindowAndNamesIt)
     SetActiveWindow(a);
     std::map<HWND, std::string> names { { a, "a" }, { b, "b" } };
     EXPECT_EQ(trace(names, { WM_NCHITTEST, WM_SETCURSOR, WM_GETTEXT, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED }),
-        (Steps { "b NCACTIVATE", "b ACTIVATE", "a NCACTIVATE", "a ACTIVATE", "b KILLFOCUS", "a SETFOCUS" }));
+        (Steps { "b NCACTIVATE", "b ACTIVATE", "a NCACTIVATE", "a QUERYNEWPALETTE", "a ACTIVATE", "b KILLFOCUS",
+            "a SETFOCUS" }));
     auto deactivate = logged(b, WM_ACTIVATE);
     ASSERT_EQ(deactivate.size(), 1u);
     EXPECT_EQ(deactivate[0].wParam, WA_INACTIVE);
@@ -348,6 +351,59 @@ TEST_F(WindowTest, MinimizeAndMaximizeChangeStateSizeAndRestore)
     GetWindowRect(top, &r);
     EXPECT_EQ(r.left, 40);
     EXPECT_EQ(r.right, 340);
+}
+
+TEST_F(WindowTest, WindowsBelongToTheOneTask)
+{
+    HWND top = top_level("T");
+    HWND child = CreateWindow("LogWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 0, 0, nullptr);
+    HTASK task = GetCurrentTask();
+    EXPECT_NE(task, 0);
+    EXPECT_EQ(GetCurrentTask(), task);
+    EXPECT_EQ(GetWindowTask(top), task);
+    EXPECT_EQ(GetWindowTask(child), task);
+    DestroyWindow(top);
+    EXPECT_EQ(GetWindowTask(top), 0) << "no window, no task";
+}
+
+// The window about to become active is asked to realize its palette before it is told it is active;
+// realizing a palette that changes the system palette tells every top-level window which one did it,
+// and realizing it again, with nothing changed, tells nobody.
+TEST_F(WindowTest, PaletteMessagesOnActivationAndOnAChangedSystemPalette)
+{
+    HWND a = top_level("A", 10, 10, 200, 150);
+    HWND b = top_level("B", 240, 10, 200, 150);
+    user::pump_messages();
+    message_log().clear();
+    SetActiveWindow(a);
+    std::vector<UINT> order;
+    for (const Logged& l : message_log())
+        if (l.hwnd == a && (l.message == WM_QUERYNEWPALETTE || l.message == WM_ACTIVATE))
+            order.push_back(l.message);
+    EXPECT_EQ(order, (std::vector<UINT> { WM_QUERYNEWPALETTE, WM_ACTIVATE }));
+
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[1];
+    } lp {};
+    lp.head.palVersion = 0x300;
+    lp.head.palNumEntries = 2;
+    lp.head.palPalEntry[0] = { 12, 34, 56, 0 };
+    lp.more[0] = { 78, 90, 12, 0 };
+    HPALETTE pal = CreatePalette(&lp.head);
+    HDC hdc = GetDC(a);
+    HPALETTE old = SelectPalette(hdc, pal, 0);
+    message_log().clear();
+    EXPECT_EQ(RealizePalette(hdc), 2u);
+    ASSERT_EQ(logged(a, WM_PALETTECHANGED).size(), 1u);
+    ASSERT_EQ(logged(b, WM_PALETTECHANGED).size(), 1u);
+    EXPECT_EQ(logged(b, WM_PALETTECHANGED)[0].wParam, a);
+    message_log().clear();
+    RealizePalette(hdc);
+    EXPECT_TRUE(logged(b, WM_PALETTECHANGED).empty()) << "nothing changed";
+    SelectPalette(hdc, old, 0);
+    ReleaseDC(a, hdc);
+    DeleteObject(pal);
 }
 
 } // namespace

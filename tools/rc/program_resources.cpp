@@ -3,7 +3,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/user/accelerators.h"
 #include "platform/user/dialog_template.h"
-#include "platform/user/virtual_keys.h"
+#include "platform/virtual_keys.h"
 #include "tools/rc/source_tokens.h"
 
 #include <filesystem>

@@ -1,12 +1,13 @@
-#include "platform/backend/x11_screenshot.h"
+#include "tools/window_demo/screen_check/x11_screenshot.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <cstdint>
+#include <dlfcn.h>
 
-namespace backend {
+namespace screen_check {
 
 cairo_surface_t* grab_x_display()
 {
@@ -41,4 +42,31 @@ cairo_surface_t* grab_x_display()
     return out;
 }
 
-} // namespace backend
+bool click_x_display(int x, int y)
+{
+    // The extension's library is part of every X client installation; its development headers are not,
+    // so its three calls are looked up by name.
+    void* lib = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!lib)
+        return false;
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    using Button = int (*)(Display*, unsigned int, int, unsigned long);
+    auto motion = reinterpret_cast<Motion>(dlsym(lib, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<Button>(dlsym(lib, "XTestFakeButtonEvent"));
+    Display* display = motion && button ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) {
+        dlclose(lib);
+        return false;
+    }
+    motion(display, -1, x, y, 0);
+    XSync(display, False);
+    button(display, 1, True, 0);
+    XSync(display, False);
+    button(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    dlclose(lib);
+    return true;
+}
+
+} // namespace screen_check
