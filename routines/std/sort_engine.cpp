@@ -162,14 +162,33 @@ uint8_t read_chunk(const Source& source, const SortKeys& keys, uint32_t first, u
     std::vector<uint8_t> card_entries(size_t { count } * cardfile::kCardEntrySize);
     if (!cardfile::io::read_all(source.table, first * cardfile::kCardEntrySize, card_entries))
         return kShortRead;
+    // The records of a chunk usually lie close together: they are read in one piece when the span
+    // that holds them is not much larger than the records themselves.
+    uint64_t low = UINT32_MAX, high = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = get_u32(card_entries, size_t { i } * cardfile::kCardEntrySize);
+        low = std::min<uint64_t>(low, offset);
+        high = std::max<uint64_t>(high, uint64_t { offset } + source.record_length);
+    }
+    std::vector<uint8_t> area;
+    if (count > 0 && high - low <= 4ull * count * source.record_length + 65536) {
+        area.resize(static_cast<size_t>(high - low));
+        if (!cardfile::io::read_all(source.cardfile, static_cast<uint32_t>(low), area))
+            area.clear();
+    }
     std::vector<uint8_t> record(source.record_length);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = entries.data() + size_t { i } * size;
         std::memcpy(entry, card_entries.data() + size_t { i } * cardfile::kCardEntrySize, cardfile::kCardEntrySize);
         uint32_t offset = get_u32({ entry, cardfile::kCardEntrySize }, cardfile::kCardEntryRecordOffset);
-        if (!cardfile::io::read_all(source.cardfile, offset, record))
+        const uint8_t* bytes = nullptr;
+        if (!area.empty())
+            bytes = area.data() + (offset - low);
+        else if (cardfile::io::read_all(source.cardfile, offset, record))
+            bytes = record.data();
+        if (!bytes)
             return kShortRead;
-        uint8_t built = build_key(source, keys, record.data(), entry);
+        uint8_t built = build_key(source, keys, bytes, entry);
         if (built != kDone)
             return built;
         if ((first + i + 1) % kCardsBetweenDrains == 0) {
