@@ -126,4 +126,65 @@ void MAKE_A_NEW_DIRECTORY(const char* directory, uint8_t* status, HWND window);
 void REMOVE_A_DIRECTORY(const char* directory, uint8_t* status, HWND window);
 void GET_COMMAND_LINE(uint16_t capacity, char* command_line, HWND window);
 
+// ---- Cardfile maintenance ---------------------------------------------------------------------------
+// The cardfile handle is the caller's 120-byte record, passed by reference.
+
+// Finds the first card that matches the example card. Options: 0x0001 start after the current card;
+// 0x0002 texts with regard to case; 0x0004 every criterion must match; 0x0008 texts must be equal;
+// 0x0010 texts must begin with the example; 0x0020 backwards. FIND_A_CARD takes every object whose
+// example value is not empty; FIND_CARD_USING_LIST the objects named in the text list `names` (a list
+// header). The current card stays current and the example card shows the example again. Status 1
+// found (number = its 1-based position); 2 not found; 3 no memory; 4 no criteria, bad handle or a card
+// that could not be read.
+void FIND_A_CARD(void* handle, void* card, int16_t options, int32_t* number, uint8_t* status, HWND window);
+void FIND_CARD_USING_LIST(
+    void* handle, void* card, const uint8_t* names, int16_t options, int32_t* number, uint8_t* status, HWND window);
+
+// Sorts the cards by the fields a key list names (type word, capacity and list, in order of
+// precedence). Options: 0x0001 the work file lies beside the cardfile; 0x0002 descending; 0x0004 texts
+// with regard to case. Status 1 sorted; 2 no memory; 3 bad handle or a short read; 4 the new order not
+// written; 6 not lockable; 7 a key unknown or of a type that cannot be a key; 8 no key; 9 keys wider
+// than 65535 bytes or no work file.
+void SORT_A_CARDFILE(
+    void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, uint8_t* status, HWND window);
+
+// Makes an index file of the cards by a key list, in the companion table file's directory under `name`
+// (upper-cased in place, at most 12 characters). Options: 0x0001 equal keys allowed; 0x0002
+// descending. Status 1 made; 2, 3, 7 as the sort; 4 descriptor not written; 5 bad handle; 6 not
+// lockable; 8 equal keys not allowed; 9 index or work file not created; 10 the index exists.
+void INDEX_A_CARDFILE(void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, char* name,
+    uint8_t* status, HWND window);
+// Status 1 selected (removed); 2 bad handle or not lockable; 3 no such index.
+void SELECT_INDEX(void* handle, const char* name, uint8_t* status, HWND window);
+void REMOVE_INDEX(void* handle, const char* name, uint8_t* status, HWND window);
+// The first card whose key in the selected index is not below the example's. Status 1 equal key; 2 no
+// equal key (the ID of the first greater key, or zero); 3 bad handle; 5 no index selected or readable.
+void FIND_AN_INDEXED_CARD(void* handle, void* card, uint8_t* id, uint8_t* status, HWND window);
+// Directions: 0 and 1 next, 2 previous, 3 first, higher the last. Status as the go-to; 2 no such card;
+// 3 already at the first; 4 bad handle; 5 no index.
+void GO_TO_AN_INDEXED_CARD(void* handle, int16_t direction, uint8_t* status, HWND window);
+// Entry `number` (1-based, 0 counts as 1). Status as the go-to; 2 no such entry; 3 bad handle; 4 no index.
+void GO_TO_INDEX_NUMBER(void* handle, int32_t number, uint8_t* status, HWND window);
+// The last index position reached, 1-based.
+void GET_CURRENT_INDEX__(int32_t* number, HWND window);
+
+// Copies every card into a fresh cardfile that takes the old one's place under `name`, then opens it
+// again in the handle as it was. Status 1 compacted; 2 compacted but kept under its temporary name;
+// 3 not reopened; 4 the old cardfile not closed; 5 not lockable; 6 other users have it open; 7 the
+// temporary cardfile not made; 8 bad handle; 9 a card not readable; 10 no memory; 11 a card not written.
+void COMPACT_A_CARDFILE(void* handle, const char* name, uint8_t* status, HWND window);
+
+// Locks through the run time's lock kinds. Status 1 done; 2 refused; 3 the cardfile is not open.
+void LOCK_A_CARD(void* handle, uint8_t* status, HWND window);
+void UNLOCK_A_CARD(void* handle, uint8_t* status, HWND window);
+void LOCK_A_CARDFILE(void* handle, uint8_t* status, HWND window);
+void UNLOCK_A_CARDFILE(void* handle, uint8_t* status, HWND window);
+// Status 1 not protected; 2 to 5 protected, access level 0 to 3 granted; 6 not open.
+void GET_CARDFILE_PROTECTION(void* handle, uint8_t* status, HWND window);
+// The cardfile's size as it will stand when closed, its dead bytes and its picture count.
+void GET_MORE_CARDFILE_INFO(void* handle, int32_t* size, int32_t* dead_bytes, int32_t* pictures, HWND window);
+// The forced card ID (words 0x1111, 0x2222, 0x3333, 0x4444) and the cleared one.
+void FORCE_A_CARD_ID(uint8_t* id, HWND window);
+void CLEAR_A_CARD_ID(uint8_t* id, HWND window);
+
 } // extern "C"

@@ -8,7 +8,8 @@
 
 namespace {
 
-// The routines of the text and number, date and time, and file, disk and directory families, as
+// The routines of the text and number, date and time, file, disk and directory, and cardfile
+// maintenance families, as
 // programs bind them.
 const char* const kFamilies[] = {
     "CHECKBOX_TO_NUMBER",
@@ -63,6 +64,26 @@ const char* const kFamilies[] = {
     "SET_FILE_TIME_AND_DATE",
     "WRITE_DATA_FILE",
     "WRITE_TEXT_LINE",
+    //
+    "CLEAR_A_CARD_ID",
+    "FIND_A_CARD",
+    "FIND_CARD_USING_LIST",
+    "FORCE_A_CARD_ID",
+    "GET_CARDFILE_PROTECTION",
+    "GET_MORE_CARDFILE_INFO",
+    "LOCK_A_CARD",
+    "SORT_A_CARDFILE",
+    "COMPACT_A_CARDFILE",
+    "INDEX_A_CARDFILE",
+    "SELECT_INDEX",
+    "REMOVE_INDEX",
+    "FIND_AN_INDEXED_CARD",
+    "GO_TO_AN_INDEXED_CARD",
+    "GO_TO_INDEX_NUMBER",
+    "GET_CURRENT_INDEX__",
+    "LOCK_A_CARDFILE",
+    "UNLOCK_A_CARD",
+    "UNLOCK_A_CARDFILE",
 };
 
 } // namespace

@@ -1,0 +1,233 @@
+// COMPACT_A_CARDFILE: copies every card into a fresh cardfile and puts it in the old one's place, so
+// that dead bytes, stored lists no card uses and pictures no card shows disappear. The old cardfile is
+// not touched until the new one is whole and closed; the switch is one rename over the old name, so a
+// compaction stopped at any point leaves either the old cardfile or the new one, each whole.
+#include "routines/std/baslib.h"
+#include "routines/std/cardfile_maintenance.h"
+#include "routines/std/library_frame.h"
+
+#include "platform/kernel/dos_file_api.h"
+#include "platform/kernel/file_system.h"
+#include "platform/kernel/segments.h"
+#include "runtime/cardfile/cardfile_engine.h"
+#include "runtime/cardfile/cardfile_format.h"
+#include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/companion_name.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/tavlib.h"
+#include "runtime/values/list_format.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace baslib;
+
+namespace {
+
+namespace cs {
+constexpr uint8_t kCompacted = 1;
+constexpr uint8_t kNotReopened = 3;
+constexpr uint8_t kOldNotClosed = 4;
+constexpr uint8_t kNotLockable = 5;
+constexpr uint8_t kOtherUsers = 6;
+constexpr uint8_t kNoTemporary = 7;
+constexpr uint8_t kBadHandle = 8;
+constexpr uint8_t kCardUnreadable = 9;
+constexpr uint8_t kNoMemory = 10;
+constexpr uint8_t kCardNotWritten = 11;
+} // namespace cs
+
+constexpr uint32_t kCardsBetweenDrains = 64;
+
+// The new cardfile, open in a handle of its own while the cards are copied.
+struct NewCardfile {
+    void* handle = nullptr;
+    std::string path;
+    bool open = false;
+
+    ~NewCardfile() { discard(); }
+    uint8_t close()
+    {
+        uint8_t status = 1;
+        if (open)
+            CLOSE_CARDFILE(handle, &status);
+        open = false;
+        return status;
+    }
+    // Closes and deletes the new cardfile after a failure.
+    void discard()
+    {
+        if (!handle)
+            return;
+        close();
+        if (!path.empty())
+            (void)cardfile::io::remove(path);
+        TAVDEALLOC(handle);
+        handle = nullptr;
+    }
+    void keep()
+    {
+        if (handle)
+            TAVDEALLOC(handle);
+        handle = nullptr;
+    }
+};
+
+// Copies picture `number` of the old cardfile into the new one the first time a card shows it.
+uint32_t translate_picture(void* old_handle, NewCardfile& fresh, std::vector<uint32_t>& table, uint32_t number)
+{
+    if (number == 0 || number > table.size())
+        return 0;
+    if (table[number - 1] != 0)
+        return table[number - 1];
+    uint32_t at = GET_CARDFILE_IMAGE_FPTR(old_handle, number);
+    cardfile::HandleView old(old_handle);
+    uint8_t length_bytes[4];
+    if (at == 0 || !cardfile::io::read_all(old.file(), at, length_bytes))
+        return 0;
+    uint32_t length = cardfile::get_u32(length_bytes, 0);
+    if (_llseek(old.file(), static_cast<int32_t>(at + 4), 0) < 0)
+        return 0;
+    table[number - 1] = ADD_CARDFILE_IMAGE(fresh.handle, old.file(), length);
+    return table[number - 1];
+}
+
+// Prepares the retrieved card for the new cardfile: its pictures translated, its detached lists
+// marked to be stored anew.
+void prepare_card(const cards::CardDesign& design, void* old_handle, NewCardfile& fresh, std::vector<uint32_t>& table)
+{
+    auto objects = design.objects();
+    for (size_t i = 1; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        if (o.is_detached_list()) {
+            auto cell = design.list_cell(o);
+            if (!cell.empty())
+                cardfile::put_u32(cell, tav::list_format::kCellStoredList, 0);
+        } else if (o.kind() == cards::design::kPicture && !o.is_list()) {
+            auto v = design.variable(o);
+            if (v.size() >= 4)
+                cardfile::put_u32(v, 0, translate_picture(old_handle, fresh, table, cardfile::get_u32(v, 0)));
+        }
+    }
+}
+
+uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& fresh)
+{
+    cardfile::HandleView old(handle);
+    std::vector<uint32_t> table(old.picture_count(), 0);
+    uint32_t count = old.card_count();
+    for (uint32_t p = 0; p < count; ++p) {
+        uint32_t reported = 0;
+        uint8_t status = 0;
+        GOTO_CARDFILE_CARD(5, handle, p + 1, &reported, &status);
+        RETRIEVE_CARD(handle, &status);
+        if (status != 1)
+            return cs::kCardUnreadable;
+        uint8_t id[cardfile::kCardIdSize];
+        GET_CARD_ID(handle, id, &status);
+        if (status != 1)
+            return cs::kCardUnreadable;
+        prepare_card(design, handle, fresh, table);
+        cardfile::HandleView fresh_view(fresh.handle);
+        std::memcpy(fresh_view.next_id().data(), id, sizeof id);
+        GOTO_CARDFILE_CARD(4, fresh.handle, 0, &reported, &status);
+        ADD_CARD(fresh.handle, &status);
+        if (status != 1)
+            return cs::kCardNotWritten;
+        if ((p + 1) % kCardsBetweenDrains == 0)
+            drain_message_queue();
+    }
+    return cs::kCompacted;
+}
+
+// The mode word to open the cardfile again as it was: existing file only, mapped and shared as before,
+// the design from the file when it came from there.
+uint16_t reopen_mode(const cardfile::HandleView& h)
+{
+    uint16_t mode = h.has(cardfile::kUserOwnDesign) ? 5 : 2;
+    if (h.has(cardfile::kUserMapped))
+        mode |= 0x0100;
+    if (h.has(cardfile::kUserShared))
+        mode |= 0x0200;
+    return mode;
+}
+
+// REQUIRES: the caller holds the whole-cardfile lock; `released` tells whether it was given back here.
+uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& design, bool& released)
+{
+    cardfile::HandleView h(handle);
+    NewCardfile fresh;
+    std::string directory(cardfile::index_directory(h.companion_path()));
+    fresh.path = unique_file_name(directory, "~CP", ".CRD");
+    fresh.handle = TAVALLOC(cardfile::kHandleSize);
+    if (!fresh.handle)
+        return cs::kNoMemory;
+    uint8_t status = 0;
+    // Mode 4 creates only a file that does not exist; the design's own pictures are not copied.
+    OPEN_CARDFILE(0x0404, fresh.handle, fresh.path.c_str(), design.base(), &status);
+    if (status != 1)
+        return cs::kNoTemporary;
+    fresh.open = true;
+    uint32_t position = h.position();
+    uint8_t copied = copy_cards(handle, design, fresh);
+    if (copied != cs::kCompacted)
+        return copied;
+    if (fresh.close() != 1)
+        return cs::kCardNotWritten;
+
+    uint16_t mode = reopen_mode(h);
+    void* card = kernel::near_of(cardfile::get_u32(
+        h.bytes(), h.has(cardfile::kUserOwnDesign) ? cardfile::kHandleProgramCard : cardfile::kHandleDesign));
+    std::string old_path = name;
+    UNLOCK_CARDFILE_HANDLE(handle, 2);
+    released = true;
+    CLOSE_CARDFILE(handle, &status);
+    if (status != 1)
+        return cs::kOldNotClosed;
+    // The switch: one rename over the old name.
+    std::string from = cardfile::io::host_path_of(fresh.path), to = cardfile::io::host_path_of(old_path);
+    if (from.empty() || to.empty() || kernel::file_system().rename(from, to, kernel::RenameMode::Replace) != 0) {
+        fresh.keep();
+        return 2;
+    }
+    fresh.keep();
+    OPEN_CARDFILE(mode, handle, old_path.c_str(), card, &status);
+    if (status != 1)
+        return cs::kNotReopened;
+    uint32_t reported = 0;
+    GOTO_CARDFILE_CARD(5, handle, position + 1, &reported, &status);
+    if (status == 1)
+        RETRIEVE_CARD(handle, &status);
+    return cs::kCompacted;
+}
+
+} // namespace
+
+extern "C" void COMPACT_A_CARDFILE(void* handle, const char* name, uint8_t* status, HWND)
+{
+    drain_message_queue();
+    if (handle == nullptr || name == nullptr || CHECK_CARDFILE_HANDLE(handle, 3) != 0) {
+        store_status(status, cs::kBadHandle);
+        return;
+    }
+    cardfile::HandleView h(handle);
+    auto design = cardfile::record_design(h);
+    if (!design) {
+        store_status(status, cs::kBadHandle);
+        return;
+    }
+    if (!LOCK_CARDFILE_HANDLE(handle, 2)) {
+        store_status(status, cs::kNotLockable);
+        return;
+    }
+    if (h.has(cardfile::kUserShared) && h.user_count() > 1) {
+        UNLOCK_CARDFILE_HANDLE(handle, 2);
+        store_status(status, cs::kOtherUsers);
+        return;
+    }
+    bool released = false;
+    uint8_t result = compact_locked(handle, name, *design, released);
+    if (!released)
+        UNLOCK_CARDFILE_HANDLE(handle, 2);
+    store_status(status, result);
+}

@@ -1,0 +1,166 @@
+#include "routines/std/baslib.h"
+#include "routines/std/maintenance_fixture.h"
+#include "runtime/cardfile/test_disks.h"
+
+#include "platform/kernel/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <strings.h>
+
+namespace {
+
+using baslib_test::kListCapacity;
+using baslib_test::kTextListHeader;
+using baslib_test::names_list;
+using cardfile::CardfileTest;
+
+struct Card {
+    std::string name;
+    int32_t num;
+    std::vector<int16_t> draws;
+    bool operator==(const Card&) const = default;
+};
+
+class SortTest : public CardfileTest {
+protected:
+    void SetUp() override
+    {
+        CardfileTest::SetUp();
+        h = new_handle();
+        ASSERT_EQ(open(h, 1, "C:\\GAMES.CRD"), 1);
+    }
+    void add_cards(const std::vector<Card>& cards)
+    {
+        for (const auto& c : cards) {
+            ASSERT_EQ(go(h, 4), 2);
+            ASSERT_EQ(add(h, c.num, c.name, c.draws), 1);
+        }
+        ASSERT_EQ(go(h, 3), 1);
+    }
+    std::vector<Card> read_cards()
+    {
+        std::vector<Card> cards;
+        uint32_t count = 0, p = 0;
+        GET_CARDFILE_INFO(h, &count, &p);
+        for (uint32_t i = 1; i <= count; ++i) {
+            EXPECT_EQ(go(h, 5, i), 1);
+            EXPECT_EQ(op(RETRIEVE_CARD, h), 1);
+            cards.push_back({ m_card.get_name(), m_card.get_num(), m_card.get_draws() });
+        }
+        return cards;
+    }
+    uint8_t sort(const std::vector<std::string>& keys, int16_t options)
+    {
+        uint8_t* list = names_list(keys);
+        uint8_t status = 0;
+        SORT_A_CARDFILE(h, kTextListHeader, kListCapacity, list, options, &status, 0);
+        TAVDEALLOC(list);
+        return status;
+    }
+    static std::vector<Card> random_cards(size_t n, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        const char* names[] = { "alpha", "Beta", "gamma", "ALPHA", "delta", "Zeta", "beta" };
+        std::vector<Card> cards;
+        for (size_t i = 0; i < n; ++i)
+            cards.push_back({ names[random() % 7], static_cast<int32_t>(random() % 2001) - 1000,
+                { static_cast<int16_t>(random() % 5), static_cast<int16_t>(random() % 3) } });
+        return cards;
+    }
+    void* h = nullptr;
+};
+
+bool name_then_number(const Card& a, const Card& b)
+{
+    int c = strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.num < b.num;
+}
+
+TEST_F(SortTest, ManyChunksMergeToTheOrderOfAnInMemorySort)
+{
+    // 20,000 cards make six chunks, merged through the work file.
+    auto cards = random_cards(20000, 7);
+    add_cards(cards);
+    EXPECT_EQ(sort({ "name", "NUM" }, 0), 1);
+    auto expected = cards;
+    std::stable_sort(expected.begin(), expected.end(), name_then_number);
+    EXPECT_EQ(read_cards(), expected);
+    EXPECT_FALSE(host_exists("GAMES.~LS"));
+
+    // Descending, with the work file beside the cardfile.
+    EXPECT_EQ(sort({ "Num" }, 0x0003), 1);
+    std::stable_sort(expected.begin(), expected.end(), [](const Card& a, const Card& b) { return a.num > b.num; });
+    EXPECT_EQ(read_cards(), expected);
+    EXPECT_FALSE(host_exists("GAMES.~LS"));
+}
+
+TEST_F(SortTest, KeysOfEveryKindAndOption)
+{
+    auto cards = random_cards(300, 3);
+    add_cards(cards);
+    // Texts with regard to case: upper-case letters come first.
+    EXPECT_EQ(sort({ "Name", "", "Num" }, 0x0004), 1);
+    auto expected = cards;
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const Card& a, const Card& b) { return a.name != b.name ? a.name < b.name : a.num < b.num; });
+    EXPECT_EQ(read_cards(), expected);
+    // A detached number list compares item by item, a shorter prefix first.
+    EXPECT_EQ(sort({ "Draws" }, 0), 1);
+    std::stable_sort(expected.begin(), expected.end(), [](const Card& a, const Card& b) { return a.draws < b.draws; });
+    EXPECT_EQ(read_cards(), expected);
+}
+
+TEST_F(SortTest, RefusedKeyListsLeaveTheOrder)
+{
+    auto cards = random_cards(20, 5);
+    add_cards(cards);
+    EXPECT_EQ(sort({ "Nothing" }, 0), 7);
+    EXPECT_EQ(sort({ "OK" }, 0), 7); // a push button holds no value
+    EXPECT_EQ(sort({ "", "" }, 0), 8);
+    EXPECT_EQ(read_cards(), cards);
+    uint8_t closed[cardfile::kHandleSize];
+    std::memset(closed, 0xFF, sizeof closed);
+    uint8_t* list = names_list({ "Num" });
+    uint8_t status = 0;
+    SORT_A_CARDFILE(closed, kTextListHeader, kListCapacity, list, 0, &status, 0);
+    EXPECT_EQ(status, 3);
+    TAVDEALLOC(list);
+}
+
+TEST_F(SortTest, SortStoppedAtAnyWriteLeavesTheOldOrderOrTheNew)
+{
+    auto cards = random_cards(4000, 11); // two chunks: the work file is written too
+    add_cards(cards);
+    auto sorted = cards;
+    std::stable_sort(sorted.begin(), sorted.end(), name_then_number);
+    for (uint32_t k = 0;; ++k) {
+        ASSERT_LT(k, 50u);
+        uint8_t status = 0;
+        bool stopped = false;
+        {
+            cardfile::StoppingDisk disk(k, true);
+            kernel::ScopedFileSystem scope(disk);
+            status = sort({ "Name", "Num" }, 0);
+            stopped = disk.stopped();
+        }
+        // The lock was given back on every path: another whole-cardfile lock is granted.
+        uint8_t lock = 0;
+        LOCK_A_CARDFILE(h, &lock, 0);
+        EXPECT_EQ(lock, 1);
+        UNLOCK_A_CARDFILE(h, &lock, 0);
+        auto now = read_cards();
+        if (status == 1)
+            EXPECT_EQ(now, sorted) << k;
+        else
+            EXPECT_EQ(now, cards) << "stopped after write " << k;
+        if (!stopped) {
+            EXPECT_EQ(status, 1);
+            break;
+        }
+    }
+}
+
+} // namespace
