@@ -124,9 +124,10 @@ uint8_t close_cardfile(void* handle)
     (void)io::commit(file);
 
     std::string companion = h.companion_path();
+    // Under the write lock nobody else's change is in flight: an empty journal goes with the handle.
+    forget_journal(table, true);
     if (h.has(kUserShared))
         (void)io::unlock(table, 0, kWholeFile);
-    forget_journal(table);
     drop_id_hint(table);
     io::close(table);
     if (last_user)

@@ -21,10 +21,40 @@ using tav::Status;
 thread_local ChangeJournal* t_active = nullptr;
 int g_flushing = -1; // -1: not read from the profile yet
 
-std::map<HFILE, std::string>& journal_host_paths()
+// A handle's journal file, kept open from its first change to its close: a finished change cuts it to
+// nothing instead of removing it, which saves creating and removing a file on every change.
+struct KeptJournal {
+    std::string host;
+    int fd = -1;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+std::map<HFILE, KeptJournal>& kept_journals()
 {
-    static std::map<HFILE, std::string> paths;
-    return paths;
+    static std::map<HFILE, KeptJournal> journals;
+    return journals;
+}
+
+KeptJournal* kept_journal(HFILE table_file)
+{
+    auto& journals = kept_journals();
+    auto it = journals.find(table_file);
+    return it == journals.end() ? nullptr : &it->second;
+}
+
+void close_kept(KeptJournal& kept)
+{
+    if (kept.fd >= 0)
+        kernel::file_system().close(kept.fd);
+    kept.fd = -1;
+}
+
+// Whether a host file holds anything: an empty journal is not a journal.
+bool holds_bytes(const std::string& host)
+{
+    auto st = kernel::file_system().stat(host);
+    return st.ok() && st.value.size > 0;
 }
 
 // A checksum chained from the previous record's: it tells a record cut short, and bytes of an older
@@ -181,24 +211,40 @@ void reload_journal_settings() { g_flushing = -1; }
 
 void remember_journal(HFILE table_file, const std::string& companion_path)
 {
-    journal_host_paths()[table_file] = io::host_path_of(journal_path(companion_path));
+    // A handle of the same DOS handle that was never closed (its program died) kept its journal open.
+    if (KeptJournal* old = kept_journal(table_file))
+        close_kept(*old);
+    kept_journals()[table_file] = { io::host_path_of(journal_path(companion_path)) };
 }
 
-void forget_journal(HFILE table_file) { journal_host_paths().erase(table_file); }
+void forget_journal(HFILE table_file, bool remove_if_empty)
+{
+    KeptJournal* kept = kept_journal(table_file);
+    if (!kept)
+        return;
+    close_kept(*kept);
+    // Only a journal of no change goes: one that holds a change not undone waits for the next lock.
+    auto& fs = kernel::file_system();
+    if (remove_if_empty && !kept->host.empty()) {
+        auto st = fs.stat(kept->host);
+        if (st.ok() && st.value.size == 0)
+            (void)fs.remove_file(kept->host);
+    }
+    kept_journals().erase(table_file);
+}
 
 std::string journal_host_path(const HandleView& h)
 {
-    auto& paths = journal_host_paths();
-    if (auto it = paths.find(h.table_file()); it != paths.end() && !it->second.empty())
-        return it->second;
+    if (KeptJournal* kept = kept_journal(h.table_file()); kept && !kept->host.empty())
+        return kept->host;
     return io::host_path_of(journal_path(h.companion_path()));
 }
 
 bool journal_waiting(const HandleView& h)
 {
-    auto& paths = journal_host_paths();
-    if (auto it = paths.find(h.table_file()); it != paths.end() && !it->second.empty())
-        return io::host_file_exists(it->second);
+    std::string host = journal_host_path(h);
+    if (!host.empty())
+        return holds_bytes(host);
     return io::exists(journal_path(h.companion_path()));
 }
 
@@ -292,15 +338,48 @@ bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
 
 // The journal is written through the host file services, not the DOS ones: it is the run time's own
 // file, and creating a DOS file empties it with a cut that makes the host flush it when it is closed.
+// The handle's kept journal is used again while it is still the file at the journal's path (another
+// user's close or rollback may have removed it) and holds nothing.
 Status ChangeJournal::open_journal()
 {
     auto& fs = kernel::file_system();
-    auto created = fs.open(m_host, kernel::HostAccess::ReadWrite, kernel::HostCreate::CreateOrTruncate, 0666);
-    if (!created.ok())
-        return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(created.error));
-    m_journal = created.value;
+    KeptJournal* kept = kept_journal(m_handle.table_file());
+    if (kept && kept->host != m_host)
+        kept = nullptr;
+    m_kept = kept != nullptr;
+    if (kept && kept->fd >= 0) {
+        auto st = fs.stat(m_host);
+        if (st.ok() && st.value.size == 0 && st.value.device == kept->device && st.value.inode == kept->inode)
+            m_journal = kept->fd;
+        else
+            close_kept(*kept);
+    }
+    if (m_journal < 0) {
+        auto created = fs.open(m_host, kernel::HostAccess::ReadWrite, kernel::HostCreate::CreateOrTruncate, 0666);
+        if (!created.ok())
+            return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(created.error));
+        m_journal = created.value;
+        if (kept) {
+            auto st = fs.stat_fd(m_journal);
+            kept->fd = m_journal;
+            kept->device = st.ok() ? st.value.device : 0;
+            kept->inode = st.ok() ? st.value.inode : 0;
+        }
+    }
     m_end = 0;
     return write_journal(std::span<const uint8_t>(journal::kMark, journal::kMarkSize));
+}
+
+// Lets go of the journal's descriptor: a kept one stays with the handle unless `drop`.
+void ChangeJournal::release_journal(bool drop)
+{
+    if (m_journal < 0)
+        return;
+    if (!m_kept)
+        kernel::file_system().close(m_journal);
+    else if (KeptJournal* kept = kept_journal(m_handle.table_file()); kept && drop)
+        close_kept(*kept);
+    m_journal = -1;
 }
 
 Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
@@ -448,15 +527,19 @@ Status ChangeJournal::commit()
             if (w.file && w.recorded && !io::commit(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
     }
+    // The change is whole once its journal holds nothing: cut to nothing, or removed when it cannot be
+    // cut. With flushing, the cut reaches the disk too, so that a power loss cannot bring back a journal
+    // that would undo a finished change.
     auto& fs = kernel::file_system();
-    if (int error = fs.remove_file(m_host); error != 0) {
-        // A journal left behind would undo a finished change: it is cut to nothing instead, which no
-        // reader takes for a journal.
-        if (fs.truncate(m_journal, 0) != 0)
+    int error = fs.truncate(m_journal, 0);
+    if (error == 0 && m_flush)
+        error = fs.sync(m_journal);
+    if (error != 0) {
+        if (fs.remove_file(m_host) != 0)
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
+        release_journal(true);
     }
-    fs.close(m_journal);
-    m_journal = -1;
+    release_journal(false);
     m_committed = true;
     return {};
 }
@@ -465,8 +548,7 @@ void ChangeJournal::roll_back()
 {
     if (m_journal < 0)
         return;
-    kernel::file_system().close(m_journal);
-    m_journal = -1;
+    release_journal(true);
     // What cannot be undone now stays in the journal for the next lock holder.
     (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
     (void)read_header(m_handle);

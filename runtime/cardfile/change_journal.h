@@ -1,5 +1,5 @@
 // The change journal (journal_format.h): every change of a cardfile in use keeps the bytes it is about
-// to replace, makes the change, and then removes the journal. A change that fails is undone from its
+// to replace, makes the change, and then empties the journal. A change that fails is undone from its
 // journal at once; one whose program died is undone by whoever next takes a lock or takes the companion
 // table over at open.
 #pragma once
@@ -29,8 +29,11 @@ void reload_journal_settings();
 
 // Remembers where a companion table file's journal lives on the host, so that the question asked before
 // every lock is one look at the disk. Forgotten when the handle closes.
+// The handle keeps its journal file open from its first change on, empty between changes; forgetting
+// closes it and, with `remove_if_empty` (the caller holds the write lock), removes it when it holds no
+// change, so that a closed cardfile leaves no journal behind.
 void remember_journal(HFILE table_file, const std::string& companion_path);
-void forget_journal(HFILE table_file);
+void forget_journal(HFILE table_file, bool remove_if_empty = false);
 // The journal's host path for a handle.
 std::string journal_host_path(const HandleView& h);
 // Whether a journal is waiting beside the handle's companion table file.
@@ -99,6 +102,7 @@ private:
     tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
     tav::Status append(std::vector<uint8_t>& record);
     tav::Status open_journal();
+    void release_journal(bool drop);
     tav::Status write_journal(std::span<const uint8_t> bytes);
     void roll_back();
 
@@ -107,7 +111,8 @@ private:
     io::WriteWatcher* m_previous_watcher = nullptr;
     std::string m_path;
     std::string m_host;
-    int m_journal = -1; // host descriptor
+    int m_journal = -1;  // host descriptor
+    bool m_kept = false; // the descriptor is the handle's kept journal
 
     uint32_t m_end = 0;
     uint32_t m_chain = 0;

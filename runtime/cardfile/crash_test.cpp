@@ -327,6 +327,30 @@ TEST_F(CrashTest, OpenThatTakesOverADeadUsersTableLosesNothing)
         [&](void* h) { return open(h, 0x0301, kPath); }, after, after });
 }
 
+// A handle keeps its journal file, empty, from one change to the next; another user's close removes it.
+// The handle's next change must keep its journal where a fresh opener finds it, not in the removed file.
+TEST_F(CrashTest, ChangeAfterAnotherUsersCloseKeepsItsJournalWhereOthersFindIt)
+{
+    CardValue four { 4, "four", { 4 } }, five { 5, "five", { 5, 5 } };
+    auto before = with(kBase, 3, four);
+    stop_at_every_write({ "add after another user's close", false,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 4), 2);
+            put(four);
+            ASSERT_EQ(op(ADD_CARD, h), 1);
+            EXPECT_TRUE(host_exists("F.~CJ"));
+            EXPECT_TRUE(host_bytes("F.~CJ").empty());
+            void* other = new_handle();
+            ASSERT_EQ(open(other, 0x0301, kPath), 1);
+            ASSERT_EQ(op(CLOSE_CARDFILE, other), 1);
+            EXPECT_FALSE(host_exists("F.~CJ"));
+            ASSERT_EQ(go(h, 4), 2);
+            put(five);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, before, with(before, 4, five) });
+}
+
 // A handle that holds the cardfile alone and whose change could not be undone at once (the disk stopped
 // answering) keeps its journal: another opener is refused without touching it, and the handle's next
 // operation undoes the change itself.

@@ -1,5 +1,6 @@
-// The change journal: a file beside the companion table file ("LOTTO.~CJ" beside "LOTTO.~CT") that exists
-// only while a change of a cardfile in use is in flight. It holds, before any of them changes, the
+// The change journal: a file beside the companion table file ("LOTTO.~CJ" beside "LOTTO.~CT") that holds
+// bytes only while a change of a cardfile in use is in flight; between changes it is empty, and an empty
+// journal is no journal. It holds, before any of them changes, the
 // original bytes of every range the change writes and each changed file's size, so that a change cut
 // short (a program killed, a disk that stops) can be undone by whoever next takes a lock.
 //

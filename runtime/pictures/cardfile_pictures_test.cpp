@@ -8,10 +8,15 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/segments.h"
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/test_disks.h"
 #include "runtime/pictures/design_pictures.h"
 #include "runtime/pictures/picture_format.h"
 #include "runtime/pictures/picture_source.h"
 #include "runtime/pictures/picture_table.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 namespace pictures {
 namespace {
@@ -285,6 +290,66 @@ TEST_F(CardfilePictureTest, FailedAddLeavesThePictureCountAndTable)
     EXPECT_EQ(added.value(), 1u);
     EXPECT_EQ(GET_CARDFILE_IMAGE_FPTR(h, 1), table_offset);
     EXPECT_EQ(picture_pixels(h, 1), dib_pixels(dib));
+}
+
+// A program killed after any write of an add (or in the middle of one) leaves a cardfile whose next
+// opener finds the picture wholly added or not at all, and which opens again after it is closed.
+TEST_F(CardfilePictureTest, AddStoppedAfterAnyWriteIsWhollyDoneOrUndone)
+{
+    ASSERT_EQ(op(CLOSE_CARDFILE, opened("C:\\GAMES.CRD")), 1);
+    const auto base = host_bytes("GAMES.CRD");
+    Dib dib = patterned(40, 30, 24);
+    std::map<uint32_t, int> outcomes; // picture count seen by the next opener
+    for (bool torn : { false, true }) {
+        for (uint32_t k = 0;; ++k) {
+            ASSERT_LT(k, 200u) << "the add never ran to its end";
+            std::string context = std::string(torn ? "torn, " : "") + "stopped after write " + std::to_string(k);
+            std::error_code ignored;
+            std::filesystem::remove(host("GAMES.~CT"), ignored);
+            std::filesystem::remove(host("GAMES.~CJ"), ignored);
+            std::ofstream(host("GAMES.CRD"), std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(base.data()), static_cast<std::streamsize>(base.size()));
+            void* h = new_handle();
+            ASSERT_EQ(open(h, 0x0201, "C:\\GAMES.CRD"), 1) << context;
+            bool added = false, stopped = false;
+            {
+                StoppingDisk disk(k, torn);
+                kernel::ScopedFileSystem scope(disk);
+                HandleView v(h);
+                added = add_picture(v, dib).ok();
+                stopped = disk.stopped();
+            }
+            // Killed: the system closes its files, nothing else happens.
+            HandleView dead(h);
+            (void)kernel::dos_close(dead.table_file());
+            (void)kernel::dos_close(dead.file());
+            dead.set_file(static_cast<HFILE>(kClosedFile));
+            dead.set_table_file(static_cast<HFILE>(kClosedFile));
+
+            void* next = new_handle();
+            ASSERT_EQ(open(next, 0x0201, "C:\\GAMES.CRD"), 1) << context;
+            uint32_t count = HandleView(next).picture_count();
+            outcomes[count]++;
+            EXPECT_TRUE(count == 0 || count == 1) << context;
+            if (added) {
+                EXPECT_EQ(count, 1u) << context;
+            }
+            if (count == 1) {
+                EXPECT_EQ(picture_pixels(next, 1), dib_pixels(dib)) << context;
+            }
+            EXPECT_EQ(op(CLOSE_CARDFILE, next), 1) << context;
+            EXPECT_FALSE(host_exists("GAMES.~CJ")) << context;
+            ASSERT_EQ(open(next, 0x0201, "C:\\GAMES.CRD"), 1) << context;
+            EXPECT_EQ(HandleView(next).picture_count(), count) << context;
+            EXPECT_EQ(op(CLOSE_CARDFILE, next), 1) << context;
+            if (!stopped) {
+                EXPECT_TRUE(added) << context;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(outcomes[0], 0);
+    EXPECT_GT(outcomes[1], 0);
 }
 
 TEST_F(CardfilePictureTest, StoredDesignLosesTheHandlesOfAnotherRun)

@@ -5,6 +5,7 @@
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/file_bytes.h"
 #include "runtime/pictures/picture_file.h"
 #include "runtime/pictures/picture_format.h"
@@ -36,6 +37,9 @@ Result<uint32_t> add_picture_block(HandleView& h, const BlockWriter& write)
     cardfile::ScopedLock lock(h, cardfile::LockKind::Write);
     if (!lock.held())
         return Status::dos(Operation::Lock, h.companion_path().c_str(), kernel::DosError::LockViolation);
+    // The block, its entry in the table and the header are one change: a program killed in the middle
+    // leaves the journal that undoes it, and a failure here is undone at once.
+    cardfile::ChangeJournal change(h);
     const uint32_t offset = h.table_offset();
     TRY(uint32_t length, write(h.file(), offset + kBlockLengthSize));
     std::array<uint8_t, 4> block_length {};
@@ -55,12 +59,12 @@ Result<uint32_t> add_picture_block(HandleView& h, const BlockWriter& write)
         return cardfile::status_of(moved);
     set_picture_count(h, count + 1);
     h.set_table_offset(offset + length + kBlockLengthSize);
-    if (!cardfile::write_header(h)) {
-        // The header still counts the old pictures; the companion table must match it again.
-        (void)cardfile::remove_bytes(h.table_file(), at, 4, *end + 4);
+    Status committed = cardfile::write_header(h) ? change.commit() : disk_full();
+    if (!committed.ok()) {
+        // The journal puts the table and header back; the handle counts the old pictures again.
         set_picture_count(h, count);
         h.set_table_offset(offset);
-        return disk_full();
+        return committed;
     }
     return count + 1;
 }
