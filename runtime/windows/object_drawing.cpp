@@ -9,6 +9,7 @@
 #include "runtime/windows/card_chain.h"
 #include "runtime/windows/library_state.h"
 
+#include <array>
 #include <string>
 
 namespace windows {
@@ -21,17 +22,48 @@ bool whole_item(const DRAWITEMSTRUCT& d) { return d.itemAction & ODA_DRAWENTIRE;
 bool selection_change(const DRAWITEMSTRUCT& d) { return d.itemAction & ODA_SELECT; }
 bool selected(const DRAWITEMSTRUCT& d) { return d.itemState & ODS_SELECTED; }
 
-// FIXME: pictures are drawn with DISPLAY_IMAGE from the card's cardfile once the picture routines are
-// in the run time; until then a picture object shows its frame.
 void draw_picture_frame(HDC dc, const RECT& r) { FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); }
+
+// Draws picture `number` of the instance's cardfile in the rectangle: false when there is none.
+bool draw_stored_picture(const LocatedControl& at, uint32_t number, HDC dc, const RECT& r, bool transparent)
+{
+    void* handle = at.instance.has_cardfile() ? cardfile_pointer(at.instance.cardfile()) : nullptr;
+    std::array<uint8_t, 30> block {};
+    if (number == 0 || !handle || !GET_CARDFILE_PCID(handle, number, block.data()))
+        return false;
+    auto width = static_cast<int16_t>(r.right - r.left), height = static_cast<int16_t>(r.bottom - r.top);
+    (transparent ? DISPLAY_TRANSPARENT_IMAGE : DISPLAY_IMAGE)(0, dc, block.data(), r.left, r.top, width, height);
+    return true;
+}
 
 void draw_picture(const LocatedControl& at, const DRAWITEMSTRUCT& d)
 {
-    if (whole_item(d))
-        draw_picture_frame(d.hDC, d.rcItem);
+    if (whole_item(d)) {
+        std::span<uint8_t> value = at.card.variable(at.object);
+        uint32_t number = value.size() >= 4 ? get_u32(value.data()) : 0;
+        draw_stored_picture(at, number, d.hDC, d.rcItem, at.object.flags() & design::kInitialValue);
+    }
     bool normal = (at.object.flags() & design::kStateMask) == 0;
     if (normal && (selection_change(d) || (whole_item(d) && selected(d))))
         InvertRect(d.hDC, &d.rcItem);
+}
+
+// A picture button's face: the picture its entry describes, from the cardfile when it lives there.
+void draw_button_picture(const LocatedControl& at, HDC dc, const RECT& r)
+{
+    auto entry = at.card.display_entry_at(at.object.extra_offset());
+    if (!entry || entry->length() < design::display::kImage + design::display::kImageSize)
+        return;
+    const uint8_t* image = entry->bytes() + design::display::kImage;
+    bool in_cardfile = image[2] == 2 && get_u16(image + 0x1A) == 0xFFFF;
+    if (in_cardfile) {
+        if (!draw_stored_picture(at, get_u32(entry->bytes() + design::display::kPictureNumber), dc, r, false))
+            draw_picture_frame(dc, r);
+        return;
+    }
+    // The image description without its length word is a picture source descriptor.
+    DISPLAY_IMAGE(0, dc, image + 2, r.left, r.top, static_cast<int16_t>(r.right - r.left),
+        static_cast<int16_t>(r.bottom - r.top));
 }
 
 std::string row_text(HWND control, bool combo, UINT item)
@@ -72,21 +104,19 @@ void draw_number_row(const LocatedControl& at, const DRAWITEMSTRUCT& d)
     RestoreDC(dc, saved);
 }
 
-void draw_border(HDC dc, const RECT& r, bool sunk)
+// A disabled picture button: every other pixel of its face turned white.
+void grey_out(HDC dc, const RECT& r)
 {
-    HPEN light = CreatePen(PS_SOLID, 1, sunk ? 0x808080 : 0xFFFFFF);
-    HPEN dark = CreatePen(PS_SOLID, 1, sunk ? 0xFFFFFF : 0x808080);
-    HGDIOBJ old = SelectObject(dc, light);
-    MoveTo(dc, r.left, static_cast<int16_t>(r.bottom - 1));
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right, r.top);
-    SelectObject(dc, dark);
-    MoveTo(dc, static_cast<int16_t>(r.right - 1), r.top);
-    LineTo(dc, static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1));
-    LineTo(dc, r.left, static_cast<int16_t>(r.bottom - 1));
+    static const uint8_t kChecker[16] = { 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0 };
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kChecker);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    HGDIOBJ old = SelectObject(dc, brush);
+    constexpr DWORD kPatternOrTarget = 0x00FA0089;
+    PatBlt(dc, r.left, r.top, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
+        kPatternOrTarget);
     SelectObject(dc, old);
-    DeleteObject(light);
-    DeleteObject(dark);
+    DeleteObject(brush);
+    DeleteObject(pattern);
 }
 
 void draw_picture_button(const LocatedControl& at, const DRAWITEMSTRUCT& d)
@@ -100,19 +130,24 @@ void draw_picture_button(const LocatedControl& at, const DRAWITEMSTRUCT& d)
         return;
     }
     if (whole_item(d)) {
-        // FIXME: DRAW_BUTTON_BORDER and DISPLAY_IMAGE draw the button's face with its picture once the
-        // picture routines are in the run time; until then its border and the picture's frame.
         RECT inner = d.rcItem;
         if (raised) {
-            draw_border(d.hDC, d.rcItem, false);
+            auto size = static_cast<uint32_t>(
+                ((d.rcItem.right - d.rcItem.left) << 16) | static_cast<uint16_t>(d.rcItem.bottom - d.rcItem.top));
+            DRAW_BUTTON_BORDER(d.hDC, d.rcItem.left, d.rcItem.top, size);
             inner = { static_cast<int16_t>(inner.left + 3), static_cast<int16_t>(inner.top + 3),
                 static_cast<int16_t>(inner.right - 3), static_cast<int16_t>(inner.bottom - 3) };
         }
-        draw_picture_frame(d.hDC, inner);
+        draw_button_picture(at, d.hDC, inner);
+        if ((at.object.flags() & design::kStateMask) == 3)
+            grey_out(d.hDC, inner);
     } else if (selection_change(d)) {
-        if (raised)
-            draw_border(d.hDC, d.rcItem, selected(d));
-        else
+        if (raised) {
+            auto at_xy = static_cast<uint32_t>((d.rcItem.left << 16) | static_cast<uint16_t>(d.rcItem.top));
+            auto size = static_cast<uint32_t>(
+                ((d.rcItem.right - d.rcItem.left) << 16) | static_cast<uint16_t>(d.rcItem.bottom - d.rcItem.top));
+            (selected(d) ? DEPRESS_BUTTON : UNPRESS_BUTTON)(d.hDC, at_xy, size);
+        } else
             InvertRect(d.hDC, &d.rcItem);
     }
 }
