@@ -1,5 +1,6 @@
 // Giving a picture object its picture, driven by clicks and keys on the headless screen: pasting from
 // the clipboard, the messages when that cannot be done, and leafing through the stored pictures.
+// Set DRAVIK_PICTURE_CHOICE_PNG to a file name to keep a picture of the leafing dialog.
 #include "runtime/pictures/pictures_fixture.h"
 
 #include "platform/backend/headless.h"
@@ -15,6 +16,7 @@
 #include "runtime/pictures/picture_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -237,6 +239,9 @@ TEST_F(PictureChoiceTest, StoredOnlyObjectsLeafAtOnceAndThePreviewFitsTheLargest
             return false;
         GetWindowRect(GetDlgItem(dialog, kPreview), &preview);
         GetWindowRect(GetDlgItem(dialog, kNext), &next);
+        if (const char* png = std::getenv("DRAVIK_PICTURE_CHOICE_PNG")) {
+            EXPECT_TRUE(screen().save_png(png));
+        }
         screen().key(VK_ESCAPE);
         return true;
     } });
