@@ -157,6 +157,26 @@ TEST_F(PictureObjectTest, PictureObjectAndPictureButtonShowTheirPicturesFromTheC
     TAVDEALLOC(card);
 }
 
+TEST_F(PictureObjectTest, HeldPictureButtonSinksAndRisesAgainWhenReleased)
+{
+    void* card = make_card();
+    show(card);
+    HWND go = control_of(card, 2);
+    RECT r {};
+    GetWindowRect(go, &r);
+    screen().mouse_move(static_cast<int16_t>(r.left + 40), static_cast<int16_t>(r.top + 30));
+    screen().button_down();
+    user::pump_messages();
+    uint32_t bar = pixel(go, 3, 3), face_corner = pixel(go, 4, 4);
+    screen().button_up();
+    user::pump_messages();
+    EXPECT_EQ(bar, 0xC0C0C0u) << "a light grey bar where the face began";
+    EXPECT_EQ(face_corner, 0u) << "the face moved 1 pixel right and down";
+    EXPECT_EQ(pixel(go, 3, 3), 0u) << "raised again: the face back at 3 pixels in";
+    EXPECT_EQ(pixel(go, 40, 30), kBlue);
+    TAVDEALLOC(card);
+}
+
 TEST_F(PictureObjectTest, ClickOnThePictureObjectChoosesAnotherStoredPictureAndShowsIt)
 {
     void* card = make_card();
