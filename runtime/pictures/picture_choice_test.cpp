@@ -192,6 +192,20 @@ TEST_F(PictureChoiceTest, PastedBitmapBecomesTheCardfilesNextPictureWithItsPixel
     EXPECT_EQ(dib.value().pixel(11, 5), 0xFF0000u);
 }
 
+TEST_F(PictureChoiceTest, ClipboardHeldOpenByAnotherWindowSaysItCannotBeOpened)
+{
+    ASSERT_TRUE(OpenClipboard(0));
+    SetClipboardData(CF_BITMAP, CreateBitmap(4, 4, 1, 24, nullptr));
+    std::vector<std::string> texts;
+    script({ click("Choose Picture", kPaste), key("Picture Error", VK_ESCAPE, &texts) });
+    uint32_t variable = 0;
+    EXPECT_EQ(choose(variable), 0);
+    CloseClipboard();
+    EXPECT_TRUE(holds(texts, "The Windows Clipboard cannot be opened at this time."));
+    EXPECT_EQ(variable, 0u);
+    EXPECT_EQ(HandleView(handle()).picture_count(), 0u);
+}
+
 TEST_F(PictureChoiceTest, ChoosingAStoredPictureInACardfileWithoutPicturesBeepsAndChangesNothing)
 {
     script({ key("Choose Picture", VK_RETURN) }); // the default: Use Existing Picture
