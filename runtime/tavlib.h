@@ -225,6 +225,13 @@ void DISPLAY_IMAGE_VAR(
 void DRAW_BUTTON_BORDER(HDC hdc, int16_t left, int16_t top, uint32_t size);
 void DEPRESS_BUTTON(HDC hdc, uint32_t position, uint32_t size);
 void UNPRESS_BUTTON(HDC hdc, uint32_t position, uint32_t size);
+// Lets the user give a picture object its picture: pasted from the clipboard into the cardfile, or
+// chosen among the cardfile's pictures (only those when the object's flag byte has 0x08). The owner
+// window owns the dialogs and messages. 1 when the variable (a picture number) received a picture.
+uint16_t ADD_CARD_IMAGE(HWND owner, const void* card, const void* object, uint32_t* variable, void* handle);
+// The procedures of the choice dialog (101) and of the dialog that leafs through the pictures (102).
+BOOL GETIMG_DBOX1_PROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL GETIMG_DBOX2_PROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // ---- Card windows, object controls, display objects, fonts and colours ---------------------------
 //
 // A card is shown in a window of the program: one child window per object, kept in a card instance

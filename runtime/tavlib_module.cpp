@@ -5,6 +5,7 @@
 #include "platform/kernel/resources.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/edit/edit_control.h"
+#include "runtime/pictures/picture_choice.h"
 #include "runtime/pictures/picture_exports.h"
 #include "runtime/tavlib.h"
 
@@ -29,6 +30,8 @@ const std::vector<kernel::ResourceEntry>& resources()
         r.push_back({ kernel::RT_STRING, cardfile::kWrongPasswordString,
             reinterpret_cast<const uint8_t*>(kWrongPassword), sizeof kWrongPassword });
         for (const kernel::ResourceEntry& e : edit::edit_strings())
+            r.push_back(e);
+        for (const kernel::ResourceEntry& e : pictures::picture_strings())
             r.push_back(e);
         return r;
     }();

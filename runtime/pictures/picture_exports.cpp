@@ -28,6 +28,9 @@ const kernel::ExportEntry kExports[] = {
     { "DRAW_BUTTON_BORDER", raw(DRAW_BUTTON_BORDER) },
     { "DEPRESS_BUTTON", raw(DEPRESS_BUTTON) },
     { "UNPRESS_BUTTON", raw(UNPRESS_BUTTON) },
+    { "ADD_CARD_IMAGE", raw(ADD_CARD_IMAGE) },
+    { "GETIMG_DBOX1_PROC", raw(GETIMG_DBOX1_PROC) },
+    { "GETIMG_DBOX2_PROC", raw(GETIMG_DBOX2_PROC) },
 };
 
 } // namespace

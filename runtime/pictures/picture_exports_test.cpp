@@ -23,7 +23,7 @@ TEST(PictureExports, NamesAreUniqueAndBindToTheLibrarysSymbols)
         EXPECT_TRUE(seen.insert(e.name).second);
         EXPECT_EQ(reinterpret_cast<void*>(e.proc), dlsym(RTLD_DEFAULT, e.name));
     }
-    EXPECT_EQ(seen.size(), 15u);
+    EXPECT_EQ(seen.size(), 18u);
 }
 
 TEST(PictureExports, ProgramsFindThemInTheLibraryByName)
@@ -31,6 +31,7 @@ TEST(PictureExports, ProgramsFindThemInTheLibraryByName)
     FarPtr found = GetProcAddress(cardfile::tavlib_instance(), "Display_Image");
     EXPECT_EQ(kernel::proc_raw_of(found), reinterpret_cast<kernel::RawProc>(DISPLAY_IMAGE));
     EXPECT_NE(GetProcAddress(cardfile::tavlib_instance(), "TRANSFER_CARD_RESOURCES"), 0u);
+    EXPECT_NE(GetProcAddress(cardfile::tavlib_instance(), "GETIMG_DBOX2_PROC"), 0u);
 }
 
 } // namespace

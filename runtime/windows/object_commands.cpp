@@ -239,8 +239,14 @@ int16_t PROCESSCARDOBJECT(HWND card_window, uint16_t id, uint16_t code, HWND con
     if (kind == design::kPicture) {
         if ((at->object.flags() & design::kStateMask) == 0 && cardfile_is_open(at->instance)
             && !(at->instance.inactivity() & kFieldsInert)) {
-            // FIXME: ADD_CARD_IMAGE lets the user choose a picture here once the picture routines are in
-            // the run time; a new picture then invalidates and erases the control.
+            std::span<uint8_t> value = at->card.variable(at->object);
+            uint32_t number = value.size() >= 4 ? get_u32(value.data()) : 0;
+            if (value.size() >= 4
+                && ADD_CARD_IMAGE(card_window, at->card.base(), at->object.bytes(), &number,
+                    cardfile_pointer(at->instance.cardfile()))) {
+                put_u32(value.data(), number);
+                InvalidateRect(control ? control : get_u16(at->entry + kEntryWindow), nullptr, 1);
+            }
         }
         return 1;
     }

@@ -86,6 +86,21 @@ void draw_number_row(const LocatedControl& at, const DRAWITEMSTRUCT& d)
     RestoreDC(dc, saved);
 }
 
+// A disabled picture button: every other pixel of its face turned white.
+void grey_out(HDC dc, const RECT& r)
+{
+    static const uint8_t kChecker[16] = { 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0 };
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kChecker);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    HGDIOBJ old = SelectObject(dc, brush);
+    constexpr DWORD kPatternOrTarget = 0x00FA0089;
+    PatBlt(dc, r.left, r.top, static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top),
+        kPatternOrTarget);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    DeleteObject(pattern);
+}
+
 void draw_picture_button(const LocatedControl& at, const DRAWITEMSTRUCT& d)
 {
     uint16_t options = at.object.options();
@@ -106,12 +121,12 @@ void draw_picture_button(const LocatedControl& at, const DRAWITEMSTRUCT& d)
             inner = { static_cast<int16_t>(area.left + 3), static_cast<int16_t>(area.top + 3),
                 static_cast<int16_t>(area.right - 3), static_cast<int16_t>(area.bottom - 3) };
         }
-        // FIXME: a disabled picture button (state 3) is drawn greyed once the picture routines offer
-        // that; until then it is drawn as it is.
         auto entry = at.card.display_entry_at(at.object.extra_offset());
         if (entry && entry->length() >= design::display::kImage + design::display::kImageSize)
             draw_picture(at.card_window, d.hDC, at.instance, entry->bytes() + design::display::kImage,
                 get_u32(entry->bytes() + design::display::kPictureNumber), inner, PictureStyle::Plain);
+        if ((at.object.flags() & design::kStateMask) == 3)
+            grey_out(d.hDC, inner);
     } else if (selection_change(d)) {
         uint32_t position
             = (static_cast<uint32_t>(static_cast<uint16_t>(area.left)) << 16) | static_cast<uint16_t>(area.top);
