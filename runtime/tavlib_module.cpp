@@ -87,6 +87,17 @@ const kernel::ExportEntry kWindowExports[] = {
     { "DRAWWINDOWOBJECTLINE", routine(DRAWWINDOWOBJECTLINE) },
     { "DRAWWINDOWOBJECTBOX", routine(DRAWWINDOWOBJECTBOX) },
     { "CENTERCOORDINATES", routine(CENTERCOORDINATES) },
+    // Card input, focus and events; pause, key reading and beep.
+    { "PROCESSCARDTAB", routine(PROCESSCARDTAB) },
+    { "PROCESSCARDBACKTAB", routine(PROCESSCARDBACKTAB) },
+    { "PROCESSCARDORDER", routine(PROCESSCARDORDER) },
+    { "PROCESSCARDENTER", routine(PROCESSCARDENTER) },
+    { "SETCARDOBJECTFOCUS", routine(SETCARDOBJECTFOCUS) },
+    { "GETCARDOBJECTHANDLE", routine(GETCARDOBJECTHANDLE) },
+    { "SETCURRENTOBJECT", routine(SETCURRENTOBJECT) },
+    { "TAVREL_PAUSE", routine(TAVREL_PAUSE) },
+    { "TAVREL_READ_KEY", routine(TAVREL_READ_KEY) },
+    { "TAVREL_BEEP", routine(TAVREL_BEEP) },
 };
 
 // The exported routines by name, each part of the run time contributing its lines.
