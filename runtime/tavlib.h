@@ -325,6 +325,18 @@ void SETCARDOBJECTFOCUS(HWND control);
 HWND GETCARDOBJECTHANDLE(HWND card_window, void* card, uint16_t object);
 void SETCURRENTOBJECT(HWND card_window, void* card, uint16_t object);
 
+// Message handler tables (window word 8). Installs a handler: message 0x0113 (timer) starts a timer
+// of the window with the first value as interval and a number issued per window from 1; another
+// message replaces its existing entry (key-down: only one with the same three values). 1 when done.
+int16_t ACTIVATE_EVENT_MSG(
+    HWND window, uint16_t message, uint16_t first, uint16_t second, uint16_t third, uint32_t procedure);
+// Removes the first matching entry (timers by procedure, key-down by the three values) and its timer.
+int16_t DEACTIVATE_EVENT_MSG(
+    HWND window, uint16_t message, uint16_t first, uint16_t second, uint16_t third, uint32_t procedure);
+// Window-enumeration callback: takes the card (far pointer in `card`) out of a card or main window of
+// the program, looking into its children when the window itself does not show it.
+BOOL DES_ACT_CBACK(HWND window, LPARAM card);
+
 // Pause, key reading and beep.
 // Waits on timer 1 of the window, turning the task's messages; mouse-button presses are thrown away.
 void TAVREL_PAUSE(uint16_t milliseconds, HWND window);
