@@ -311,6 +311,13 @@ void DRAWWINDOWOBJECTBOX(HDC dc, void* object);
 // area (flags 0x0001) or its rectangle; flags 0x0002 writes only the centre point into right, bottom.
 void CENTERCOORDINATES(HWND window, uint16_t flags, int16_t* rect);
 
+// Card input. Runs the modal input loop of a shown card until 0x1000 arrives or the task quits; the
+// event link says what ended it. Flags 0x0004 make fields, lists, check boxes and pictures inert,
+// 0x0800 turns function keys and Ctrl+letters into menu commands.
+void EDITCARD(HWND window, uint16_t flags, void* card, void* object_link, uint8_t* event_link);
+// Waits for a menu choice (mode 1: without opening the menu by the Alt key first).
+void GET_MENU_INPUT(HWND window, uint16_t mode, uint8_t* event_link);
+
 // Card input: moving the focus between a card's objects.
 // Tab and Shift+Tab in a card window: in design order when the card asks for it, else by position.
 void PROCESSCARDTAB(HWND card_window);

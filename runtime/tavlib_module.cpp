@@ -88,6 +88,8 @@ const kernel::ExportEntry kWindowExports[] = {
     { "DRAWWINDOWOBJECTBOX", routine(DRAWWINDOWOBJECTBOX) },
     { "CENTERCOORDINATES", routine(CENTERCOORDINATES) },
     // Card input, focus and events; pause, key reading and beep.
+    { "EDITCARD", routine(EDITCARD) },
+    { "GET_MENU_INPUT", routine(GET_MENU_INPUT) },
     { "PROCESSCARDTAB", routine(PROCESSCARDTAB) },
     { "PROCESSCARDBACKTAB", routine(PROCESSCARDBACKTAB) },
     { "PROCESSCARDORDER", routine(PROCESSCARDORDER) },

@@ -1,0 +1,113 @@
+// The card input loop driven by real clicks and keys: what ends it, where the focus starts, and the
+// keyboard filter's access keys.
+#include "runtime/windows/windows_test_fixture.h"
+
+namespace windows_test {
+namespace {
+
+using namespace cards;
+
+class CardInputTest : public WindowsTest {
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        SetWindowLong(window(), 4, 0);
+        std::memset(link(), 0, 25);
+    }
+    void edit(const BlockCard& card, uint16_t flags = 0) { EDITCARD(window(), flags, card.get(), nullptr, link()); }
+    void press_at(HWND control)
+    {
+        RECT r {};
+        GetWindowRect(control, &r);
+        screen().click(static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2));
+    }
+};
+
+TEST_F(CardInputTest, NoCardOrNoWindowReportsSubKind5WithoutALoop)
+{
+    EDITCARD(window(), 0, nullptr, nullptr, link());
+    EXPECT_EQ(link()[0], 5);
+    DesignBuilder d("Any");
+    BlockCard card(d);
+    link()[0] = 0;
+    EDITCARD(0, 0, card.get(), nullptr, link());
+    EXPECT_EQ(link()[0], 5);
+}
+
+TEST_F(CardInputTest, AButtonEndsTheInputAndARerunGivesItTheFocusBack)
+{
+    DesignBuilder d("Buttons");
+    size_t first = d.add_push_button("First", "First", 0);
+    size_t second = d.add_push_button("Second", "Second", 0);
+    BlockCard card(d);
+    place(card.get(), first, 20, 20, 80, 24);
+    place(card.get(), second, 120, 20, 80, 24);
+    show(card);
+
+    press_at(control_of(card.get(), second));
+    edit(card);
+    EXPECT_EQ(link()[0], 1);
+    EXPECT_EQ(get_u16(link() + 1), design::object_offset(second));
+    EXPECT_EQ(GetWindowLong(window(), 4), 0) << "the window's word 4 is given back";
+
+    SetFocus(window());
+    edit(card); // nothing more comes: the headless screen asks the task to quit
+    EXPECT_EQ(GetFocus(), control_of(card.get(), second)) << "the object that ended the last run";
+    EXPECT_EQ(link()[0], 0) << "the quit message ends the input with sub-kind 0";
+
+    SetFocus(window());
+    edit(card);
+    EXPECT_EQ(GetFocus(), control_of(card.get(), first)) << "a link of sub-kind 0: top-most, left-most object";
+}
+
+TEST_F(CardInputTest, ARadioGroupWhoseVariableIs3ReceivesTheFirstFocusOnItsThirdBox)
+{
+    DesignBuilder d("Radio");
+    size_t group = d.add_check_boxes("Choice", { "One", "Two", "Three" }, BoxKind::RadioButtons);
+    BlockCard card(d);
+    place(card.get(), group, 20, 20, 100, 20);
+    card.variable(group)[0] = 3;
+    show(card);
+    edit(card);
+    EXPECT_EQ(GetFocus(), control_of(card.get(), group, 3));
+    EXPECT_EQ(windows::library().current_object, kernel::far_of(card.object(group)));
+}
+
+TEST_F(CardInputTest, AltAndTheLetterAfterTheAmpersandClicksTheButton)
+{
+    struct Case {
+        const char* label;
+        uint8_t key;
+        bool clicks;
+    };
+    for (Case c : { Case { "&Save", 'S', true }, Case { "Save", 'S', false }, Case { "&1st", '1', false } }) {
+        DesignBuilder d("Access");
+        size_t button = d.add_push_button("Button", c.label, 0);
+        BlockCard card(d);
+        place(card.get(), button, 20, 20, 80, 24);
+        show(card);
+        std::memset(link(), 0, 25);
+        screen().key_down(VK_MENU);
+        screen().key(c.key);
+        screen().key_up(VK_MENU);
+        edit(card);
+        EXPECT_EQ(link()[0], c.clicks ? 1 : 0) << c.label;
+        DEACTIVATECARD(1, card.get(), window());
+    }
+}
+
+TEST_F(CardInputTest, F5ReachesTheFocusedControlUnlessMenuKeysAreAsked)
+{
+    DesignBuilder d("Keys");
+    size_t button = d.add_push_button("Button", "Button", 0);
+    BlockCard card(d);
+    place(card.get(), button, 20, 20, 80, 24);
+    show(card);
+    screen().key(VK_F5);
+    edit(card);
+    EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 1) << "an ordinary key of the button";
+}
+
+} // namespace
+} // namespace windows_test
