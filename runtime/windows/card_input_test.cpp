@@ -7,6 +7,22 @@ namespace {
 
 using namespace cards;
 
+// The program's side of menu commands: F5 is the accelerator of command 77, which ends the input
+// with sub-kind 2.
+LRESULT menu_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == 0x100F)
+        return wParam == VK_F5 ? static_cast<LRESULT>(MAKELONG(0, 77)) : 1;
+    if (message == WM_COMMAND && wParam == 77) {
+        auto* link = kernel::near_as<uint8_t>(static_cast<uint32_t>(GetWindowLong(hwnd, 4)));
+        if (link)
+            link[0] = 2;
+        PostMessage(hwnd, 0x1000, 0, 0);
+        return 0;
+    }
+    return card_window_proc(hwnd, message, wParam, lParam);
+}
+
 class CardInputTest : public WindowsTest {
 protected:
     void SetUp() override
@@ -107,6 +123,14 @@ TEST_F(CardInputTest, F5ReachesTheFocusedControlUnlessMenuKeysAreAsked)
     screen().key(VK_F5);
     edit(card);
     EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 1) << "an ordinary key of the button";
+    EXPECT_EQ(link()[0], 0);
+
+    SetWindowLong(window(), GWL_WNDPROC, static_cast<LPARAM>(kernel::far_proc(menu_window_proc)));
+    log().keys.clear();
+    screen().key(VK_F5);
+    edit(card, 0x0800);
+    EXPECT_EQ(link()[0], 2) << "F5 became menu command 77";
+    EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 0);
 }
 
 } // namespace
