@@ -1,5 +1,7 @@
 // The card input loop driven by real clicks and keys: what ends it, where the focus starts, and the
 // keyboard filter's access keys.
+#include "platform/kernel/modules.h"
+#include "runtime/cardfile/password_dialog.h"
 #include "runtime/windows/windows_test_fixture.h"
 
 namespace windows_test {
@@ -131,6 +133,26 @@ TEST_F(CardInputTest, F5ReachesTheFocusedControlUnlessMenuKeysAreAsked)
     edit(card, 0x0800);
     EXPECT_EQ(link()[0], 2) << "F5 became menu command 77";
     EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 0);
+}
+
+TEST(CardInputExports, ProgramsFindTheInputRoutinesInTheLibraryByName)
+{
+    struct Case {
+        const char* name;
+        kernel::RawProc proc;
+    };
+    const Case cases[] = {
+        { "editcard", reinterpret_cast<kernel::RawProc>(EDITCARD) },
+        { "Get_Menu_Input", reinterpret_cast<kernel::RawProc>(GET_MENU_INPUT) },
+        { "PROCESSCARDTAB", reinterpret_cast<kernel::RawProc>(PROCESSCARDTAB) },
+        { "SETCURRENTOBJECT", reinterpret_cast<kernel::RawProc>(SETCURRENTOBJECT) },
+        { "ACTIVATE_EVENT_MSG", reinterpret_cast<kernel::RawProc>(ACTIVATE_EVENT_MSG) },
+        { "DES_ACT_CBACK", reinterpret_cast<kernel::RawProc>(DES_ACT_CBACK) },
+        { "TAVREL_READ_KEY", reinterpret_cast<kernel::RawProc>(TAVREL_READ_KEY) },
+        { "TAVREL_BEEP", reinterpret_cast<kernel::RawProc>(TAVREL_BEEP) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kernel::proc_raw_of(GetProcAddress(cardfile::tavlib_instance(), c.name)), c.proc) << c.name;
 }
 
 } // namespace
