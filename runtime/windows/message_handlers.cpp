@@ -92,7 +92,7 @@ Table table_with_room(HWND window)
         SetWindowLong(window, kHandlerTableWord, static_cast<LPARAM>(kernel::far_of(block)));
         t = Table { block };
     }
-    uint32_t needed = kEntries + kEntrySize * (uint32_t { t.count() } + 1);
+    auto needed = static_cast<uint32_t>(kEntries + kEntrySize * (size_t { t.count() } + 1));
     if (needed > 0xFFFF)
         return {};
     if (needed > TAVMEMSIZE(t.bytes)) {
