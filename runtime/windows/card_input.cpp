@@ -22,6 +22,10 @@ namespace {
 constexpr uint16_t kInertFields = 0x0004;
 constexpr uint8_t kNoCard = 5;
 constexpr uint16_t kMenuLoopRecordBit = 0x4000;
+// Event procedures may run further card inputs; beyond this depth an input is refused as if it had
+// no card, so that a program that recurses without end meets a clear limit instead of the stack's.
+constexpr int kMaxNesting = 32;
+int g_nesting = 0;
 
 // Turns the task's messages until 0x1000 arrives for any window (not dispatched) or the task is asked
 // to quit (sub-kind 0, the quit message consumed).
@@ -122,7 +126,7 @@ void EDITCARD(HWND window, uint16_t flags, void* card, void*, uint8_t* event_lin
     if (!event_link)
         return;
     std::optional<CardDesign> design = card ? card_of(card) : std::nullopt;
-    if (!design || !window) {
+    if (!design || !window || g_nesting >= kMaxNesting) {
         event_link[event_link::kSubKind] = kNoCard;
         return;
     }
@@ -147,7 +151,9 @@ void EDITCARD(HWND window, uint16_t flags, void* card, void*, uint8_t* event_lin
         put_u16(record_word, (flags & kMenuKeys) ? bits | kMenuLoopRecordBit : bits);
     }
 
+    ++g_nesting;
     input_loop(flags & kMenuKeys, event_link);
+    --g_nesting;
 
     set_event_link_word(main, main_word);
     if (record_word)

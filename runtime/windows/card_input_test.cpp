@@ -135,6 +135,54 @@ TEST_F(CardInputTest, F5ReachesTheFocusedControlUnlessMenuKeysAreAsked)
     EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 0);
 }
 
+// An event procedure that runs the card's input again, without end.
+struct Nesting {
+    void* card = nullptr;
+    int depth = 0, deepest = 0;
+    std::vector<uint8_t> refused;
+};
+Nesting& nesting()
+{
+    static Nesting n;
+    return n;
+}
+
+LRESULT nesting_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_USER + 1)
+        return card_window_proc(hwnd, message, wParam, lParam);
+    Nesting& n = nesting();
+    if (!n.refused.empty())
+        return 0;
+    n.deepest = std::max(n.deepest, ++n.depth);
+    auto* link = static_cast<uint8_t*>(TAVALLOC(25));
+    PostMessage(hwnd, WM_USER + 1, 0, 0);
+    EDITCARD(hwnd, 0, n.card, nullptr, link);
+    if (link[0] == 5)
+        n.refused.push_back(link[0]);
+    TAVDEALLOC(link);
+    --n.depth;
+    return 0;
+}
+
+TEST_F(CardInputTest, CardInputsNestedWithoutEndMeetAClearLimit)
+{
+    DesignBuilder d("Nest");
+    size_t button = d.add_push_button("Button", "Button", 0);
+    BlockCard card(d);
+    place(card.get(), button, 20, 20, 80, 24);
+    show(card);
+    nesting() = {};
+    nesting().card = card.get();
+    SetWindowLong(window(), GWL_WNDPROC, static_cast<LPARAM>(kernel::far_proc(nesting_window_proc)));
+    PostMessage(window(), WM_USER + 1, 0, 0);
+    edit(card);
+    EXPECT_EQ(nesting().deepest, 32) << "the outer input and 31 nested ones ran; the next was refused";
+    EXPECT_EQ(nesting().refused.size(), 1u);
+    EXPECT_EQ(nesting().depth, 0);
+    EXPECT_EQ(GetWindowLong(window(), 4), 0) << "every loop gave its word back";
+}
+
 TEST(CardInputExports, ProgramsFindTheInputRoutinesInTheLibraryByName)
 {
     struct Case {
