@@ -318,4 +318,46 @@ void DRAWWINDOWOBJECTBOX(HDC dc, void* object);
 // area (flags 0x0001) or its rectangle; flags 0x0002 writes only the centre point into right, bottom.
 void CENTERCOORDINATES(HWND window, uint16_t flags, int16_t* rect);
 
+// Card input. Runs the modal input loop of a shown card until 0x1000 arrives or the task quits; the
+// event link says what ended it. Flags 0x0004 make fields, lists, check boxes and pictures inert,
+// 0x0800 turns function keys and Ctrl+letters into menu commands.
+void EDITCARD(HWND window, uint16_t flags, void* card, void* object_link, uint8_t* event_link);
+// Waits for a menu choice (mode 1: without opening the menu by the Alt key first).
+void GET_MENU_INPUT(HWND window, uint16_t mode, uint8_t* event_link);
+
+// Card input: moving the focus between a card's objects.
+// Tab and Shift+Tab in a card window: in design order when the card asks for it, else by position.
+void PROCESSCARDTAB(HWND card_window);
+void PROCESSCARDBACKTAB(HWND card_window);
+// Direction 2 next, 3 previous; 1 when the control's card moves its focus in design order (done).
+int16_t PROCESSCARDORDER(HWND card_window, HWND control, uint16_t direction);
+// Clicks the first child with style bit 0x0001 (the default push button) by the space key; its answer.
+LRESULT PROCESSCARDENTER(HWND card_window);
+// Focuses the control; a plain push button becomes the default push button.
+void SETCARDOBJECTFOCUS(HWND control);
+// The control of the card's object at `object` (offset from the start of the card), or 0.
+HWND GETCARDOBJECTHANDLE(HWND card_window, void* card, uint16_t object);
+void SETCURRENTOBJECT(HWND card_window, void* card, uint16_t object);
+
+// Message handler tables (window word 8). Installs a handler: message 0x0113 (timer) starts a timer
+// of the window with the first value as interval and a number issued per window from 1; another
+// message replaces its existing entry (key-down: only one with the same three values). 1 when done.
+int16_t ACTIVATE_EVENT_MSG(
+    HWND window, uint16_t message, uint16_t first, uint16_t second, uint16_t third, uint32_t procedure);
+// Removes the first matching entry (timers by procedure, key-down by the three values) and its timer.
+int16_t DEACTIVATE_EVENT_MSG(
+    HWND window, uint16_t message, uint16_t first, uint16_t second, uint16_t third, uint32_t procedure);
+// Window-enumeration callback: takes the card (far pointer in `card`) out of a card or main window of
+// the program, looking into its children when the window itself does not show it.
+BOOL DES_ACT_CBACK(HWND window, LPARAM card);
+
+// Pause, key reading and beep.
+// Waits on timer 1 of the window, turning the task's messages; mouse-button presses are thrown away.
+void TAVREL_PAUSE(uint16_t milliseconds, HWND window);
+// Reads one key pair from the program's window (waiting, or polling with flags 0x0004) into the event
+// link and the outputs; any output may be null.
+void TAVREL_READ_KEY(HWND window, uint16_t flags, uint16_t unused, uint8_t* event_link, uint16_t* key_high,
+    uint16_t* key_low, uint16_t* buttons, uint16_t* x, uint16_t* y);
+void TAVREL_BEEP();
+
 } // extern "C"

@@ -90,6 +90,22 @@ const kernel::ExportEntry kWindowExports[] = {
     { "DRAWWINDOWOBJECTLINE", routine(DRAWWINDOWOBJECTLINE) },
     { "DRAWWINDOWOBJECTBOX", routine(DRAWWINDOWOBJECTBOX) },
     { "CENTERCOORDINATES", routine(CENTERCOORDINATES) },
+    // Card input, focus and events; pause, key reading and beep.
+    { "EDITCARD", routine(EDITCARD) },
+    { "GET_MENU_INPUT", routine(GET_MENU_INPUT) },
+    { "PROCESSCARDTAB", routine(PROCESSCARDTAB) },
+    { "PROCESSCARDBACKTAB", routine(PROCESSCARDBACKTAB) },
+    { "PROCESSCARDORDER", routine(PROCESSCARDORDER) },
+    { "PROCESSCARDENTER", routine(PROCESSCARDENTER) },
+    { "SETCARDOBJECTFOCUS", routine(SETCARDOBJECTFOCUS) },
+    { "GETCARDOBJECTHANDLE", routine(GETCARDOBJECTHANDLE) },
+    { "SETCURRENTOBJECT", routine(SETCURRENTOBJECT) },
+    { "ACTIVATE_EVENT_MSG", routine(ACTIVATE_EVENT_MSG) },
+    { "DEACTIVATE_EVENT_MSG", routine(DEACTIVATE_EVENT_MSG) },
+    { "DES_ACT_CBACK", routine(DES_ACT_CBACK) },
+    { "TAVREL_PAUSE", routine(TAVREL_PAUSE) },
+    { "TAVREL_READ_KEY", routine(TAVREL_READ_KEY) },
+    { "TAVREL_BEEP", routine(TAVREL_BEEP) },
 };
 
 // The exported routines by name, each part of the run time contributing its lines.
