@@ -10,7 +10,7 @@ mode=${1:-run}
 build=${DRAVIK_BUILD_DIR:-build}
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libpng-dev libsdl2-dev libgsf-1-dev libsqlite3-dev
-          xvfb xauth fonts-liberation poppler-utils clang-format libxml2-utils)
+          xvfb xauth fonts-liberation poppler-utils clang-format libxml2-utils libxtst6)
 
 missing=()
 for p in "${packages[@]}"; do

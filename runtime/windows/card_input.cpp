@@ -5,7 +5,7 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/messages.h"
 #include "platform/user/user.h"
-#include "platform/user/virtual_keys.h"
+#include "platform/virtual_keys.h"
 #include "runtime/designs/coding.h"
 #include "runtime/tavlib.h"
 #include "runtime/windows/card_chain.h"
