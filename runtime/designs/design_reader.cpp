@@ -28,6 +28,9 @@ uint32_t bytes_in_block(const void* address)
 
 std::string_view bounded_text(std::span<const uint8_t> bytes)
 {
+    // An empty span may carry no address at all, which memchr must not be given.
+    if (bytes.empty())
+        return {};
     const void* zero = std::memchr(bytes.data(), 0, bytes.size());
     size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes.data()) : bytes.size();
     return { reinterpret_cast<const char*>(bytes.data()), length };

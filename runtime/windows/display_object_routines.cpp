@@ -364,11 +364,17 @@ void DRAWWINDOWOBJECTS(HWND window, void* block, HDC dc)
         case dobj::kText: DRAWWINDOWOBJECTTEXT(dc, object, 0); break;
         case dobj::kVariable: DRAWWINDOWOBJECTVAR(dc, object, 0); break;
         case dobj::kPicture: {
-            // FIXME: DISPLAY_IMAGE (kind 3) or DISPLAY_IMAGE_VAR draws the picture once the picture
-            // routines are in the run time; until then its place is framed.
+            // Kind 3 is a picture descriptor; any other kind a card's picture variable.
             RECT r = rect_of(object);
-            r.right = static_cast<int16_t>(r.right + 1), r.bottom = static_cast<int16_t>(r.bottom + 1);
-            FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            auto width = static_cast<int16_t>(r.right - r.left + 1);
+            auto height = static_cast<int16_t>(r.bottom - r.top + 1);
+            const void* picture = kernel::near_of(get_u32(object + dobj::kPointer));
+            if (!picture)
+                break;
+            if (get_u16(object + dobj::kMode) == 3)
+                DISPLAY_IMAGE(window, dc, picture, r.left, r.top, width, height);
+            else
+                DISPLAY_IMAGE_VAR(window, dc, picture, r.left, r.top, width, height);
             break;
         }
         default: break;

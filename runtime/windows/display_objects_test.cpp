@@ -177,5 +177,40 @@ TEST_F(DisplayObjectsTest, PaintingDrawsFilledBoxesAndLines)
     EXPECT_EQ(user::screen_pixel(origin.x + 150, origin.y + 22), 0xFFFFFFu);
 }
 
+TEST_F(DisplayObjectsTest, APictureObjectDrawsItsPictureCutToItsRectangle)
+{
+    HBITMAP bitmap = CreateBitmap(40, 30, 1, 24, nullptr);
+    HDC memory = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all { 0, 0, 40, 30 };
+    HBRUSH blue = CreateSolidBrush(0xFF0000); // colour references are 0x00BBGGRR
+    FillRect(memory, &all, blue);
+    DeleteObject(blue);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+
+    // A 30-byte picture source naming the bitmap, shown whole.
+    auto* source = static_cast<uint8_t*>(TAVALLOC(30));
+    ASSERT_TRUE(source);
+    source[2] = 0; // a bitmap in memory
+    put_u16(source + 0x08, 40);
+    put_u16(source + 0x0A, 30);
+    put_u16(source + 0x0C, 3);
+    put_u16(source + 0x12, 40);
+    put_u16(source + 0x14, 30);
+    put_u16(source + 0x16, 24);
+    put_u16(source + 0x18, bitmap);
+    ASSERT_TRUE(ADDDISPLAYPICOBJECT(window(), 10, 10, 29, 24, source, 3));
+    InvalidateRect(window(), nullptr, 1);
+    user::pump_messages();
+    POINT origin { 0, 0 };
+    ClientToScreen(window(), &origin);
+    EXPECT_EQ(user::screen_pixel(origin.x + 10, origin.y + 10), 0x0000FFu);
+    EXPECT_EQ(user::screen_pixel(origin.x + 29, origin.y + 24), 0x0000FFu);
+    EXPECT_EQ(user::screen_pixel(origin.x + 30, origin.y + 20), 0xFFFFFFu) << "cut to the object's width";
+    EXPECT_EQ(user::screen_pixel(origin.x + 20, origin.y + 25), 0xFFFFFFu) << "cut to the object's height";
+    DeleteObject(bitmap);
+}
+
 } // namespace
 } // namespace windows_test

@@ -3,6 +3,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
+#include "runtime/cardfile/design_release.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/designs/line_units.h"
 #include "runtime/edit/edit_control.h"
@@ -55,6 +56,13 @@ uint16_t measure_character_height(HFONT font)
     return measured && metrics.tmHeight > 0 ? static_cast<uint16_t>(metrics.tmHeight) : 0;
 }
 
+// A closing cardfile gives back the design it loaded: every main and card window that shows a card of
+// that design takes it down first, with its controls.
+void deactivate_released_design(void* design, void*)
+{
+    EnumWindows(DES_ACT_CBACK, static_cast<LPARAM>(kernel::far_of(design)));
+}
+
 } // namespace
 
 // The logical-font record of the system font, for GET_SYSTEM_LOGFONT; lives in a registered block.
@@ -80,9 +88,7 @@ void start_up()
     }
     edit::register_edit_class(g_state.instance);
     tav::load_intl_chars();
-    // FIXME: closing a cardfile deactivates the card windows that show its design (DEACTIVATECARD mode 1
-    // for each window whose class begins "TavCW" or "TavMW"); that is registered here on the
-    // cardfile's callback for a released design once the cardfile offers it.
+    cardfile::set_design_released_listener(deactivate_released_design, nullptr);
 
     uint16_t height = g_state.system_font ? measure_character_height(g_state.system_font) : 0;
     if (height) {
@@ -101,6 +107,7 @@ void shut_down()
         DeleteObject(g_state.large_system_font);
     if (g_state.font_file_added && RemoveFontResource(fonts_format::kFontFile))
         announce_font_change();
+    cardfile::set_design_released_listener(nullptr, nullptr);
     g_state = LibraryState {};
     g_started = false;
 }

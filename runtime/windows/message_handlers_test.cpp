@@ -1,6 +1,8 @@
 // The message handler tables of windows: replacement, timer numbers and their messages, removal.
 #include "runtime/windows/windows_test_fixture.h"
 
+#include "runtime/cardfile/design_release.h"
+
 namespace windows_test {
 namespace {
 
@@ -105,6 +107,25 @@ TEST_F(MessageHandlersTest, ClosingACardfileTakesItsCardOutOfTheCardWindowsOnly)
     EXPECT_EQ(DES_ACT_CBACK(button, far), 1) << "a window of another class is passed by";
     EXPECT_TRUE(windows::find_instance(window(), card.get()));
     EXPECT_EQ(DES_ACT_CBACK(window(), far), 1);
+    EXPECT_FALSE(windows::find_instance(window(), card.get()));
+    EXPECT_FALSE(IsWindow(button)) << "the card's controls went with it";
+}
+
+TEST_F(MessageHandlersTest, ACardfileReleasingItsDesignTakesTheCardsOfThatDesignDown)
+{
+    DesignBuilder d("Released");
+    size_t go = d.add_push_button("Go", "Go", 0);
+    BlockCard card(d);
+    place(card.get(), go, 20, 20, 60, 24);
+    show(card);
+    HWND button = control_of(card.get(), go);
+    ASSERT_TRUE(windows::find_instance(window(), card.get()));
+
+    BlockCard other(d);
+    cardfile::announce_design_released(other.get());
+    EXPECT_TRUE(windows::find_instance(window(), card.get())) << "another design's release leaves the card";
+
+    cardfile::announce_design_released(card.get());
     EXPECT_FALSE(windows::find_instance(window(), card.get()));
     EXPECT_FALSE(IsWindow(button)) << "the card's controls went with it";
 }

@@ -70,7 +70,9 @@ void draw_number_row(const LocatedControl& at, const DRAWITEMSTRUCT& d)
     int16_t saved = SaveDC(dc);
     RECT r = d.rcItem;
     if (selected(d)) {
-        // FIXME: the focus rectangle comes with the platform's DrawFocusRect.
+        // The focus rectangle comes first, and the highlight is painted over it, as the row has always
+        // been drawn.
+        DrawFocusRect(dc, &r);
         HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
         FillRect(dc, &r, highlight);
         DeleteObject(highlight);
