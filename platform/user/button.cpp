@@ -231,6 +231,14 @@ void set_pushed(HWND hwnd, bool pushed)
     repaint(hwnd, ODA_SELECT);
 }
 
+// A press that comes from the user's click or space bar goes through BM_SETSTATE, so a window procedure
+// that subclasses the button sees it and may hold it back.
+void press_by_user(HWND hwnd, bool pushed)
+{
+    if (buttons().of(hwnd).pushed != pushed)
+        SendMessage(hwnd, BM_SETSTATE, pushed, 0);
+}
+
 // An automatic radio button, when clicked, checks itself and clears the other radio buttons of its
 // group: the siblings from the previous group start up to the next.
 void check_in_group(HWND hwnd)
@@ -354,7 +362,7 @@ LRESULT on_button_down(HWND hwnd, UINT message, DWORD kind)
         SetFocus(hwnd);
     b.mouse_tracking = true;
     SetCapture(hwnd);
-    set_pushed(hwnd, true);
+    press_by_user(hwnd, true);
     return 0;
 }
 
@@ -362,7 +370,7 @@ LRESULT on_mouse_move(HWND hwnd, LPARAM lParam)
 {
     ButtonState& b = buttons().of(hwnd);
     if (b.mouse_tracking)
-        set_pushed(hwnd, inside(hwnd, lParam));
+        press_by_user(hwnd, inside(hwnd, lParam));
     return 0;
 }
 
@@ -390,12 +398,14 @@ bool on_space(HWND hwnd, UINT message, WPARAM wParam, DWORD kind)
     if (message == WM_KEYDOWN) {
         if (!b.space_down && !b.mouse_tracking) {
             b.space_down = true;
-            set_pushed(hwnd, true);
+            press_by_user(hwnd, true);
         }
     } else if (b.space_down) {
         b.space_down = false;
+        bool was_pushed = b.pushed;
         set_pushed(hwnd, false);
-        click(hwnd);
+        if (was_pushed)
+            click(hwnd);
     }
     return true;
 }

@@ -83,6 +83,27 @@ TEST_F(ObjectControlsTest, EnterOnAPushButtonPressesItLikeTheSpaceBar)
     EXPECT_EQ(link()[0], 0) << "close code 1 ends without an object";
 }
 
+TEST_F(ObjectControlsTest, APushButtonIsNotPressedWhileAFieldKeepsTheFocus)
+{
+    DesignBuilder d("Held");
+    size_t go = d.add_push_button("Go", "&Go", 0);
+    BlockCard card(d);
+    place(card.get(), go, 20, 20, 80, 24);
+    show(card);
+
+    link()[0] = 11; // a field keeps the focus until its number is mended
+    click(control_of(card.get(), go));
+    EXPECT_EQ(log().ends, 0) << "neither the click";
+    SetFocus(control_of(card.get(), go));
+    link()[0] = 11;
+    keys({ VK_SPACE });
+    EXPECT_EQ(log().ends, 0) << "nor the space bar pressed the button";
+
+    link()[0] = 0;
+    click(control_of(card.get(), go));
+    EXPECT_EQ(log().ends, 1) << "once the field lets go, a click presses it";
+}
+
 TEST_F(ObjectControlsTest, APushButtonWithFlag20RunsItsEventsAndLeavesTheEditingRunning)
 {
     DesignBuilder d("Stay");

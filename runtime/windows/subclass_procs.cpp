@@ -175,8 +175,8 @@ bool before(
         return s.erase == Erase::Object && erase_skipped(at);
     case WM_DESTROY: font_clean_up(hwnd); return false;
     case BM_SETSTATE:
-        // FIXME: the platform's button presses itself on a click or the space bar without sending
-        // itself BM_SETSTATE, so this gate holds only for presses that come as the message.
+        // A press by click or space bar comes as this message too; while a field keeps the focus
+        // (sub-kind 11) the button is not pressed, so no click follows.
         if (s.press_gate && wParam) {
             uint8_t* link = event_link_of(at.card_window);
             return link && link[event_link::kSubKind] == event_link::kFieldKeepsFocus;
