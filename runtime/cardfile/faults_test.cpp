@@ -1,6 +1,7 @@
 // A full disk while cards, lists and tables are written, and a failing lock: the status says what
 // happened and every card that was reported written stays whole.
 #include "runtime/cardfile/cardfile_fixture.h"
+#include "runtime/cardfile/test_disks.h"
 
 #include "platform/kernel/fault_file_system.h"
 #include "platform/kernel/file_system.h"
@@ -18,9 +19,9 @@ namespace {
 // of growth fit; the write that needs more stores what fits and reports a short count. (A real disk
 // never refuses to overwrite a byte it already holds, which the plain byte budget of FaultFileSystem
 // would also do.)
-class FillingDisk final : public kernel::FileSystem {
+class FillingDisk final : public PassThroughDisk {
 public:
-    explicit FillingDisk(uint64_t room) : m_inner(kernel::file_system()), m_room(room) { }
+    explicit FillingDisk(uint64_t room) : m_room(room) { }
 
     kernel::HostResult<size_t> write(int fd, const void* buffer, size_t n) override
     {
@@ -43,43 +44,7 @@ public:
         return m_inner.write(fd, buffer, static_cast<size_t>(fits));
     }
 
-    kernel::HostResult<int> open(const std::string& p, kernel::HostAccess a, kernel::HostCreate c, uint32_t m) override
-    {
-        return m_inner.open(p, a, c, m);
-    }
-    int close(int fd) override { return m_inner.close(fd); }
-    kernel::HostResult<size_t> read(int fd, void* b, size_t n) override { return m_inner.read(fd, b, n); }
-    kernel::HostResult<int64_t> seek(int fd, int64_t o, int w) override { return m_inner.seek(fd, o, w); }
-    int sync(int fd) override { return m_inner.sync(fd); }
-    int truncate(int fd, uint64_t l) override { return m_inner.truncate(fd, l); }
-    kernel::HostResult<kernel::HostStat> stat(const std::string& p) override { return m_inner.stat(p); }
-    kernel::HostResult<kernel::HostStat> stat_fd(int fd) override { return m_inner.stat_fd(fd); }
-    int set_permissions(const std::string& p, uint32_t m) override { return m_inner.set_permissions(p, m); }
-    int set_modified_time(int fd, int64_t s) override { return m_inner.set_modified_time(fd, s); }
-    kernel::HostResult<std::vector<std::string>> list_directory(const std::string& p) override
-    {
-        return m_inner.list_directory(p);
-    }
-    int remove_file(const std::string& p) override { return m_inner.remove_file(p); }
-    int rename(const std::string& f, const std::string& t, kernel::RenameMode m) override
-    {
-        return m_inner.rename(f, t, m);
-    }
-    int make_directory(const std::string& p) override { return m_inner.make_directory(p); }
-    int remove_directory(const std::string& p) override { return m_inner.remove_directory(p); }
-    kernel::HostResult<kernel::DiskSpace> disk_space(const std::string& p) override { return m_inner.disk_space(p); }
-    kernel::HostResult<std::string> working_directory() override { return m_inner.working_directory(); }
-    kernel::HostResult<uint8_t> read_attribute_tag(const std::string& p) override
-    {
-        return m_inner.read_attribute_tag(p);
-    }
-    int write_attribute_tag(const std::string& p, uint8_t a) override { return m_inner.write_attribute_tag(p, a); }
-    int lock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.lock_range(fd, s, l); }
-    int unlock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.unlock_range(fd, s, l); }
-    int claim_share(int fd, const kernel::ShareClaim& c) override { return m_inner.claim_share(fd, c); }
-
 private:
-    kernel::FileSystem& m_inner;
     uint64_t m_room;
 };
 

@@ -1,5 +1,6 @@
 // File systems for the cardfile's tests that pass every call on to the host's and change what a few
-// calls do: a disk that fills up, and a disk whose program "dies" after a number of writes.
+// calls do: the pass-through base the tests' own disks build on (a disk that fills up, for one), and a
+// disk whose program "dies" after a number of writes.
 #pragma once
 
 #include "platform/kernel/file_system.h"
