@@ -42,7 +42,7 @@ void notify_parents(Window& w, UINT event)
     }
 }
 
-void default_position(State& s, const Window& w, int& x, int& y, int& cx, int& cy, int16_t in_x, int16_t in_w)
+void default_position(const Window& w, int& x, int& y, int& cx, int& cy, int16_t in_x, int16_t in_w)
 {
     static int cascade = 0;
     if (in_x == CW_USEDEFAULT) {
@@ -95,7 +95,7 @@ void destroy_tree(HWND hwnd)
     s.windows.erase(hwnd);
 }
 
-void ask_tracking_sizes(const State& s, HWND h)
+void ask_tracking_sizes(HWND h)
 {
     MessageBlock mm(sizeof(MINMAXINFO));
     auto* info = mm.as<MINMAXINFO>();
@@ -201,7 +201,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     w.instance = instance;
     int ix = x, iy = y, icx = width, icy = height;
     if (!(style & WS_CHILD) && !(style & WS_POPUP))
-        default_position(s, w, ix, iy, icx, icy, x, width);
+        default_position(w, ix, iy, icx, icy, x, width);
     else {
         if (x == CW_USEDEFAULT)
             ix = iy = 0;
@@ -222,7 +222,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
 
     // Overlapped and sizable windows are asked for their tracking sizes.
     if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))
-        ask_tracking_sizes(s, h);
+        ask_tracking_sizes(h);
     if (!send_create(w, class_name, title, parent, param))
         return 0;
     Window* made = find_window(h);
