@@ -37,11 +37,11 @@ constexpr int kHeight = 768;
 pictures::Dib sample_picture()
 {
     pictures::Dib d = pictures::Dib::blank(kWidth, kHeight, 24);
-    uint32_t seed = 12345;
+    uint32_t start = 12345;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            seed = seed * 1103515245 + 12345;
-            uint32_t noise = (seed >> 16) & 7;
+            start = start * 1103515245 + 12345;
+            uint32_t noise = (start >> 16) & 7;
             uint32_t r = (x * 255 / kWidth + noise) & 0xFF, g = (y * 255 / kHeight + noise) & 0xFF;
             uint32_t b = ((x + y) / 8 + noise) & 0xFF;
             d.set_pixel(x, y, (r << 16) | (g << 8) | b);

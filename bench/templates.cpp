@@ -48,10 +48,10 @@ int main(int argc, char** argv)
     std::printf("whole table: %zu templates, %llu moves per template and level, %u threads: %.1f s\n\n", templates,
         static_cast<unsigned long long>(table_moves), std::max(1u, std::thread::hardware_concurrency()), table_seconds);
 
-    const CoveringSpec specs[] = { { 21, 5, 2 }, { 30, 6, 2 }, { 17, 5, 3 }, { 20, 6, 3 }, { 22, 6, 3 }, { 24, 8, 3 },
+    const CoveringSize shapes[] = { { 21, 5, 2 }, { 30, 6, 2 }, { 17, 5, 3 }, { 20, 6, 3 }, { 22, 6, 3 }, { 24, 8, 3 },
         { 14, 6, 4 }, { 11, 5, 4 }, { 12, 6, 5 } };
     std::printf("(v,k,t)      Schönheim  greedy  search  greedy/search  greedy s  search s\n");
-    for (const CoveringSpec& s : specs) {
+    for (const CoveringSize& s : shapes) {
         std::vector<double> greedy_times, search_times;
         size_t greedy_size = 0, search_size = 0;
         for (int r = 0; r < repeats; ++r) {

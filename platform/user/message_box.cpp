@@ -15,12 +15,12 @@ using namespace dialog;
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
     int16_t id;
     const char* text;
 };
 
-std::vector<ButtonSpec> buttons_of(UINT type)
+std::vector<ButtonChoice> buttons_of(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return { { IDOK, "OK" }, { IDCANCEL, "Cancel" } };
@@ -92,7 +92,7 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     register_standard_controls();
     tell_the_log(caption ? caption : "Error", text ? text : "");
-    std::vector<ButtonSpec> buttons = buttons_of(type);
+    std::vector<ButtonChoice> buttons = buttons_of(type);
     uint16_t icon = icon_id(type);
     const char* shown_text = text ? text : "";
 

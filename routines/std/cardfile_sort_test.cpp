@@ -60,9 +60,9 @@ protected:
         TAVDEALLOC(list);
         return status;
     }
-    static std::vector<Card> random_cards(size_t n, unsigned seed)
+    static std::vector<Card> random_cards(size_t n, unsigned start)
     {
-        std::mt19937 random(seed);
+        std::mt19937 random(start);
         const char* names[] = { "alpha", "Beta", "gamma", "ALPHA", "delta", "Zeta", "beta" };
         std::vector<Card> cards;
         for (size_t i = 0; i < n; ++i)

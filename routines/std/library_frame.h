@@ -49,8 +49,8 @@ inline size_t bounded_length(const char* text, size_t limit) { return text ? str
 // The library's shared state. It lives in the library's one data segment, so it is shared by every
 // program that uses the library.
 struct LibraryData {
-    // The random generator: seed (0 = not yet seeded) and the draws made since the last seeding.
-    uint16_t random_seed = 0;
+    // The random generator: start (0 = not yet started) and the draws made since the last start.
+    uint16_t random_state = 0;
     uint8_t draw_count = 0;
     // The one file search in progress, left by the last FIND_FIRST_FILE of any caller.
     kernel::FileSearch search;

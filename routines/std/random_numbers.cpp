@@ -1,5 +1,5 @@
-// GENERATE_A_RANDOM_NUMBER: a linear congruential generator on the half-modulus 10000, seeded from the
-// BIOS clock count and reseeded after every 50 draws. Its state is the library's, shared by all callers.
+// GENERATE_A_RANDOM_NUMBER: a linear congruential generator on the half-modulus 10000, started from the
+// BIOS clock count and started again after every 50 draws. Its state is the library's, shared by all callers.
 #include "platform/kernel/clock.h"
 #include "routines/std/baslib.h"
 #include "routines/std/library_frame.h"
@@ -9,19 +9,19 @@ namespace {
 constexpr uint32_t kHalfModulus = 10000;
 constexpr uint32_t kMultiplierHigh = 3141; // 31415821 split by the half-modulus
 constexpr uint32_t kMultiplierLow = 5821;
-constexpr uint8_t kDrawsPerSeed = 50;
+constexpr uint8_t kDrawsPerStart = 50;
 // A generator that kept drawing values above the accepted range would never return; after this many
 // redraws the last draw is folded into the range instead.
 constexpr uint32_t kMostRedraws = 65536;
 
-// One draw: the new seed replaces the old, and the raw value scaled to 0 .. scale - 1 is returned.
+// One draw: the new start replaces the old, and the raw value scaled to 0 .. scale - 1 is returned.
 uint16_t draw(baslib::LibraryData& data, uint16_t scale)
 {
-    uint32_t p1 = data.random_seed / kHalfModulus;
-    uint32_t p0 = data.random_seed % kHalfModulus;
+    uint32_t p1 = data.random_state / kHalfModulus;
+    uint32_t p0 = data.random_state % kHalfModulus;
     uint32_t t = ((p0 * kMultiplierHigh + p1 * kMultiplierLow) / kHalfModulus) * kHalfModulus + p0 * kMultiplierLow;
     uint32_t u = (t & 0xFFFF0000u) | ((t + 1) & 0xFFFFu);
-    data.random_seed = static_cast<uint16_t>(u & 0xFFFF);
+    data.random_state = static_cast<uint16_t>(u & 0xFFFF);
     ++data.draw_count;
     auto high = static_cast<uint16_t>(u / kHalfModulus);
     return static_cast<uint16_t>((static_cast<uint32_t>(high) * scale) / kHalfModulus);
@@ -32,8 +32,8 @@ uint16_t draw(baslib::LibraryData& data, uint16_t scale)
 extern "C" void GENERATE_A_RANDOM_NUMBER(int16_t maximum, int16_t* number, HWND)
 {
     auto& data = baslib::library_data();
-    if (data.random_seed == 0 || data.draw_count >= kDrawsPerSeed) {
-        data.random_seed = static_cast<uint16_t>(kernel::bios_tick_count() & 0xFFFF);
+    if (data.random_state == 0 || data.draw_count >= kDrawsPerStart) {
+        data.random_state = static_cast<uint16_t>(kernel::bios_tick_count() & 0xFFFF);
         data.draw_count = 0;
     }
     auto top = static_cast<uint16_t>(maximum);

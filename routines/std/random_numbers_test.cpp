@@ -8,14 +8,14 @@
 
 namespace {
 
-// The generator's state is the library's; each test starts it unseeded under a clock that reads
+// The generator's state is the library's; each test starts it not yet started under a clock that reads
 // 00:30:00, a BIOS clock count of 32771.
 class RandomNumbers : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_clock.set_local_time(2026, 3, 4, 0, 30, 0);
-        baslib::library_data().random_seed = 0;
+        baslib::library_data().random_state = 0;
         baslib::library_data().draw_count = 0;
     }
 
@@ -47,9 +47,9 @@ TEST_F(RandomNumbers, ScaleWrapsAbove26214)
     EXPECT_EQ(draws(32767, 5), (std::vector<int16_t> { 4069, 2712, 3140, 4355, 4417 }));
 }
 
-TEST_F(RandomNumbers, ReseedsAfterFiftyDrawsRetriesIncluded)
+TEST_F(RandomNumbers, StartsAgainFromTheClockAfterFiftyDrawsRetriesIncluded)
 {
-    // 45 calls take 50 draws from this seed (five were redrawn); the next call starts over from the
+    // 45 calls take 50 draws from this start (five were redrawn); the next call starts over from the
     // clock, so it repeats the first result.
     std::vector<int16_t> first = draws(49, 45);
     EXPECT_EQ(baslib::library_data().draw_count, 50);

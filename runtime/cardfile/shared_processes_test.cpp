@@ -89,7 +89,7 @@ struct Worker {
     pid_t pid = -1;
     FILE* out = nullptr;
 
-    Worker(const std::string& cardfile, int number, int operations, int seed)
+    Worker(const std::string& cardfile, int number, int operations, int start)
     {
         int fds[2];
         if (::pipe(fds) != 0)
@@ -100,7 +100,7 @@ struct Worker {
             ::close(fds[0]);
             ::close(fds[1]);
             std::string program = worker_program();
-            std::string n = std::to_string(number), ops = std::to_string(operations), s = std::to_string(seed);
+            std::string n = std::to_string(number), ops = std::to_string(operations), s = std::to_string(start);
             ::execl(program.c_str(), program.c_str(), cardfile.c_str(), n.c_str(), ops.c_str(), s.c_str(), nullptr);
             ::_exit(127);
         }

@@ -629,8 +629,8 @@ TEST_F(WrapBookkeepingTest, RandomEditingKeepsLinesAndCaretConsistent)
         auto f = edit::Field::of(w);
         SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
         SendMessage(w, WM_KEYDOWN, VK_DELETE, 0);
-        uint32_t seed = start;
-        auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        uint32_t state = start;
+        auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
         const uint8_t keys[] = { VK_BACK, VK_DELETE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_RETURN };
         for (int step = 0; step < 400; ++step) {
             uint32_t r = next() % 10;
@@ -646,7 +646,7 @@ TEST_F(WrapBookkeepingTest, RandomEditingKeepsLinesAndCaretConsistent)
             const uint8_t* t = f->text();
             uint16_t n = f->length();
             ASSERT_EQ(f->word(edit::format::kLineCount), edit::count_breaks(t, 0, n, n) + 1)
-                << "seed " << start << " step " << step;
+                << "start " << start << " step " << step;
             edit::Located caret = edit::locate(t, 0, 0, f->caret(), n);
             ASSERT_EQ(f->word(edit::format::kCaretLine), caret.number) << "step " << step;
             ASSERT_EQ(f->word(edit::format::kCaretLineOffset), caret.line.start) << "step " << step;

@@ -39,14 +39,14 @@ Object with_rect(uint8_t type, uint8_t cover, int16_t l, int16_t t, int16_t r, i
 }
 
 // The pen colour and colour bytes 8-15 of a line or outline, from the colour specification.
-void put_pen_colours(Object& o, const uint8_t* spec)
+void put_pen_colours(Object& o, const uint8_t* colours)
 {
-    if (!spec)
+    if (!colours)
         return;
-    o[dobj::kLineColour] = spec[3];
-    o[dobj::kLineColour + 1] = spec[2];
-    o[dobj::kLineColour + 2] = spec[1];
-    std::memcpy(o.data() + dobj::kColourTail, spec + fonts_format::kPattern, 8);
+    o[dobj::kLineColour] = colours[3];
+    o[dobj::kLineColour + 1] = colours[2];
+    o[dobj::kLineColour + 2] = colours[1];
+    std::memcpy(o.data() + dobj::kColourTail, colours + fonts_format::kPattern, 8);
 }
 
 void put_pen(Object& o, uint16_t pen)
@@ -56,17 +56,17 @@ void put_pen(Object& o, uint16_t pen)
 }
 
 void* add_shape(uint8_t type, HWND window, int16_t l, int16_t t, int16_t r, int16_t b, uint16_t fill, uint16_t rop,
-    const uint8_t* spec, uint16_t pen)
+    const uint8_t* colours, uint16_t pen)
 {
     uint8_t cover = fill <= 2 ? 0 : type == dobj::kBox ? 2 : 1;
     Object o = with_rect(type, cover, l, t, r, b);
     put_u16(o.data() + dobj::kMode, fill);
     put_u16(o.data() + dobj::kRop, rop);
     if (fill > 2) {
-        if (spec)
-            std::memcpy(o.data() + dobj::kColourSpec, spec, fonts_format::kColourSpecSize);
+        if (colours)
+            std::memcpy(o.data() + dobj::kColours, colours, fonts_format::kColoursSize);
     } else {
-        put_pen_colours(o, spec);
+        put_pen_colours(o, colours);
     }
     put_pen(o, pen);
     return add_display_object(window, o.data());
@@ -313,7 +313,7 @@ void DRAWWINDOWOBJECTBOX(HDC dc, void* object_address)
         old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
         old_brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
         if (fill >= 6)
-            if (HBRUSH brush = CREATECOLORBRUSH(object + dobj::kColourSpec)) {
+            if (HBRUSH brush = CREATECOLORBRUSH(object + dobj::kColours)) {
                 made.push_back(brush);
                 SelectObject(dc, brush);
             }

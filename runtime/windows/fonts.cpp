@@ -94,15 +94,15 @@ void* SET_FILE_FONT(uint32_t position, void* handle)
     return buffer;
 }
 
-HBRUSH CREATECOLORBRUSH(const uint8_t* spec)
+HBRUSH CREATECOLORBRUSH(const uint8_t* colours)
 {
-    if (!spec)
+    if (!colours)
         return 0;
     bool solid = true;
-    for (size_t i = kSolidTest; i < kColourSpecSize; ++i)
-        solid = solid && spec[i] == 0xFF;
+    for (size_t i = kSolidTest; i < kColoursSize; ++i)
+        solid = solid && colours[i] == 0xFF;
     if (solid)
-        return CreateSolidBrush(colour_of(spec + kForeground));
+        return CreateSolidBrush(colour_of(colours + kForeground));
 
     // An 8 x 8 one-bit bitmap: header, two colours (background, foreground), rows bottom first.
     constexpr DWORD kPackedSize = 40 + 8 + 8 * 4;
@@ -118,10 +118,10 @@ HBRUSH CREATECOLORBRUSH(const uint8_t* spec)
     cards::put_u32(bytes + 8, 8);
     cards::put_u16(bytes + 12, 1);
     cards::put_u16(bytes + 14, 1);
-    std::memcpy(bytes + 40, spec + kBackground, 3);
-    std::memcpy(bytes + 44, spec + kForeground, 3);
+    std::memcpy(bytes + 40, colours + kBackground, 3);
+    std::memcpy(bytes + 44, colours + kForeground, 3);
     for (size_t k = 0; k < kPatternRows; ++k)
-        bytes[48 + 4 * k] = spec[kColourSpecSize - 1 - k];
+        bytes[48 + 4 * k] = colours[kColoursSize - 1 - k];
     GlobalUnlock(block);
     HBRUSH brush = CreateDIBPatternBrush(block, DIB_RGB_COLORS);
     GlobalFree(block);

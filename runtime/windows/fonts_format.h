@@ -21,7 +21,7 @@ constexpr size_t kFontRecordSize = 54;
 constexpr size_t kFontColour = 50;
 constexpr uint32_t kNoColour = 0xFF000000;
 
-constexpr size_t kColourSpecSize = 16;
+constexpr size_t kColoursSize = 16;
 constexpr size_t kForeground = 0x01;
 constexpr size_t kSolidTest = 0x04;
 constexpr size_t kBackground = 0x05;

@@ -5,7 +5,7 @@
 
 namespace templates {
 
-uint32_t index_of(const CodeSpec& s, const Word& w)
+uint32_t index_of(const CodeShape& s, const Word& w)
 {
     uint32_t i = 0;
     for (int j = s.n - 1; j >= 0; --j)
@@ -13,7 +13,7 @@ uint32_t index_of(const CodeSpec& s, const Word& w)
     return i;
 }
 
-uint32_t word_count(const CodeSpec& s)
+uint32_t word_count(const CodeShape& s)
 {
     uint32_t n = 1;
     for (int j = 0; j < s.n; ++j)
@@ -25,7 +25,7 @@ namespace {
 
 // Calls f(index) for every word within the radius of `w`.
 template<typename F>
-void for_each_in_ball(const CodeSpec& s, Word w, F f)
+void for_each_in_ball(const CodeShape& s, Word w, F f)
 {
     // Walk all words that differ from w in at most `radius` coordinates, each exactly once.
     std::vector<uint8_t> original = w;
@@ -48,7 +48,7 @@ void for_each_in_ball(const CodeSpec& s, Word w, F f)
 
 class WordCounts {
 public:
-    explicit WordCounts(const CodeSpec& s) : m_spec(s), m_counts(word_count(s), 0), m_where(m_counts.size())
+    explicit WordCounts(const CodeShape& s) : m_shape(s), m_counts(word_count(s), 0), m_where(m_counts.size())
     {
         for (uint32_t i = 0; i < m_counts.size(); ++i) {
             m_where[i] = i;
@@ -76,18 +76,18 @@ public:
     }
     void add(const Word& w)
     {
-        for_each_in_ball(m_spec, w, [&](uint32_t i) { increment(i); });
+        for_each_in_ball(m_shape, w, [&](uint32_t i) { increment(i); });
     }
 
 private:
-    CodeSpec m_spec;
+    CodeShape m_shape;
     std::vector<uint16_t> m_counts;
     std::vector<uint32_t> m_where;
     std::vector<uint32_t> m_uncovered;
 };
 
 // The greedy: for an uncovered word, the word of its ball that covers most uncovered words.
-std::vector<Word> greedy_code(const CodeSpec& s, Random& random)
+std::vector<Word> greedy_code(const CodeShape& s, Random& random)
 {
     WordCounts counts(s);
     std::vector<Word> code;
@@ -110,7 +110,7 @@ std::vector<Word> greedy_code(const CodeSpec& s, Random& random)
     return code;
 }
 
-bool anneal_code(const CodeSpec& s, std::vector<Word>& code, uint64_t max_moves, Random& random, uint64_t& moves)
+bool anneal_code(const CodeShape& s, std::vector<Word>& code, uint64_t max_moves, Random& random, uint64_t& moves)
 {
     WordCounts counts(s);
     for (const Word& w : code)
@@ -153,7 +153,7 @@ bool anneal_code(const CodeSpec& s, std::vector<Word>& code, uint64_t max_moves,
 
 } // namespace
 
-Word word_at(const CodeSpec& s, uint32_t index)
+Word word_at(const CodeShape& s, uint32_t index)
 {
     Word w(static_cast<size_t>(s.n));
     for (int j = 0; j < s.n; ++j) {
@@ -163,7 +163,7 @@ Word word_at(const CodeSpec& s, uint32_t index)
     return w;
 }
 
-std::vector<uint32_t> ball_of(const CodeSpec& s, const Word& w)
+std::vector<uint32_t> ball_of(const CodeShape& s, const Word& w)
 {
     std::vector<uint32_t> out;
     for_each_in_ball(s, w, [&](uint32_t i) { out.push_back(i); });
@@ -178,7 +178,7 @@ int hamming(const Word& a, const Word& b)
     return d;
 }
 
-uint64_t ball_size(const CodeSpec& s)
+uint64_t ball_size(const CodeShape& s)
 {
     uint64_t total = 0, term = 1;
     for (int r = 0; r <= s.radius; ++r) {
@@ -188,7 +188,7 @@ uint64_t ball_size(const CodeSpec& s)
     return total;
 }
 
-uint64_t uncovered_words(const CodeSpec& s, const std::vector<Word>& code)
+uint64_t uncovered_words(const CodeShape& s, const std::vector<Word>& code)
 {
     WordCounts counts(s);
     for (const Word& w : code)
@@ -265,9 +265,9 @@ std::vector<Word> column_groups_code(int q)
     return code;
 }
 
-CodeSearch search_code(const CodeSpec& s, uint64_t limit, uint64_t max_moves, uint64_t seed)
+CodeSearch search_code(const CodeShape& s, uint64_t limit, uint64_t max_moves, uint64_t start)
 {
-    Random random(seed);
+    Random random(start);
     CodeSearch out;
     std::vector<Word> current = s.n == 3 && s.radius == 1 ? halves_code(s.q) : greedy_code(s, random);
     if (s.n == 4 && s.radius == 2 && s.q <= 15) {

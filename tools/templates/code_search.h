@@ -15,7 +15,7 @@ namespace templates {
 // A word: its n symbols, each from 0 to q - 1.
 using Word = std::vector<uint8_t>;
 
-struct CodeSpec {
+struct CodeShape {
     int q = 0; // symbols
     int n = 0; // length
     int radius = 0;
@@ -23,9 +23,9 @@ struct CodeSpec {
 
 int hamming(const Word& a, const Word& b);
 // The number of words within the radius of one word.
-uint64_t ball_size(const CodeSpec& spec);
+uint64_t ball_size(const CodeShape& shape);
 // How many words lie farther than the radius from every code word.
-uint64_t uncovered_words(const CodeSpec& spec, const std::vector<Word>& code);
+uint64_t uncovered_words(const CodeShape& shape, const std::vector<Word>& code);
 
 // Length 3, radius 1: the symbols split into halves A and B; the words of A^3 whose symbols sum to 0
 // modulo |A|, and the same in B. Any word has two coordinates in one half, and the third coordinate
@@ -45,12 +45,12 @@ struct CodeSearch {
 };
 
 // Words by number: the symbols are the number's base-q digits, lowest first.
-uint32_t word_count(const CodeSpec& spec);
-Word word_at(const CodeSpec& spec, uint32_t index);
-uint32_t index_of(const CodeSpec& spec, const Word& word);
+uint32_t word_count(const CodeShape& shape);
+Word word_at(const CodeShape& shape, uint32_t index);
+uint32_t index_of(const CodeShape& shape, const Word& word);
 // The numbers of the words within the radius of `word`.
-std::vector<uint32_t> ball_of(const CodeSpec& spec, const Word& word);
+std::vector<uint32_t> ball_of(const CodeShape& shape, const Word& word);
 
-CodeSearch search_code(const CodeSpec& spec, uint64_t limit, uint64_t max_moves, uint64_t seed);
+CodeSearch search_code(const CodeShape& shape, uint64_t limit, uint64_t max_moves, uint64_t start);
 
 } // namespace templates

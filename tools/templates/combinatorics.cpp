@@ -75,9 +75,9 @@ std::vector<uint8_t> index_tuples(int n, int r)
     return out;
 }
 
-uint64_t job_seed(uint64_t seed, int a, int b, int c)
+uint64_t job_start(uint64_t start, int a, int b, int c)
 {
-    Random r(seed ^ (static_cast<uint64_t>(a) << 40) ^ (static_cast<uint64_t>(b) << 20) ^ static_cast<uint64_t>(c));
+    Random r(start ^ (static_cast<uint64_t>(a) << 40) ^ (static_cast<uint64_t>(b) << 20) ^ static_cast<uint64_t>(c));
     r.next();
     return r.next();
 }

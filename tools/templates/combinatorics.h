@@ -1,6 +1,6 @@
 // Small counting helpers shared by the template search: binomial coefficients, the colex rank of a
-// sorted set, the Schönheim lower bound of a covering, and a seeded random source that gives the same
-// numbers on every machine (so a search with a given seed is repeatable).
+// sorted set, the Schönheim lower bound of a covering, and a started random source that gives the same
+// numbers on every machine (so a search with a given start is repeatable).
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,10 @@ uint64_t schoenheim_bound(int v, int k, int t);
 // All index tuples 0 <= i_1 < ... < i_r < n, r entries each, one after the other.
 std::vector<uint8_t> index_tuples(int n, int r);
 
-// splitmix64: fixed arithmetic, so a seed gives the same sequence everywhere.
+// splitmix64: fixed arithmetic, so a start gives the same sequence everywhere.
 class Random {
 public:
-    explicit Random(uint64_t seed) : m_state(seed) { }
+    explicit Random(uint64_t start) : m_state(start) { }
     uint64_t next()
     {
         uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
@@ -40,7 +40,7 @@ private:
     uint64_t m_state;
 };
 
-// A seed for one job, mixed from the run's seed and the job's numbers.
-uint64_t job_seed(uint64_t seed, int a, int b, int c);
+// A start for one job, mixed from the run's start and the job's numbers.
+uint64_t job_start(uint64_t start, int a, int b, int c);
 
 } // namespace templates

@@ -261,7 +261,7 @@ std::vector<Block> steiner_4_5_11()
     return out;
 }
 
-std::optional<std::vector<Block>> steiner_system(const CoveringSpec& s)
+std::optional<std::vector<Block>> steiner_system(const CoveringSize& s)
 {
     struct Known {
         int v, k, t;

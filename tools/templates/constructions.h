@@ -24,6 +24,6 @@ std::vector<Block> steiner_5_6_12();
 std::vector<Block> steiner_4_5_11();
 
 // The construction for (v, k, t), when one of the above is that Steiner system.
-std::optional<std::vector<Block>> steiner_system(const CoveringSpec& spec);
+std::optional<std::vector<Block>> steiner_system(const CoveringSize& shape);
 
 } // namespace templates

@@ -15,20 +15,20 @@ constexpr uint64_t kPlainGreedyLimit = 1'000'000;
 // random in constant time).
 class CoverCounts {
 public:
-    explicit CoverCounts(const CoveringSpec& spec)
-        : m_spec(spec)
-        , m_counts(binomial(spec.v, spec.t), 0)
+    explicit CoverCounts(const CoveringSize& shape)
+        : m_shape(shape)
+        , m_counts(binomial(shape.v, shape.t), 0)
         , m_where(m_counts.size())
-        , m_sets(index_tuples(spec.v, spec.t))
-        , m_block_tuples(index_tuples(spec.k, spec.t))
+        , m_sets(index_tuples(shape.v, shape.t))
+        , m_block_tuples(index_tuples(shape.k, shape.t))
     {
         m_uncovered.reserve(m_counts.size());
         // index_tuples lists the t-sets in lexicographic order; keep each under its colex rank.
-        m_by_rank.resize(m_counts.size() * static_cast<size_t>(spec.t));
+        m_by_rank.resize(m_counts.size() * static_cast<size_t>(shape.t));
         for (size_t i = 0; i < m_counts.size(); ++i) {
-            const uint8_t* set = &m_sets[i * static_cast<size_t>(spec.t)];
-            uint32_t r = colex_rank(set, spec.t);
-            std::copy(set, set + spec.t, &m_by_rank[r * static_cast<size_t>(spec.t)]);
+            const uint8_t* set = &m_sets[i * static_cast<size_t>(shape.t)];
+            uint32_t r = colex_rank(set, shape.t);
+            std::copy(set, set + shape.t, &m_by_rank[r * static_cast<size_t>(shape.t)]);
         }
         for (uint32_t r = 0; r < m_counts.size(); ++r) {
             m_where[r] = static_cast<uint32_t>(m_uncovered.size());
@@ -39,7 +39,7 @@ public:
     uint16_t count(uint32_t rank) const { return m_counts[rank]; }
     size_t uncovered() const { return m_uncovered.size(); }
     uint32_t uncovered_at(size_t i) const { return m_uncovered[i]; }
-    const uint8_t* set_of(uint32_t rank) const { return &m_by_rank[rank * static_cast<size_t>(m_spec.t)]; }
+    const uint8_t* set_of(uint32_t rank) const { return &m_by_rank[rank * static_cast<size_t>(m_shape.t)]; }
 
     void increment(uint32_t rank)
     {
@@ -62,7 +62,7 @@ public:
     void for_each_subset(const Block& block, F f) const
     {
         uint8_t set[8];
-        const int t = m_spec.t;
+        const int t = m_shape.t;
         for (size_t i = 0; i < m_block_tuples.size(); i += static_cast<size_t>(t)) {
             for (int j = 0; j < t; ++j)
                 set[j] = block[m_block_tuples[i + static_cast<size_t>(j)]];
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    CoveringSpec m_spec;
+    CoveringSize m_shape;
     std::vector<uint16_t> m_counts;
     std::vector<uint32_t> m_where;
     std::vector<uint32_t> m_uncovered;
@@ -113,7 +113,7 @@ uint32_t rank_with(const uint8_t* others, int count, uint8_t extra)
 // applying it.
 class SwapMove {
 public:
-    explicit SwapMove(const CoveringSpec& spec) : m_spec(spec), m_tuples(index_tuples(spec.k - 1, spec.t - 1)) { }
+    explicit SwapMove(const CoveringSize& shape) : m_shape(shape), m_tuples(index_tuples(shape.k - 1, shape.t - 1)) { }
 
     int delta(const CoverCounts& counts, const Block& block, uint8_t out, uint8_t in)
     {
@@ -149,7 +149,7 @@ private:
     template<typename F>
     void for_each_rest(F f) const
     {
-        const int r = m_spec.t - 1;
+        const int r = m_shape.t - 1;
         if (r == 0) {
             f(nullptr, 0);
             return;
@@ -162,16 +162,16 @@ private:
         }
     }
 
-    CoveringSpec m_spec;
+    CoveringSize m_shape;
     std::vector<uint8_t> m_tuples;
     std::vector<uint8_t> m_others;
 };
 
 } // namespace
 
-uint64_t uncovered_count(const CoveringSpec& spec, const std::vector<Block>& blocks)
+uint64_t uncovered_count(const CoveringSize& shape, const std::vector<Block>& blocks)
 {
-    CoverCounts counts(spec);
+    CoverCounts counts(shape);
     for (const Block& b : blocks)
         counts.add(b);
     return counts.uncovered();
@@ -181,19 +181,19 @@ namespace {
 
 // A block grown from an uncovered t-set by the points that cover most uncovered t-sets (ties at
 // random); `gain` receives how many it covers.
-Block grow_block(const CoveringSpec& spec, const CoverCounts& counts, Random& random, uint32_t& gain_out)
+Block grow_block(const CoveringSize& shape, const CoverCounts& counts, Random& random, uint32_t& gain_out)
 {
-    const uint8_t* seed_set
+    const uint8_t* first_set
         = counts.set_of(counts.uncovered_at(random.below(static_cast<uint32_t>(counts.uncovered()))));
-    Block b(seed_set, seed_set + spec.t);
+    Block b(first_set, first_set + shape.t);
     std::vector<uint8_t> best;
-    const int r = spec.t - 1;
-    while (static_cast<int>(b.size()) < spec.k) {
+    const int r = shape.t - 1;
+    while (static_cast<int>(b.size()) < shape.k) {
         int best_gain = -1;
         best.clear();
         uint64_t mask = mask_of(b.data(), static_cast<int>(b.size()));
         std::vector<uint8_t> tuples = index_tuples(static_cast<int>(b.size()), r);
-        for (int p = 0; p < spec.v; ++p) {
+        for (int p = 0; p < shape.v; ++p) {
             if (mask >> p & 1)
                 continue;
             int gain = 0;
@@ -224,13 +224,13 @@ Block grow_block(const CoveringSpec& spec, const CoverCounts& counts, Random& ra
 
 } // namespace
 
-std::vector<Block> random_greedy_covering(const CoveringSpec& spec, Random& random)
+std::vector<Block> random_greedy_covering(const CoveringSize& shape, Random& random)
 {
-    CoverCounts counts(spec);
+    CoverCounts counts(shape);
     std::vector<Block> blocks;
     uint32_t gain = 0;
     while (counts.uncovered() > 0) {
-        Block b = grow_block(spec, counts, random, gain);
+        Block b = grow_block(shape, counts, random, gain);
         counts.add(b);
         blocks.push_back(std::move(b));
     }
@@ -238,9 +238,9 @@ std::vector<Block> random_greedy_covering(const CoveringSpec& spec, Random& rand
 }
 
 std::vector<Block> extend_coverage(
-    const CoveringSpec& spec, const std::vector<Block>& have, size_t count, Random& random)
+    const CoveringSize& shape, const std::vector<Block>& have, size_t count, Random& random)
 {
-    CoverCounts counts(spec);
+    CoverCounts counts(shape);
     for (const Block& b : have)
         counts.add(b);
     std::vector<Block> added;
@@ -249,7 +249,7 @@ std::vector<Block> extend_coverage(
         Block best;
         uint32_t best_gain = 0, gain = 0;
         for (int i = 0; i < tries; ++i) {
-            Block b = grow_block(spec, counts, random, gain);
+            Block b = grow_block(shape, counts, random, gain);
             if (gain > best_gain) {
                 best_gain = gain;
                 best = std::move(b);
@@ -261,13 +261,13 @@ std::vector<Block> extend_coverage(
     return added;
 }
 
-std::vector<Block> plain_greedy_covering(const CoveringSpec& spec)
+std::vector<Block> plain_greedy_covering(const CoveringSize& shape)
 {
-    CoverCounts counts(spec);
-    std::vector<uint8_t> all = index_tuples(spec.v, spec.k);
-    const size_t n = all.size() / static_cast<size_t>(spec.k);
+    CoverCounts counts(shape);
+    std::vector<uint8_t> all = index_tuples(shape.v, shape.k);
+    const size_t n = all.size() / static_cast<size_t>(shape.k);
     auto gain_of = [&](size_t i) {
-        Block b(&all[i * static_cast<size_t>(spec.k)], &all[(i + 1) * static_cast<size_t>(spec.k)]);
+        Block b(&all[i * static_cast<size_t>(shape.k)], &all[(i + 1) * static_cast<size_t>(shape.k)]);
         uint32_t g = 0;
         counts.for_each_subset(b, [&](uint32_t r) { g += counts.count(r) == 0; });
         return g;
@@ -288,49 +288,49 @@ std::vector<Block> plain_greedy_covering(const CoveringSpec& spec)
                 queue.push({ fresh, neg });
             continue;
         }
-        Block b(&all[i * static_cast<size_t>(spec.k)], &all[(i + 1) * static_cast<size_t>(spec.k)]);
+        Block b(&all[i * static_cast<size_t>(shape.k)], &all[(i + 1) * static_cast<size_t>(shape.k)]);
         counts.add(b);
         blocks.push_back(std::move(b));
     }
     return blocks;
 }
 
-AnnealResult anneal(const CoveringSpec& spec, std::vector<Block> blocks, uint64_t max_moves, Random& random)
+AnnealResult anneal(const CoveringSize& shape, std::vector<Block> blocks, uint64_t max_moves, Random& random)
 {
-    CoverCounts counts(spec);
+    CoverCounts counts(shape);
     for (const Block& b : blocks)
         counts.add(b);
-    SwapMove move(spec);
+    SwapMove move(shape);
     std::vector<uint64_t> masks;
     for (const Block& b : blocks)
-        masks.push_back(mask_of(b.data(), spec.k));
+        masks.push_back(mask_of(b.data(), shape.k));
     AnnealResult result;
     std::vector<Block> best = blocks;
     size_t best_cost = counts.uncovered();
     const double start_temperature = 0.3, cooling = 0.999;
-    const uint64_t stage = std::max<uint64_t>(200, blocks.size() * static_cast<uint64_t>(spec.k));
+    const uint64_t stage = std::max<uint64_t>(200, blocks.size() * static_cast<uint64_t>(shape.k));
     double temperature = start_temperature;
     uint64_t moves = 0, since_best = 0;
     while (counts.uncovered() > 0 && moves < max_moves && !blocks.empty()) {
         ++moves;
         const uint8_t* target
             = counts.set_of(counts.uncovered_at(random.below(static_cast<uint32_t>(counts.uncovered()))));
-        uint64_t target_mask = mask_of(target, spec.t);
+        uint64_t target_mask = mask_of(target, shape.t);
         size_t chosen = random.below(static_cast<uint32_t>(blocks.size()));
         Block& b = blocks[chosen];
         uint64_t block_mask = masks[chosen];
         // Move the block towards the uncovered t-set: drop a point outside it, take one of its points.
         uint8_t out, in;
         do
-            out = b[random.below(static_cast<uint32_t>(spec.k))];
+            out = b[random.below(static_cast<uint32_t>(shape.k))];
         while (target_mask >> out & 1);
         do
-            in = target[random.below(static_cast<uint32_t>(spec.t))];
+            in = target[random.below(static_cast<uint32_t>(shape.t))];
         while (block_mask >> in & 1);
         int d = move.delta(counts, b, out, in);
         if (d <= 0 || random.unit() < std::exp(-d / temperature)) {
             move.apply(counts, b, out, in);
-            masks[chosen] = mask_of(b.data(), spec.k);
+            masks[chosen] = mask_of(b.data(), shape.k);
             if (counts.uncovered() < best_cost) {
                 best_cost = counts.uncovered();
                 best = blocks;
@@ -355,9 +355,9 @@ AnnealResult anneal(const CoveringSpec& spec, std::vector<Block> blocks, uint64_
 namespace {
 
 // The start for one block fewer: the covering without the block that alone holds fewest t-sets.
-std::vector<Block> without_weakest(const CoveringSpec& spec, const std::vector<Block>& blocks)
+std::vector<Block> without_weakest(const CoveringSize& shape, const std::vector<Block>& blocks)
 {
-    CoverCounts counts(spec);
+    CoverCounts counts(shape);
     for (const Block& b : blocks)
         counts.add(b);
     size_t weakest = 0;
@@ -377,23 +377,23 @@ std::vector<Block> without_weakest(const CoveringSpec& spec, const std::vector<B
 
 } // namespace
 
-CoveringSearch search_covering(const CoveringSpec& spec, uint64_t limit, uint64_t max_moves, uint64_t seed)
+CoveringSearch search_covering(const CoveringSize& shape, uint64_t limit, uint64_t max_moves, uint64_t start)
 {
-    Random random(seed);
+    Random random(start);
     CoveringSearch out;
-    std::vector<Block> current = random_greedy_covering(spec, random);
+    std::vector<Block> current = random_greedy_covering(shape, random);
     // Where all k-sets can be listed, the plain greedy is sometimes far better (it finds some Steiner
     // systems outright); start from the smaller of the two.
-    if (binomial(spec.v, spec.k) <= kPlainGreedyLimit) {
-        std::vector<Block> plain = plain_greedy_covering(spec);
+    if (binomial(shape.v, shape.k) <= kPlainGreedyLimit) {
+        std::vector<Block> plain = plain_greedy_covering(shape);
         if (plain.size() < current.size())
             current = std::move(plain);
     }
-    const uint64_t bound = schoenheim_bound(spec.v, spec.k, spec.t);
+    const uint64_t bound = schoenheim_bound(shape.v, shape.k, shape.t);
     if (current.size() > limit) {
         // Too many for the greedy: anneal at the limit itself before giving up.
         current.resize(limit);
-        AnnealResult r = anneal(spec, current, max_moves / 2, random);
+        AnnealResult r = anneal(shape, current, max_moves / 2, random);
         out.moves += r.moves;
         if (!r.covers)
             return out;
@@ -401,7 +401,7 @@ CoveringSearch search_covering(const CoveringSpec& spec, uint64_t limit, uint64_
     }
     out.blocks = current;
     while (out.blocks.size() > bound && out.moves < max_moves) {
-        AnnealResult r = anneal(spec, without_weakest(spec, out.blocks), max_moves - out.moves, random);
+        AnnealResult r = anneal(shape, without_weakest(shape, out.blocks), max_moves - out.moves, random);
         out.moves += r.moves;
         if (!r.covers)
             break;

@@ -55,11 +55,11 @@ std::vector<Block> largest_covering(int k, int v, const SearchSettings& settings
     for (int t = k - 1; t >= 1; --t) {
         if (schoenheim_bound(v, k, t) > static_cast<uint64_t>(kMaxRows))
             continue;
-        CoveringSpec spec { v, k, t };
+        CoveringSize shape { v, k, t };
         t_out = t;
-        if (auto steiner = steiner_system(spec))
+        if (auto steiner = steiner_system(shape))
             return *steiner;
-        CoveringSearch found = search_covering(spec, kMaxRows, settings.moves, job_seed(settings.seed, k, v, t));
+        CoveringSearch found = search_covering(shape, kMaxRows, settings.moves, job_start(settings.start, k, v, t));
         if (!found.blocks.empty())
             return found.blocks;
     }
@@ -80,7 +80,7 @@ BetTemplate build_lotto_template(int k, int v, const SearchSettings& settings)
     const uint64_t playable
         = std::min<uint64_t>(static_cast<uint64_t>(family_range(Family::Lotto).max_bets), binomial(v, k));
     if (out.t < k && blocks.size() < playable) {
-        Random random(job_seed(settings.seed, k, v, 100 + out.t));
+        Random random(job_start(settings.start, k, v, 100 + out.t));
         std::vector<Block> more = extend_coverage({ v, k, out.t + 1 }, blocks, playable - blocks.size(), random);
         blocks.insert(blocks.end(), more.begin(), more.end());
     }
@@ -108,25 +108,25 @@ bool doubles_column_holds(int width, int column, int p)
 
 namespace {
 
-bool in_doubles_box(const CodeSpec& spec, const Word& w)
+bool in_doubles_box(const CodeShape& shape, const Word& w)
 {
-    for (int j = 0; j < spec.n; ++j)
-        if (!doubles_column_holds(spec.n, j + 1, w[static_cast<size_t>(j)] + 1))
+    for (int j = 0; j < shape.n; ++j)
+        if (!doubles_column_holds(shape.n, j + 1, w[static_cast<size_t>(j)] + 1))
             return false;
     return true;
 }
 
 // Further words that bring the most words within radius - 1 (words of the doubles box counting
 // twice), the first such in order on ties.
-std::vector<Word> next_level_words(const CodeSpec& spec, const std::vector<Word>& code, size_t count)
+std::vector<Word> next_level_words(const CodeShape& shape, const std::vector<Word>& code, size_t count)
 {
-    CodeSpec next { spec.q, spec.n, spec.radius - 1 };
-    const uint32_t n = word_count(spec);
+    CodeShape next { shape.q, shape.n, shape.radius - 1 };
+    const uint32_t n = word_count(shape);
     std::vector<uint8_t> held(n, 0), taken(n, 0), box(n, 0);
     for (uint32_t i = 0; i < n; ++i)
-        box[i] = in_doubles_box(spec, word_at(spec, i));
+        box[i] = in_doubles_box(shape, word_at(shape, i));
     for (const Word& w : code) {
-        taken[index_of(spec, w)] = 1;
+        taken[index_of(shape, w)] = 1;
         for (uint32_t i : ball_of(next, w))
             held[i] = 1;
     }
@@ -138,7 +138,7 @@ std::vector<Word> next_level_words(const CodeSpec& spec, const std::vector<Word>
             if (taken[c])
                 continue;
             int gain = 0;
-            for (uint32_t i : ball_of(next, word_at(spec, c)))
+            for (uint32_t i : ball_of(next, word_at(shape, c)))
                 gain += held[i] ? 0 : 1 + box[i];
             if (gain > best_gain) {
                 best_gain = gain;
@@ -148,7 +148,7 @@ std::vector<Word> next_level_words(const CodeSpec& spec, const std::vector<Word>
         if (best_gain == 0)
             break;
         taken[best] = 1;
-        Word w = word_at(spec, best);
+        Word w = word_at(shape, best);
         for (uint32_t i : ball_of(next, w))
             held[i] = 1;
         added.push_back(w);
@@ -166,16 +166,16 @@ BetTemplate build_digits_template(int n, int v, const SearchSettings& settings)
     out.size = v;
     const uint64_t playable = static_cast<uint64_t>(family_range(Family::Digits).max_bets);
     std::vector<Word> code;
-    CodeSpec spec { v, n, 0 };
+    CodeShape shape { v, n, 0 };
     for (int radius = 1; radius <= n && code.empty(); ++radius) {
-        spec.radius = radius;
-        code = search_code(spec, playable, settings.moves, job_seed(settings.seed, n, v, radius)).words;
+        shape.radius = radius;
+        code = search_code(shape, playable, settings.moves, job_start(settings.start, n, v, radius)).words;
     }
-    out.t = n - spec.radius;
+    out.t = n - shape.radius;
     out.cover = static_cast<int>(code.size());
-    const uint64_t wanted = std::min<uint64_t>(playable, word_count(spec));
+    const uint64_t wanted = std::min<uint64_t>(playable, word_count(shape));
     if (code.size() < wanted) {
-        std::vector<Word> more = next_level_words(spec, code, wanted - code.size());
+        std::vector<Word> more = next_level_words(shape, code, wanted - code.size());
         code.insert(code.end(), more.begin(), more.end());
     }
     std::vector<std::vector<uint32_t>> items;
@@ -184,9 +184,9 @@ BetTemplate build_digits_template(int n, int v, const SearchSettings& settings)
         for (uint8_t s : w)
             row.push_back(static_cast<uint8_t>(s + 1));
         out.rows.push_back(row);
-        items.push_back(ball_of(spec, w));
+        items.push_back(ball_of(shape, w));
     }
-    return ordered(std::move(out), items, word_count(spec));
+    return ordered(std::move(out), items, word_count(shape));
 }
 
 std::vector<BetTemplate> build_table(

@@ -16,7 +16,7 @@
 namespace templates {
 
 struct SearchSettings {
-    uint64_t seed = 1;
+    uint64_t start = 1;
     uint64_t moves = 8'000'000; // annealing moves per template and level tried
     unsigned threads = 0;       // 0: the machine's hardware threads
 };

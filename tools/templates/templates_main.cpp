@@ -1,8 +1,8 @@
 // dravik_templates: makes the bet templates and their cardfiles.
 //
-//   dravik_templates search --out TABLE [--seed N] [--moves N] [--threads N]
+//   dravik_templates search --out TABLE [--start N] [--moves N] [--threads N]
 //       Computes every template of both families (all hardware threads unless told), showing each
-//       as it is done, and writes the table. The same seed and moves give the same table.
+//       as it is done, and writes the table. The same start and moves give the same table.
 //   dravik_templates cardfiles --table TABLE --design BetCard.card --out-dir DIR
 //       Writes DIR/567game.bet and DIR/34game.bet from the table; no search is run.
 #include "tools/templates/bet_cardfile.h"
@@ -37,8 +37,8 @@ int search(std::map<std::string, std::string> o)
         return 2;
     }
     SearchSettings s;
-    if (o.count("--seed"))
-        s.seed = std::stoull(o["--seed"]);
+    if (o.count("--start"))
+        s.start = std::stoull(o["--start"]);
     if (o.count("--moves"))
         s.moves = std::stoull(o["--moves"]);
     if (o.count("--threads"))
@@ -51,7 +51,7 @@ int search(std::map<std::string, std::string> o)
             t.rows.size(), seconds());
     });
     std::ostringstream heading;
-    heading << "# Bet templates: made by dravik_templates search --seed " << s.seed << " --moves " << s.moves
+    heading << "# Bet templates: made by dravik_templates search --start " << s.start << " --moves " << s.moves
             << "\n# Checked by dravik_certify; the format is described in tools/templates/template_table.h.\n";
     std::ofstream out(o["--out"], std::ios::binary);
     write_table(out, table, heading.str());
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         return search(options(argc, argv));
     if (command == "cardfiles")
         return cardfiles(options(argc, argv));
-    std::cerr << "usage: dravik_templates search --out TABLE [--seed N] [--moves N] [--threads N]\n"
+    std::cerr << "usage: dravik_templates search --out TABLE [--start N] [--moves N] [--threads N]\n"
                  "       dravik_templates cardfiles --table TABLE --design FILE --out-dir DIR\n";
     return 2;
 }

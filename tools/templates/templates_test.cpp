@@ -237,17 +237,17 @@ TEST(Certifier, DigitConstructionsGiveTheirGuarantees)
     }
 }
 
-TEST(Search, SameSeedSameCoveringAndTheCertifierAgrees)
+TEST(Search, SameStartSameCoveringAndTheCertifierAgrees)
 {
-    CoveringSpec spec { 11, 5, 4 };
-    CoveringSearch a = search_covering(spec, 200, 500'000, 42);
-    CoveringSearch b = search_covering(spec, 200, 500'000, 42);
+    CoveringSize shape { 11, 5, 4 };
+    CoveringSearch a = search_covering(shape, 200, 500'000, 42);
+    CoveringSearch b = search_covering(shape, 200, 500'000, 42);
     ASSERT_FALSE(a.blocks.empty());
     EXPECT_EQ(a.blocks, b.blocks);
-    EXPECT_EQ(uncovered_count(spec, a.blocks), 0u);
+    EXPECT_EQ(uncovered_count(shape, a.blocks), 0u);
     EXPECT_GE(a.blocks.size(), schoenheim_bound(11, 5, 4));
     // Better than the plain greedy on the same (v, k, t).
-    EXPECT_LT(a.blocks.size(), plain_greedy_covering(spec).size());
+    EXPECT_LT(a.blocks.size(), plain_greedy_covering(shape).size());
 }
 
 TEST(Search, TemplatesOfBothFamiliesPassTheCertifier)
