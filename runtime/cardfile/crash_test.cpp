@@ -43,6 +43,7 @@ struct Change {
     std::function<void(void*)> prepare;
     std::function<uint8_t(void*)> run;
     std::vector<CardValue> before, after;
+    bool moves_bytes = false; // moves a file's tail in its middle
 };
 
 class CrashTest : public CardfileTest {
@@ -176,32 +177,37 @@ protected:
         EXPECT_EQ(seen, expected) << context << " " << file;
     }
 
-    // Stops the change after each of its writes in turn, whole or torn, until it runs to its end.
+    // Stops the change after each of its writes in turn, whole or torn, until it runs to its end; once
+    // with the table's bytes moved through a shared mapping, once through reads and writes.
     void stop_at_every_write(const Change& change)
     {
         std::map<bool, int> outcomes; // done or undone, for the sweep's own check
-        for (bool torn : { false, true }) {
-            for (uint32_t k = 0;; ++k) {
-                ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
-                make_base(change.indexed);
-                void* h = new_handle();
-                change.prepare(h);
-                uint8_t status = 0;
-                bool stopped = false;
-                {
-                    StoppingDisk disk(k, torn);
-                    kernel::ScopedFileSystem scope(disk);
-                    status = change.run(h);
-                    stopped = disk.stopped();
-                }
-                abandon(h);
-                std::string context
-                    = std::string(change.name) + (torn ? ", torn" : "") + ", stopped after write " + std::to_string(k);
-                bool done = expect_whole(change, status, context);
-                outcomes[done]++;
-                if (!stopped) {
-                    EXPECT_EQ(status, 1) << context;
-                    break;
+        uint32_t mapped_moves = 0;
+        for (bool mapped : { true, false }) {
+            for (bool torn : { false, true }) {
+                for (uint32_t k = 0;; ++k) {
+                    ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
+                    make_base(change.indexed);
+                    void* h = new_handle();
+                    change.prepare(h);
+                    uint8_t status = 0;
+                    bool stopped = false;
+                    {
+                        StoppingDisk disk(k, torn, mapped);
+                        kernel::ScopedFileSystem scope(disk);
+                        status = change.run(h);
+                        stopped = disk.stopped();
+                        mapped_moves += disk.mapped_writes();
+                    }
+                    abandon(h);
+                    std::string context = std::string(change.name) + (mapped ? ", mapped" : ", buffered")
+                        + (torn ? ", torn" : "") + ", stopped after write " + std::to_string(k);
+                    bool done = expect_whole(change, status, context);
+                    outcomes[done]++;
+                    if (!stopped) {
+                        EXPECT_EQ(status, 1) << context;
+                        break;
+                    }
                 }
             }
         }
@@ -209,6 +215,9 @@ protected:
             EXPECT_GT(outcomes[false], 0) << change.name << ": no stop left the change undone";
         }
         EXPECT_GT(outcomes[true], 0) << change.name << ": no run finished the change";
+        if (change.moves_bytes) {
+            EXPECT_GT(mapped_moves, 0u) << change.name << ": the mapped path was never taken";
+        }
     }
 
     // The fresh opener's view; gives whether the change was done.
@@ -254,7 +263,7 @@ TEST_F(CrashTest, AddInTheMiddleIsWhollyDoneOrUndone)
             ASSERT_EQ(go(h, 5, 2), 1);
             put(four);
         },
-        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four) });
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
 }
 
 TEST_F(CrashTest, ReplaceWithAGrownListIsWhollyDoneOrUndone)
@@ -280,7 +289,7 @@ TEST_F(CrashTest, DeleteIsWhollyDoneOrUndone)
             ASSERT_EQ(open(h, 0x0301, kPath), 1);
             ASSERT_EQ(go(h, 5, 2), 1);
         },
-        [&](void* h) { return op(DELETE_CARD, h); }, kBase, after });
+        [&](void* h) { return op(DELETE_CARD, h); }, kBase, after, true });
 }
 
 TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)
@@ -292,7 +301,7 @@ TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)
             ASSERT_EQ(go(h, 3), 1);
             put(zero);
         },
-        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 0, zero) });
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 0, zero), true });
 }
 
 TEST_F(CrashTest, CloseLosesNoCardOfTheCompanion)

@@ -2,6 +2,14 @@
 // the index files change size in their middle on every add and delete, and the table area moves between
 // the cardfile and its companion at open and close.
 //
+// Two ways of moving a file's tail. Where the file system admits it (a local disk: see
+// FileSystem::admit_mapped_write), the bytes move inside a shared memory mapping of the file, one
+// memmove, at memory speed; the mapping is kept from one move to the next. Elsewhere (a network share, a
+// disk of the tests that watches every write) they go through one reusable buffer with reads and writes.
+// Either way the whole changed range is announced to the change journal before the first byte moves, and
+// a move that grows the file first extends it with a write, so that a full disk is met before anything
+// moved.
+//
 // No file of a cardfile is ever truncated: bytes beyond the logical end (after a removal, or after the
 // close rewrites a shorter table area) are ignored, since every reader derives extents from the header.
 #pragma once
@@ -28,8 +36,11 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
 // Removes n bytes at `at` from a file whose logical end is `end`: the bytes after them move down.
 MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end);
 
-// Copies count bytes from one file's offset to another's, through a buffer of up to 65520 bytes (a
-// 256-byte one when memory is short).
+// Copies count bytes from one file's offset to another's, through the reusable buffer.
 MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count);
+
+// Lets go of the kept mappings (a cardfile closes: its companion table file may be removed, and its
+// pages should not stay mapped behind it).
+void release_file_mappings();
 
 } // namespace cardfile
