@@ -36,10 +36,12 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
     if (!before || !design)
         return Status::damaged(Operation::CheckCompanion);
     // What the add writes, kept in the journal in one piece: the header, the record and its lists at
-    // the table offset, and the companion table from the new card entry on.
+    // the table offset, and the companion table from the new card entry on (without flushing the byte
+    // mover keeps that move itself, as a shift).
     uint32_t added = record_length(*design) + stored_lists_length(h);
+    uint32_t moved = journal_flushing() ? *before - card_entry_offset(position) : 0;
     change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), added },
-        { h.table_file(), card_entry_offset(position), *before - card_entry_offset(position) } });
+        { h.table_file(), card_entry_offset(position), moved } });
     TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
     uint32_t offset = h.table_offset();
     uint32_t length = record_length(*design);
@@ -130,8 +132,8 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     auto end = companion_end(h);
     if (!design || !end)
         return Status::damaged(Operation::CheckCompanion);
-    change.announce({ { h.file(), 0, kHeaderSize },
-        { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
+    uint32_t moved = journal_flushing() ? *end - card_entry_offset(position) : 0;
+    change.announce({ { h.file(), 0, kHeaderSize }, { h.table_file(), card_entry_offset(position), moved } });
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);

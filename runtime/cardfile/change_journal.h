@@ -6,11 +6,13 @@
 
 #include "runtime/cardfile/cardfile_handle.h"
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/status.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,6 +78,15 @@ public:
         uint32_t length;
     };
     bool announce(std::initializer_list<Range> ranges);
+
+    // Keeps a shift of a watched file's tail as one record (journal_format.h) instead of its bytes; the
+    // mover brings the record's progress dword up to date as it goes. Gives where that dword is (the
+    // journal's host descriptor and offset), or nothing when the file is not part of the change.
+    struct ShiftProgress {
+        int journal = -1;
+        uint32_t progress_at = 0;
+    };
+    tav::Result<std::optional<ShiftProgress>> keep_shift(HFILE file, const Shift& shift);
 
     // The change in flight on this thread, if any.
     static ChangeJournal* active();

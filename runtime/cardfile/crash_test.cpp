@@ -220,6 +220,48 @@ protected:
         }
     }
 
+    // Stops the change in the middle of moving a table's tail, after each of the move's steps in turn;
+    // the next opener dies too, halfway through undoing it; the one after must find the change undone.
+    void stop_at_every_step(const Change& change)
+    {
+        for (uint64_t k = 0;; ++k) {
+            ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
+            make_base(change.indexed);
+            void* h = new_handle();
+            change.prepare(h);
+            uint8_t status = 0;
+            bool died = false;
+            {
+                StoppingDisk disk(100000, false);
+                kernel::ScopedFileSystem scope(disk);
+                stop_shifts_after(k, [&] {
+                    disk.stop();
+                    died = true;
+                });
+                status = change.run(h);
+                stop_shifts_after(std::nullopt);
+            }
+            abandon(h);
+            std::string context = std::string(change.name) + ", died after step " + std::to_string(k);
+            if (!died) {
+                EXPECT_EQ(status, 1) << context;
+                EXPECT_GT(k, 0u) << change.name << ": no step was taken";
+                break;
+            }
+            EXPECT_NE(status, 1) << context;
+            {
+                StoppingDisk disk(100000, false);
+                kernel::ScopedFileSystem scope(disk);
+                stop_shifts_after(k / 2, [&] { disk.stop(); });
+                void* next = new_handle();
+                (void)open(next, 0x0301, kPath);
+                stop_shifts_after(std::nullopt);
+                abandon(next);
+            }
+            EXPECT_FALSE(expect_whole(change, status, context)) << context << ": done although it died";
+        }
+    }
+
     // The fresh opener's view; gives whether the change was done.
     bool expect_whole(const Change& change, uint8_t status, const std::string& context)
     {
@@ -389,6 +431,33 @@ TEST_F(CrashTest, AnotherOpenerLeavesTheJournalOfAHandleThatHoldsTheCardfileAlon
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
     ASSERT_EQ(open(other, 0x0301, kPath), 1);
     EXPECT_EQ(read_all(other).cards, kBase);
+}
+
+} // namespace
+} // namespace cardfile
+
+namespace cardfile {
+namespace {
+
+TEST_F(CrashTest, TailMovesCutShortAtEveryStepAreUndone)
+{
+    CardValue four { 4, "four", { 4, 4, 4, 4 } }, zero { 0, "Alpha", { 9 } };
+    auto deleted = kBase;
+    deleted.erase(deleted.begin() + 1);
+    auto at = [&](uint32_t number, const CardValue* card) {
+        return [this, number, card](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 5, number), 1);
+            if (card)
+                put(*card);
+        };
+    };
+    stop_at_every_step(
+        { "add", false, at(2, &four), [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
+    stop_at_every_step(
+        { "delete", false, at(2, nullptr), [&](void* h) { return op(DELETE_CARD, h); }, kBase, deleted, true });
+    stop_at_every_step({ "indexed add", true, at(1, &zero), [&](void* h) { return op(ADD_CARD, h); }, kBase,
+        with(kBase, 0, zero), true });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/change_journal.h"
 
 #include "platform/kernel/dos_error.h"
 #include "platform/kernel/dos_file_table.h"
@@ -12,9 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace cardfile {
@@ -156,6 +160,147 @@ MoveResult buffered_move_down(HFILE file, uint32_t from, uint32_t tail, uint32_t
     return MoveResult::Ok;
 }
 
+// ---- Shifts ---------------------------------------------------------------------------------------
+
+static_assert(std::endian::native == std::endian::little, "the journal's progress dword is stored as it is");
+
+std::optional<uint64_t> g_step_limit;
+uint64_t g_steps = 0;
+std::function<void()> g_died;
+
+// Whether the test's limit of steps is reached: the program "dies" there.
+bool dies_now()
+{
+    if (!g_step_limit || ++g_steps <= *g_step_limit)
+        return false;
+    g_step_limit.reset();
+    if (auto died = std::exchange(g_died, {}))
+        died();
+    return true;
+}
+
+// Brings the progress dword up to date once the step's bytes are in place: the bytes are stored before
+// the progress that counts them, so a program that dies between the two leaves a step not yet counted,
+// whose target is free bytes.
+void publish(uint8_t* progress, uint32_t value)
+{
+    std::atomic_thread_fence(std::memory_order_release);
+    std::memcpy(progress, &value, sizeof value);
+}
+
+// The size of the step that brought the progress to `done`: n, or what was left for the last step.
+uint32_t last_step(uint32_t done, uint32_t n) { return done - n * ((done - 1) / n); }
+
+// Steps of N bytes (N known to the compiler for the common entry sizes), each into the N bytes the one
+// before left free. Gives false when the program "died" on the way.
+template<uint32_t N>
+bool step_shift(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t n)
+{
+    const uint32_t by = N ? N : n;
+    uint32_t done = 0;
+    while (done < s.tail) {
+        uint32_t step = std::min(by, s.tail - done);
+        // Up: the highest bytes not yet moved go `by` up. Down: the lowest go `by` down.
+        uint8_t* from = s.up ? base + s.at + s.tail - done - step : base + s.at + s.by + done;
+        uint8_t* to = s.up ? from + by : from - by;
+        if (N && step == N)
+            std::memcpy(to, from, N);
+        else
+            std::memcpy(to, from, step);
+        done += step;
+        if (progress)
+            publish(progress, done);
+        if (dies_now())
+            return false;
+    }
+    return true;
+}
+
+bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress)
+{
+    switch (s.by) {
+    case 12: return step_shift<12>(base, s, progress, 12);
+    case 16: return step_shift<16>(base, s, progress, 16);
+    default: return step_shift<0>(base, s, progress, s.by);
+    }
+}
+
+// The bytes of a file for one step of an undo: through a mapping, or with reads and writes.
+struct StepBytes {
+    HFILE file = 0;
+    uint8_t* base = nullptr;
+    std::vector<uint8_t> buffer;
+
+    bool copy(uint32_t from, uint32_t to, uint32_t n)
+    {
+        if (base) {
+            std::memcpy(base + to, base + from, n);
+            return true;
+        }
+        buffer.resize(n);
+        return io::read_all(file, from, buffer) && io::write_all(file, to, buffer);
+    }
+};
+
+// The journal's progress dword for an undo: through a mapping, or with a write.
+struct ProgressWord {
+    int journal = -1;
+    uint32_t at = 0;
+    uint8_t* mapped = nullptr;
+
+    bool set(uint32_t value)
+    {
+        if (mapped) {
+            publish(mapped, value);
+            return true;
+        }
+        auto& fs = kernel::file_system();
+        auto put = fs.seek(journal, at, SEEK_SET).ok() ? fs.write(journal, &value, sizeof value)
+                                                       : kernel::HostResult<size_t>::failure(EIO);
+        return put.ok() && put.value == sizeof value;
+    }
+};
+
+// The journal's progress dword in a mapping, when the file system admits a mapped write there.
+uint8_t* mapped_progress(int journal, uint32_t at)
+{
+    if (kernel::file_system().admit_mapped_write(journal, at, sizeof(uint32_t)) != 0)
+        return nullptr;
+    uint8_t* base = mapping_of(journal, at + sizeof(uint32_t));
+    return base ? base + at : nullptr;
+}
+
+// How a move's bytes are kept: as a shift record whose progress the move brings up to date, or by the
+// journal's copies of the bytes (flushing, or a buffered move), or not at all (no change in flight).
+struct Keeping {
+    bool failed = false;
+    uint8_t* progress = nullptr; // a shift record's progress dword, mapped
+};
+
+Keeping keep_move(HFILE file, const Shift& s, bool mapped)
+{
+    ChangeJournal* change = ChangeJournal::active();
+    uint32_t changed_from = s.at, changed = s.tail + s.by; // insert: [at, at + tail + by) changes
+    if (!s.up)
+        changed = s.tail; // remove: [at, at + tail) changes
+    if (!change || !mapped || journal_flushing())
+        return { !io::announce_write(file, changed_from, changed) };
+    // The removed bytes themselves are kept as they are: the shift's undo leaves their place free.
+    if (!s.up && !io::announce_write(file, s.at, s.by))
+        return { true };
+    auto kept = change->keep_shift(file, s);
+    if (!kept.ok())
+        return { true };
+    if (!kept.value())
+        return {}; // the file is not part of the change
+    uint8_t* progress = mapped_progress(kept.value()->journal, kept.value()->progress_at);
+    if (!progress) {
+        kernel::set_last_dos_error(kernel::DosError::WriteFault);
+        return { true };
+    }
+    return { false, progress };
+}
+
 } // namespace
 
 MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, uint32_t end)
@@ -164,23 +309,29 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (n == 0)
         return MoveResult::Ok;
     uint32_t tail = end > at ? end - at : 0;
-    // Every byte from `at` to the new end changes: the journal keeps them in one piece.
-    if (!io::announce_write(file, at, tail + n))
-        return MoveResult::WriteFailed;
     if (tail == 0)
         return io::write_all(file, at, fill) ? MoveResult::Ok : MoveResult::WriteFailed;
+    uint8_t* base = nullptr;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, &base) : Mapped::No;
+    if (mapped == Mapped::Refused)
+        return MoveResult::WriteFailed;
+    Shift shift { at, tail, static_cast<uint8_t>(n), true };
+    Keeping keeping = keep_move(file, shift, mapped == Mapped::Yes);
+    if (keeping.failed)
+        return MoveResult::WriteFailed;
     // Claim the room first (any bytes do: the move overwrites them); the move then only overwrites
-    // bytes the file already has.
+    // bytes the file already has. The mapping reaches past the end it was made for.
     if (!io::write_all(file, end, fill))
         return MoveResult::WriteFailed;
-    uint8_t* base = nullptr;
-    switch (map_for_write(file, at, end + n, &base)) {
-    case Mapped::Yes:
-        std::memmove(base + at + n, base + at, tail);
+    if (mapped == Mapped::Yes) {
+        if (keeping.progress) {
+            if (!shift_mapped(base, shift, keeping.progress))
+                return MoveResult::WriteFailed;
+        } else {
+            std::memmove(base + at + n, base + at, tail);
+        }
         std::memcpy(base + at, fill.data(), n);
         return MoveResult::Ok;
-    case Mapped::Refused: return MoveResult::WriteFailed;
-    case Mapped::No: break;
     }
     MoveResult moved = buffered_move_up(file, at, tail, n);
     if (moved != MoveResult::Ok)
@@ -193,15 +344,51 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end)
     if (n == 0 || at + n >= end)
         return MoveResult::Ok;
     uint32_t tail = end - (at + n);
-    if (!io::announce_write(file, at, tail))
-        return MoveResult::WriteFailed;
     uint8_t* base = nullptr;
-    switch (map_for_write(file, at, end, &base)) {
-    case Mapped::Yes: std::memmove(base + at, base + at + n, tail); return MoveResult::Ok;
-    case Mapped::Refused: return MoveResult::WriteFailed;
-    case Mapped::No: break;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, &base) : Mapped::No;
+    if (mapped == Mapped::Refused)
+        return MoveResult::WriteFailed;
+    Shift shift { at, tail, static_cast<uint8_t>(n), false };
+    Keeping keeping = keep_move(file, shift, mapped == Mapped::Yes);
+    if (keeping.failed)
+        return MoveResult::WriteFailed;
+    if (mapped == Mapped::Yes) {
+        if (keeping.progress)
+            return shift_mapped(base, shift, keeping.progress) ? MoveResult::Ok : MoveResult::WriteFailed;
+        std::memmove(base + at, base + at + n, tail);
+        return MoveResult::Ok;
     }
     return buffered_move_down(file, at + n, tail, n);
+}
+
+bool undo_shift(HFILE file, const Shift& s, int journal, uint32_t progress_at, uint32_t progress)
+{
+    progress = std::min(progress, s.tail);
+    if (progress == 0 || s.by == 0)
+        return true;
+    StepBytes bytes { file };
+    if (map_for_write(file, s.at, s.at + s.by + s.tail, &bytes.base) == Mapped::Refused)
+        return false;
+    ProgressWord word { journal, progress_at, bytes.base ? mapped_progress(journal, progress_at) : nullptr };
+    while (progress > 0) {
+        uint32_t step = last_step(progress, s.by);
+        // The step's bytes go back from `by` above (up) or below (down) their place, into free bytes.
+        uint32_t place = s.up ? s.at + s.tail - progress : s.at + s.by + progress - step;
+        uint32_t from = s.up ? place + s.by : place - s.by;
+        if (!bytes.copy(from, place, step))
+            return false;
+        progress -= step;
+        if (!word.set(progress) || dies_now())
+            return false;
+    }
+    return true;
+}
+
+void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died)
+{
+    g_step_limit = steps;
+    g_steps = 0;
+    g_died = std::move(died);
 }
 
 MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count)

@@ -17,6 +17,8 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace cardfile {
@@ -38,6 +40,24 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end);
 
 // Copies count bytes from one file's offset to another's, through the reusable buffer.
 MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count);
+
+// A move of a file's tail by a few bytes, as a change journal keeps it (journal_format.h): with `up` the
+// `tail` bytes at `at` move up by `by`; otherwise the `tail` bytes after at + by move down to `at`.
+struct Shift {
+    uint32_t at = 0;
+    uint32_t tail = 0;
+    uint8_t by = 0;
+    bool up = true;
+};
+
+// Undoes the first `progress` bytes of a shift that a journal kept, step by step from where it stopped,
+// bringing the journal's progress dword (at `progress_at` of the host descriptor `journal`) down with
+// it, so that an undo cut short is taken up again by the next. False when a read or write failed.
+bool undo_shift(HFILE file, const Shift& shift, int journal, uint32_t progress_at, uint32_t progress);
+
+// For tests: the next shifts and undos stop after `steps` steps in all, as a program that dies there
+// would, calling `died` first (the test's disk stops answering); nullopt ends it.
+void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died = {});
 
 // Lets go of the kept mappings (a cardfile closes: its companion table file may be removed, and its
 // pages should not stay mapped behind it).

@@ -66,6 +66,8 @@ public:
     StoppingDisk(uint32_t writes, bool torn, bool mapped = true) : m_left(writes), m_torn(torn), m_mapped(mapped) { }
 
     bool stopped() const { return m_stopped; }
+    // The program dies here, whatever its count of writes.
+    void stop() { m_stopped = true; }
 
     kernel::HostResult<size_t> write(int fd, const void* b, size_t n) override
     {
