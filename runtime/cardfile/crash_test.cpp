@@ -48,6 +48,18 @@ struct Change {
 
 class CrashTest : public CardfileTest {
 protected:
+    // The small cardfiles here have short tails: they move as shifts all the same.
+    void SetUp() override
+    {
+        CardfileTest::SetUp();
+        shift_tails_from(0);
+    }
+    void TearDown() override
+    {
+        shift_tails_from(std::nullopt);
+        CardfileTest::TearDown();
+    }
+
     static constexpr const char* kPath = "C:\\F.CRD";
 
     void remove_files()
@@ -183,7 +195,11 @@ protected:
     {
         std::map<bool, int> outcomes; // done or undone, for the sweep's own check
         uint32_t mapped_moves = 0;
-        for (bool mapped : { true, false }) {
+        // The table's tail moves as a shift in a mapping, by memmove in a mapping with its bytes kept,
+        // and through reads and writes.
+        for (const char* path : { "shifted", "mapped", "buffered" }) {
+            bool mapped = path != std::string("buffered");
+            shift_tails_from(path == std::string("shifted") ? 0 : UINT32_MAX);
             for (bool torn : { false, true }) {
                 for (uint32_t k = 0;; ++k) {
                     ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
@@ -200,8 +216,8 @@ protected:
                         mapped_moves += disk.mapped_writes();
                     }
                     abandon(h);
-                    std::string context = std::string(change.name) + (mapped ? ", mapped" : ", buffered")
-                        + (torn ? ", torn" : "") + ", stopped after write " + std::to_string(k);
+                    std::string context = std::string(change.name) + ", " + path + (torn ? ", torn" : "")
+                        + ", stopped after write " + std::to_string(k);
                     bool done = expect_whole(change, status, context);
                     outcomes[done]++;
                     if (!stopped) {
@@ -211,6 +227,7 @@ protected:
                 }
             }
         }
+        shift_tails_from(0);
         if (change.before != change.after) {
             EXPECT_GT(outcomes[false], 0) << change.name << ": no stop left the change undone";
         }

@@ -164,6 +164,11 @@ MoveResult buffered_move_down(HFILE file, uint32_t from, uint32_t tail, uint32_t
 
 static_assert(std::endian::native == std::endian::little, "the journal's progress dword is stored as it is");
 
+// A short tail is kept by its bytes: copying a few kilobytes into the journal costs no more than a
+// shift record, whose progress dword lives on a journal page that every finished change cuts away.
+constexpr uint32_t kShiftFrom = 4096;
+uint32_t g_shift_from = kShiftFrom;
+
 std::optional<uint64_t> g_step_limit;
 uint64_t g_steps = 0;
 std::function<void()> g_died;
@@ -197,6 +202,7 @@ template<uint32_t N>
 bool step_shift(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t n)
 {
     const uint32_t by = N ? N : n;
+    const bool limited = g_step_limit.has_value();
     uint32_t done = 0;
     while (done < s.tail) {
         uint32_t step = std::min(by, s.tail - done);
@@ -210,7 +216,7 @@ bool step_shift(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t n)
         done += step;
         if (progress)
             publish(progress, done);
-        if (dies_now())
+        if (limited && dies_now())
             return false;
     }
     return true;
@@ -283,7 +289,7 @@ Keeping keep_move(HFILE file, const Shift& s, bool mapped)
     uint32_t changed_from = s.at, changed = s.tail + s.by; // insert: [at, at + tail + by) changes
     if (!s.up)
         changed = s.tail; // remove: [at, at + tail) changes
-    if (!change || !mapped || journal_flushing())
+    if (!change || !mapped || journal_flushing() || s.tail < g_shift_from)
         return { !io::announce_write(file, changed_from, changed) };
     // The removed bytes themselves are kept as they are: the shift's undo leaves their place free.
     if (!s.up && !io::announce_write(file, s.at, s.by))
@@ -383,6 +389,8 @@ bool undo_shift(HFILE file, const Shift& s, int journal, uint32_t progress_at, u
     }
     return true;
 }
+
+void shift_tails_from(std::optional<uint32_t> bytes) { g_shift_from = bytes.value_or(kShiftFrom); }
 
 void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died)
 {

@@ -55,6 +55,9 @@ struct Shift {
 // it, so that an undo cut short is taken up again by the next. False when a read or write failed.
 bool undo_shift(HFILE file, const Shift& shift, int journal, uint32_t progress_at, uint32_t progress);
 
+// For tests: tails from this many bytes on move as shifts (nullopt: a few kilobytes, the default).
+void shift_tails_from(std::optional<uint32_t> bytes);
+
 // For tests: the next shifts and undos stop after `steps` steps in all, as a program that dies there
 // would, calling `died` first (the test's disk stops answering); nullopt ends it.
 void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died = {});

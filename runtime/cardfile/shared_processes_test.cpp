@@ -286,7 +286,7 @@ TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyW
     };
 
     void* h = new_handle();
-    ASSERT_EQ(open(h, 0x0301, "C:\SAME.CRD", card), 1);
+    ASSERT_EQ(open(h, 0x0301, "C:\\SAME.CRD", card), 1);
     std::map<int32_t, std::array<uint8_t, 8>> ids;
     auto add_at = [&](void* handle, uint32_t number, int32_t v) {
         uint8_t s = 0;
@@ -327,7 +327,7 @@ TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyW
             void* other = TAVALLOC(kHandleSize);
             uint8_t s = 0, ok = 1;
             uint32_t p = 0;
-            OPEN_CARDFILE(0x0301, other, "C:\SAME.CRD", card, &s);
+            OPEN_CARDFILE(0x0301, other, "C:\\SAME.CRD", card, &s);
             ok &= s == 1;
             GOTO_CARDFILE_CARD(5, other, at, &p, &s);
             DELETE_CARD(other, &s);
