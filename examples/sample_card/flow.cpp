@@ -94,7 +94,7 @@ void show_about()
         return;
     do {
         EDITCARD(window, 0, g_about, nullptr, event_link());
-    } while (!test("EventLink = AboutCard.Ok or EventLink = link(0) or EventLink = link(9)"));
+    } while (!test("EventLink = link(0) or EventLink = link(9)"));
     DEACTIVATECARD(1, g_about, window);
     CLOSE_WINDOW(g_data + data::AboutWindow);
 }
