@@ -20,6 +20,7 @@
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
 #include "sample_card_resources.h"
+#include "shell/private_messages.h"
 #include "shell/window_stack.h"
 
 #include <cstdio>
@@ -86,15 +87,21 @@ HWND show_card_in_window(uint16_t record, int16_t flags, const char* title, RECT
     return window;
 }
 
-// The about card in a window of its own, until OK, Escape or closing it.
+// The about card in a window of its own. It has no card input: the flow waits for a key instead
+// (TAVREL_READ_KEY), and a key typed, a double-click or the card's OK button (which ends the input as
+// Escape does) closes it. The key is kept in AboutKey (0 for the button).
 void show_about()
 {
     HWND window = show_card_in_window(data::AboutWindow, 0, "About the sample", { 150, 120, 470, 290 }, g_about);
     if (!window)
         return;
-    do {
-        EDITCARD(window, 0, g_about, nullptr, event_link());
-    } while (!test("EventLink = link(0) or EventLink = link(9)"));
+    // Outside a card input a shown card is inert; its button must answer while the key read waits.
+    ACTIVATECARD(window, 0, g_about);
+    // Keys typed earlier that no control took wait in the program's key queue; they are not the answer.
+    while (SendMessage(window, shell::private_message::kTakeKey, 0, 0) != 0) { }
+    uint16_t high = 0, low = 0;
+    TAVREL_READ_KEY(window, 0x0001, 0, event_link(), &high, &low, nullptr, nullptr, nullptr);
+    coding::put_u16(g_data + data::AboutKey, low);
     DEACTIVATECARD(1, g_about, window);
     CLOSE_WINDOW(g_data + data::AboutWindow);
 }
@@ -170,6 +177,7 @@ void write_record(const std::string& path, const char* ended, HWND window)
     std::fprintf(out, "Extras=%d\n", g_order[var::Extras]);
     std::fprintf(out, "Lottery=%d\n", chosen_item(var::Lottery));
     std::fprintf(out, "DrawDay=%d\n", chosen_item(var::DrawDay));
+    std::fprintf(out, "AboutKey=%d\n", coding::get_i16(g_data + data::AboutKey));
     if (out != stdout)
         std::fclose(out);
 }

@@ -62,7 +62,8 @@ const char kOrdered[] = "ended=done\n"
                         "Game=3\n"
                         "Extras=1\n"
                         "Lottery=1\n"
-                        "DrawDay=1\n";
+                        "DrawDay=1\n"
+                        "AboutKey=0\n"; // closed by its button
 
 const char kCleared[] = "ended=escape\n"
                         "Name=\n"
@@ -73,7 +74,8 @@ const char kCleared[] = "ended=escape\n"
                         "Game=2\n"
                         "Extras=0\n"
                         "Lottery=0\n"
-                        "DrawDay=0\n";
+                        "DrawDay=0\n"
+                        "AboutKey=107\n"; // closed by the key k
 
 // The picture a screenshot line saved: its size and the colour at a point.
 struct Picture {
