@@ -232,6 +232,7 @@ TEST(CardInputExports, ProgramsFindTheInputRoutinesInTheLibraryByName)
         { "DES_ACT_CBACK", reinterpret_cast<kernel::RawProc>(DES_ACT_CBACK) },
         { "TAVREL_READ_KEY", reinterpret_cast<kernel::RawProc>(TAVREL_READ_KEY) },
         { "TAVREL_BEEP", reinterpret_cast<kernel::RawProc>(TAVREL_BEEP) },
+        { "tavrel_sound", reinterpret_cast<kernel::RawProc>(TAVREL_SOUND) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(kernel::proc_raw_of(GetProcAddress(cardfile::tavlib_instance(), c.name)), c.proc) << c.name;
