@@ -58,14 +58,16 @@ std::vector<Mapping>& kept_mappings()
 
 void unmap(const Mapping& m) { (void)::munmap(m.base, m.length); }
 
-// The file behind fd mapped from its start over at least `need` bytes, which the file holds; null when
-// it is shorter or cannot be mapped. The mapping reaches past the file's end, so that the file can grow
-// under it; only bytes inside the file are ever touched.
-uint8_t* mapping_of(int fd, uint64_t need)
+// The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
+// first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
+// that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
+// are ever touched.
+uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach)
 {
     struct stat about { };
-    if (::fstat(fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < need)
+    if (::fstat(fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
         return nullptr;
+    uint64_t need = std::max(held, reach);
     auto& kept = kept_mappings();
     auto same = std::find_if(kept.begin(), kept.end(), [&](const Mapping& m) {
         return m.device == static_cast<uint64_t>(about.st_dev) && m.inode == static_cast<uint64_t>(about.st_ino);
@@ -107,9 +109,10 @@ uint8_t* mapping_of(int fd, uint64_t need)
 
 enum class Mapped : uint8_t { Yes, No, Refused };
 
-// The file's bytes [0, to) for writing [from, to) in place, when the file system admits a mapped write
-// there; `Refused` when it fails the write (the disk stopped), `No` when the buffered path must do it.
-Mapped map_for_write(HFILE file, uint32_t from, uint32_t to, uint8_t** base)
+// The file's bytes [0, to) for writing [from, to) in place (the file holds [0, held) now), when the file
+// system admits a mapped write there; `Refused` when it fails the write (the disk stopped), `No` when
+// the buffered path must do it.
+Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base)
 {
     kernel::FileTableEntry* open = kernel::find_open_file(file);
     if (!open || open->mode.access == kernel::DosAccess::Read)
@@ -121,7 +124,7 @@ Mapped map_for_write(HFILE file, uint32_t from, uint32_t to, uint8_t** base)
         kernel::set_last_dos_error(error == ENOSPC ? kernel::DosError::DiskFull : kernel::DosError::WriteFault);
         return Mapped::Refused;
     }
-    *base = mapping_of(open->fd, to);
+    *base = mapping_of(open->fd, held, to);
     return *base ? Mapped::Yes : Mapped::No;
 }
 
@@ -272,7 +275,7 @@ uint8_t* mapped_progress(int journal, uint32_t at)
 {
     if (kernel::file_system().admit_mapped_write(journal, at, sizeof(uint32_t)) != 0)
         return nullptr;
-    uint8_t* base = mapping_of(journal, at + sizeof(uint32_t));
+    uint8_t* base = mapping_of(journal, at + sizeof(uint32_t), at + sizeof(uint32_t));
     return base ? base + at : nullptr;
 }
 
@@ -318,7 +321,7 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (tail == 0)
         return io::write_all(file, at, fill) ? MoveResult::Ok : MoveResult::WriteFailed;
     uint8_t* base = nullptr;
-    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, &base) : Mapped::No;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end + n, &base) : Mapped::No;
     if (mapped == Mapped::Refused)
         return MoveResult::WriteFailed;
     Shift shift { at, tail, static_cast<uint8_t>(n), true };
@@ -351,7 +354,7 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end)
         return MoveResult::Ok;
     uint32_t tail = end - (at + n);
     uint8_t* base = nullptr;
-    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, &base) : Mapped::No;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end, &base) : Mapped::No;
     if (mapped == Mapped::Refused)
         return MoveResult::WriteFailed;
     Shift shift { at, tail, static_cast<uint8_t>(n), false };
@@ -373,7 +376,8 @@ bool undo_shift(HFILE file, const Shift& s, int journal, uint32_t progress_at, u
     if (progress == 0 || s.by == 0)
         return true;
     StepBytes bytes { file };
-    if (map_for_write(file, s.at, s.at + s.by + s.tail, &bytes.base) == Mapped::Refused)
+    uint32_t end = s.at + s.by + s.tail;
+    if (map_for_write(file, s.at, end, end, &bytes.base) == Mapped::Refused)
         return false;
     ProgressWord word { journal, progress_at, bytes.base ? mapped_progress(journal, progress_at) : nullptr };
     while (progress > 0) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace cardfile {
@@ -72,6 +73,29 @@ TEST_F(FileBytesTest, MappedAndBufferedMovesLeaveTheSameBytes)
         io::close(*file);
         release_file_mappings();
     }
+}
+
+// A kept mapping is made for the file as it was; inserts that grow the file across the mapping's end
+// (here twice the first size, 2 MB, a page multiple) must map it again before moving anything.
+TEST_F(FileBytesTest, InsertsGrowingTheFilePastAKeptMappingMapItAgain)
+{
+    auto file = io::create("C:\\GROW.BIN", io::Create::Replace);
+    ASSERT_TRUE(file);
+    std::vector<uint8_t> bytes(1048000, 3);
+    ASSERT_TRUE(io::write_all(*file, 0, bytes));
+    const std::array<uint8_t, 12> fill = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+    ASSERT_EQ(insert_bytes(*file, 0, fill, 1048000), MoveResult::Ok);
+    uint32_t end = 2097100;
+    bytes.assign(end - 1048012, 4);
+    ASSERT_TRUE(io::write_all(*file, 1048012, bytes));
+    for (; end < 2097400; end += 12)
+        ASSERT_EQ(insert_bytes(*file, end - 72, fill, end), MoveResult::Ok) << end;
+    std::array<uint8_t, 84> last {};
+    ASSERT_TRUE(io::read_all(*file, end - 84, last));
+    EXPECT_TRUE(std::equal(fill.begin(), fill.end(), last.begin())) << "the last insert's bytes";
+    EXPECT_TRUE(std::all_of(last.begin() + 12, last.end(), [](uint8_t b) { return b == 4; }));
+    io::close(*file);
+    release_file_mappings();
 }
 
 // A mapping is made from an open of its own: the handle's sharing claim goes when the handle closes,
