@@ -153,6 +153,11 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         ASSERT_EQ(open(h, 257, "C:\\KILL.CRD"), 1);
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
+        // Every other trial the workers move even short table tails as journalled shifts.
+        if (trial % 2)
+            ::setenv("DRAVIK_SHIFT_TAILS_FROM", "0", 1);
+        else
+            ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
         Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
         Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
         ASSERT_GT(victim.pid, 0);
@@ -208,6 +213,7 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
             ++cut_short;
     }
     // The kills met changes in flight: the sweep tested what it is meant to.
+    ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
     EXPECT_GT(cut_short, 0);
 }
 

@@ -6,7 +6,9 @@
 // It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, each
 // line on its way at once, and before each add or delete "a <num>" or "d <num>", so that whoever kills
 // it knows which change may have been cut short. It ends with 0 when every card it read was whole and
-// every operation reported what was expected.
+// every operation reported what was expected. DRAVIK_SHIFT_TAILS_FROM=<bytes> in its environment makes
+// table tails from that many bytes on move as journalled shifts (0: all of them).
+#include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/le_bytes.h"
 #include "runtime/designs/design_builder.h"
 #include "runtime/designs/design_reader.h"
@@ -97,6 +99,9 @@ int main(int argc, char** argv)
     int worker = std::atoi(argv[2]);
     int operations = std::atoi(argv[3]);
     std::mt19937 random(static_cast<uint32_t>(std::atoi(argv[4])));
+    // A test can have every moved table tail go as a journalled shift, however short.
+    if (const char* from = std::getenv("DRAVIK_SHIFT_TAILS_FROM"))
+        cardfile::shift_tails_from(static_cast<uint32_t>(std::atoi(from)));
 
     Card c = make_card();
     void* h = TAVALLOC(120);
