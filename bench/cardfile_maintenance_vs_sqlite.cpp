@@ -6,7 +6,7 @@
 // The phases are interleaved and repeated; each row prints the median seconds of both and the ratio
 // SQLite / cardfile (above 1: the cardfile is faster).
 //
-// bench_cardfile_maintenance_vs_sqlite [cards] [repeats]   (100000, 3 by default)
+// bench_cardfile_maintenance_vs_sqlite [cards] [repeats]   (100000, 5 by default)
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
 #include "routines/std/baslib.h"
@@ -137,7 +137,7 @@ struct Sqlite {
 int main(int argc, char** argv)
 {
     int32_t n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+    int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
     std::string base = "/tmp/dravik-bench-XXXXXX";
     require(::mkdtemp(base.data()) != nullptr, "temporary directory");
     std::ofstream(base + "/win.ini") << "[drives]\nC=" << base << "\n";

@@ -205,6 +205,22 @@ std::string sought_text(const std::vector<uint8_t>& example, uint16_t options)
 // line ends inside a text list do not count. `seen` is the caller's buffer, kept from card to card.
 bool text_matches(std::span<const uint8_t> card_text, const std::string& sought, uint16_t options, std::string& seen)
 {
+    if (options & (kWholeText | kTextBegins)) {
+        // Compared as the card's text is read: most cards differ within their first characters.
+        size_t matched = 0;
+        for (uint8_t c : card_text) {
+            if (c == 0)
+                break;
+            if (c < 32)
+                continue;
+            if (matched == sought.size())
+                return !(options & kWholeText);
+            if (static_cast<char>(fold(c, options)) != sought[matched])
+                return false;
+            ++matched;
+        }
+        return matched == sought.size();
+    }
     seen.clear();
     for (uint8_t c : card_text) {
         if (c == 0)
@@ -213,10 +229,6 @@ bool text_matches(std::span<const uint8_t> card_text, const std::string& sought,
             continue;
         seen.push_back(static_cast<char>(fold(c, options)));
     }
-    if (options & kWholeText)
-        return seen == sought;
-    if (options & kTextBegins)
-        return seen.size() >= sought.size() && seen.compare(0, sought.size(), sought) == 0;
     return seen.find(sought) != std::string::npos;
 }
 

@@ -18,27 +18,28 @@ RecordArea::RecordArea(HFILE file, uint32_t end)
 {
 }
 
-const std::vector<uint8_t>* RecordArea::piece(uint32_t number)
+const RecordArea::Piece* RecordArea::piece(uint32_t number)
 {
     if (number >= m_pieces.size())
         return nullptr;
-    if (m_pieces[number])
-        return m_pieces[number].get();
+    if (m_pieces[number].bytes)
+        return &m_pieces[number];
     if (m_kept + kPieceBytes > kKeptBytes) {
         for (auto& p : m_pieces)
-            p.reset();
+            p = {};
         m_kept = 0;
     }
     uint32_t start = number * kPieceBytes;
-    auto bytes = std::make_unique<std::vector<uint8_t>>(std::min(kPieceBytes, m_end - start));
-    auto read = cardfile::io::read_at(m_file, start, *bytes);
+    uint32_t want = std::min(kPieceBytes, m_end - start);
+    Piece p { std::make_unique_for_overwrite<uint8_t[]>(want), 0 };
+    auto read = cardfile::io::read_at(m_file, start, { p.bytes.get(), want });
     if (!read)
         return nullptr;
     // A short read keeps what it got: a record inside it is still whole.
-    bytes->resize(*read);
-    m_kept += bytes->size();
-    m_pieces[number] = std::move(bytes);
-    return m_pieces[number].get();
+    p.size = *read;
+    m_kept += want;
+    m_pieces[number] = std::move(p);
+    return &m_pieces[number];
 }
 
 std::span<const uint8_t> RecordArea::bytes(uint32_t offset, uint32_t length, std::vector<uint8_t>& joined)
@@ -50,9 +51,9 @@ std::span<const uint8_t> RecordArea::bytes(uint32_t offset, uint32_t length, std
     if (first == last) {
         const auto* p = piece(first);
         uint32_t at = offset - first * kPieceBytes;
-        if (!p || uint64_t { at } + length > p->size())
+        if (!p || uint64_t { at } + length > p->size)
             return {};
-        return { p->data() + at, length };
+        return { p->bytes.get() + at, length };
     }
     joined.resize(length);
     uint32_t done = 0;
@@ -60,9 +61,9 @@ std::span<const uint8_t> RecordArea::bytes(uint32_t offset, uint32_t length, std
         const auto* p = piece(n);
         uint32_t at = offset + done - n * kPieceBytes;
         uint32_t take = std::min(length - done, kPieceBytes - at);
-        if (!p || uint64_t { at } + take > p->size())
+        if (!p || uint64_t { at } + take > p->size)
             return {};
-        std::memcpy(joined.data() + done, p->data() + at, take);
+        std::memcpy(joined.data() + done, p->bytes.get() + at, take);
         done += take;
     }
     return joined;

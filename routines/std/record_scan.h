@@ -30,11 +30,15 @@ public:
     static constexpr uint64_t kKeptBytes = 96ull * 1024 * 1024;
 
 private:
-    const std::vector<uint8_t>* piece(uint32_t number);
+    struct Piece {
+        std::unique_ptr<uint8_t[]> bytes; // not cleared first: every byte kept was read
+        uint32_t size = 0;
+    };
+    const Piece* piece(uint32_t number);
 
     HFILE m_file;
     uint32_t m_end;
-    std::vector<std::unique_ptr<std::vector<uint8_t>>> m_pieces;
+    std::vector<Piece> m_pieces;
     uint64_t m_kept = 0;
 };
 
