@@ -5,6 +5,7 @@
 #include "routines/std/baslib.h"
 #include "routines/std/cardfile_maintenance.h"
 #include "routines/std/library_frame.h"
+#include "routines/std/progress_display.h"
 
 #include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/file_system.h"
@@ -37,7 +38,8 @@ constexpr uint8_t kNoMemory = 10;
 constexpr uint8_t kCardNotWritten = 11;
 } // namespace cs
 
-constexpr uint32_t kCardsBetweenDrains = 64;
+// Cards copied between two looks at the message queue.
+constexpr uint32_t kCardsBetweenDrains = 256;
 
 // The new cardfile, open in a handle of its own while the cards are copied.
 struct NewCardfile {
@@ -111,11 +113,12 @@ void prepare_card(const cards::CardDesign& design, void* old_handle, NewCardfile
     }
 }
 
-uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& fresh)
+uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& fresh, HWND window)
 {
     cardfile::HandleView old(handle);
     std::vector<uint32_t> table(old.picture_count(), 0);
     uint32_t count = old.card_count();
+    ProgressDisplay display(window, "Compacting the Cardfile", count, count);
     for (uint32_t p = 0; p < count; ++p) {
         uint32_t reported = 0;
         uint8_t status = 0;
@@ -134,8 +137,10 @@ uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& f
         ADD_CARD(fresh.handle, &status);
         if (status != 1)
             return cs::kCardNotWritten;
-        if ((p + 1) % kCardsBetweenDrains == 0)
+        if ((p + 1) % kCardsBetweenDrains == 0) {
+            display.show(p + 1);
             drain_message_queue();
+        }
     }
     return cs::kCompacted;
 }
@@ -153,7 +158,7 @@ uint16_t reopen_mode(const cardfile::HandleView& h)
 }
 
 // REQUIRES: the caller holds the whole-cardfile lock; `released` tells whether it was given back here.
-uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& design, bool& released)
+uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& design, bool& released, HWND window)
 {
     cardfile::HandleView h(handle);
     NewCardfile fresh;
@@ -169,7 +174,7 @@ uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& 
         return cs::kNoTemporary;
     fresh.open = true;
     uint32_t position = h.position();
-    uint8_t copied = copy_cards(handle, design, fresh);
+    uint8_t copied = copy_cards(handle, design, fresh, window);
     if (copied != cs::kCompacted)
         return copied;
     if (fresh.close() != 1)
@@ -203,7 +208,7 @@ uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& 
 
 } // namespace
 
-extern "C" void COMPACT_A_CARDFILE(void* handle, const char* name, uint8_t* status, HWND)
+extern "C" void COMPACT_A_CARDFILE(void* handle, const char* name, uint8_t* status, HWND window)
 {
     drain_message_queue();
     if (handle == nullptr || name == nullptr || CHECK_CARDFILE_HANDLE(handle, 3) != 0) {
@@ -226,7 +231,7 @@ extern "C" void COMPACT_A_CARDFILE(void* handle, const char* name, uint8_t* stat
         return;
     }
     bool released = false;
-    uint8_t result = compact_locked(handle, name, *design, released);
+    uint8_t result = compact_locked(handle, name, *design, released, window);
     if (!released)
         UNLOCK_CARDFILE_HANDLE(handle, 2);
     store_status(status, result);

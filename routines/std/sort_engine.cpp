@@ -169,9 +169,9 @@ uint8_t read_chunk(Source& source, const SortKeys& keys, uint32_t first, uint32_
         if (built != kDone)
             return built;
         if ((first + i + 1) % kCardsBetweenDrains == 0) {
-            drain_message_queue();
             if (progress)
-                progress(first + i + 1, source.count());
+                progress(first + i + 1, 2 * source.count());
+            drain_message_queue();
         }
     }
     return kDone;
@@ -194,13 +194,18 @@ void sort_chunk(const SortKeys& keys, const SortOrder& order, std::vector<uint8_
     entries.swap(sorted);
 }
 
-// Hands the entries on in order, checking for equal neighbours when the order refuses them.
+// Hands the entries on in order, checking for equal neighbours when the order refuses them. Putting
+// out the entries is the second half of the work: the system runs and the progress is told every
+// so many entries, as while the cards are read.
 class Output {
 public:
-    Output(const SortKeys& keys, const SortOrder& order, const EntrySink& sink)
+    Output(
+        const SortKeys& keys, const SortOrder& order, const EntrySink& sink, const Progress& progress, uint32_t cards)
         : m_keys(keys)
         , m_order(order)
         , m_sink(sink)
+        , m_progress(progress)
+        , m_cards(cards)
     {
     }
     uint8_t put(const uint8_t* entry)
@@ -210,6 +215,11 @@ public:
             return kEqualKeys;
         if (m_order.refuse_equal)
             m_last.assign(entry, entry + size);
+        if (++m_put % kCardsBetweenDrains == 0) {
+            if (m_progress)
+                m_progress(m_cards + m_put, 2 * m_cards);
+            drain_message_queue();
+        }
         return m_sink({ entry, size });
     }
 
@@ -217,6 +227,9 @@ private:
     const SortKeys& m_keys;
     const SortOrder& m_order;
     const EntrySink& m_sink;
+    const Progress& m_progress;
+    uint32_t m_cards;
+    uint32_t m_put = 0;
     std::vector<uint8_t> m_last;
 };
 
@@ -386,7 +399,7 @@ uint8_t sort_cards(cardfile::HandleView& h, const SortKeys& keys, const SortOrde
         return kShortRead;
     Source source { &*cards, cardfile::record_length(*design) };
 
-    Output out(keys, order, sink);
+    Output out(keys, order, sink, progress, source.count());
     if (source.count() > kChunkEntries)
         return sort_through_work_file(source, keys, order, work_path, out, progress);
     std::vector<uint8_t> entries;
