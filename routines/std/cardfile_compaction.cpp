@@ -6,6 +6,7 @@
 #include "routines/std/cardfile_maintenance.h"
 #include "routines/std/library_frame.h"
 #include "routines/std/progress_display.h"
+#include "routines/std/stored_regions.h"
 
 #include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/file_system.h"
@@ -15,10 +16,14 @@
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/companion_name.h"
 #include "runtime/designs/design_reader.h"
+#include "runtime/designs/variable_layout.h"
+#include "runtime/pictures/picture_format.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
+#include "runtime/values/lists.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 using namespace baslib;
@@ -75,6 +80,13 @@ struct NewCardfile {
     }
 };
 
+// What has been copied into the new cardfile so far: picture numbers (old number - 1 → new number,
+// 0 while not copied) and embedded objects' stored regions (old entry number → new one).
+struct Translation {
+    std::vector<uint32_t> pictures;
+    std::map<uint32_t, uint32_t> regions;
+};
+
 // Copies picture `number` of the old cardfile into the new one the first time a card shows it.
 uint32_t translate_picture(void* old_handle, NewCardfile& fresh, std::vector<uint32_t>& table, uint32_t number)
 {
@@ -94,13 +106,67 @@ uint32_t translate_picture(void* old_handle, NewCardfile& fresh, std::vector<uin
     return table[number - 1];
 }
 
-// Prepares the retrieved card for the new cardfile: its pictures translated, its detached lists
-// marked to be stored anew.
-void prepare_card(const cards::CardDesign& design, void* old_handle, NewCardfile& fresh, std::vector<uint32_t>& table)
+// Copies an embedded object's storage into the new cardfile the first time it is met; its new entry
+// number, or 0 when it had none or it could not be read.
+uint32_t translate_region(void* old_handle, NewCardfile& fresh, Translation& t, uint32_t number)
+{
+    if (number == 0)
+        return 0;
+    if (auto known = t.regions.find(number); known != t.regions.end())
+        return known->second;
+    cardfile::HandleView old(old_handle), to(fresh.handle);
+    std::vector<uint8_t> region = read_stored_region(old, number);
+    uint32_t copied = region.empty() ? 0 : add_stored_region(to, region);
+    t.regions[number] = copied;
+    return copied;
+}
+
+// The embedded objects of a text list's text: each 34-byte record names the stored-list entry of its
+// storage at record offset 29, which is translated to the entry of the copy. Tab marks are skipped.
+void translate_objects(std::span<uint8_t> list, void* old_handle, NewCardfile& fresh, Translation& t)
+{
+    namespace lf = tav::list_format;
+    if (list.size() < lf::kHeaderSize)
+        return;
+    uint32_t used
+        = std::min<uint32_t>(cardfile::get_u16(list, lf::kUsedBytes), uint32_t(list.size() - lf::kHeaderSize));
+    std::span<uint8_t> text = list.subspan(lf::kHeaderSize, used);
+    constexpr uint32_t kEntryAt = 29;
+    for (uint32_t i = 0; i < text.size();) {
+        if (text[i] == lf::kTabMark) {
+            i += lf::kTabMarkSize;
+        } else if (text[i] == lf::kObjectMark && i + lf::kObjectRecordSize <= text.size()
+            && text[i + lf::kObjectRecordSize - 1] == lf::kObjectMark) {
+            auto entry = text.subspan(i + kEntryAt, 4);
+            cardfile::put_u32(entry, 0, translate_region(old_handle, fresh, t, cardfile::get_u32(entry, 0)));
+            i += lf::kObjectRecordSize;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// The list bytes of a list object of the retrieved card: inline in the data area, or its block.
+std::span<uint8_t> list_bytes(const cards::CardDesign& design, const cards::ObjectRecord& o)
+{
+    if (!o.is_detached_list())
+        return design.variable(o);
+    auto cell = design.list_cell(o);
+    uint8_t* block = cell.empty() ? nullptr : tav::cell_block(cell.data());
+    if (!block)
+        return {};
+    return { block, tav::list_format::kHeaderSize + cards::list_data_room(o) };
+}
+
+// Prepares the retrieved card for the new cardfile: its pictures and embedded objects copied and
+// translated, its detached lists marked to be stored anew.
+void prepare_card(const cards::CardDesign& design, void* old_handle, NewCardfile& fresh, Translation& t)
 {
     auto objects = design.objects();
     for (size_t i = 1; i < objects.size(); ++i) {
         const auto& o = objects[i];
+        if (o.is_list() && o.kind() == cards::design::kText && (o.options() & cards::design::kEmbeddedObjects))
+            translate_objects(list_bytes(design, o), old_handle, fresh, t);
         if (o.is_detached_list()) {
             auto cell = design.list_cell(o);
             if (!cell.empty())
@@ -108,15 +174,52 @@ void prepare_card(const cards::CardDesign& design, void* old_handle, NewCardfile
         } else if (o.kind() == cards::design::kPicture && !o.is_list()) {
             auto v = design.variable(o);
             if (v.size() >= 4)
-                cardfile::put_u32(v, 0, translate_picture(old_handle, fresh, table, cardfile::get_u32(v, 0)));
+                cardfile::put_u32(v, 0, translate_picture(old_handle, fresh, t.pictures, cardfile::get_u32(v, 0)));
         }
     }
+}
+
+// The pictures the card design itself shows from the old cardfile go into the new one first, and the
+// new cardfile's stored design names them by their new numbers. The stored designs are read and
+// patched in the files: the design in memory may name its pictures otherwise.
+bool copy_design_pictures(void* old_handle, const cards::CardDesign& design, NewCardfile& fresh, Translation& t)
+{
+    namespace pf = pictures;
+    constexpr uint32_t kNumber = cards::design::display::kPictureNumber;
+    constexpr uint32_t kImage = cards::design::display::kImage;
+    cardfile::HandleView old(old_handle), to(fresh.handle);
+    for (const cards::DisplayEntry& e : design.display_entries()) {
+        if (e.type() == cards::design::kDisplayText || e.length() < kImage + pf::kDescriptorSize)
+            continue;
+        uint32_t at = cardfile::kDesignOffset + e.design_offset();
+        std::vector<uint8_t> stored(kImage + pf::kSourceLengthField + 2);
+        if (!cardfile::io::read_all(old.file(), at, stored) || stored[0] != e.type())
+            continue;
+        const uint8_t* d = stored.data() + kImage;
+        if (d[pf::kSourceKind] != pf::kSourceCardfile
+            || cardfile::get_u16({ d + pf::kSourceLengthField, 2 }, 0) != pf::kInCardfile)
+            continue;
+        uint32_t old_number = cardfile::get_u32(stored, kNumber);
+        if (old_number == 0 || old_number > t.pictures.size())
+            continue; // names no picture of the cardfile: left as it is
+        uint32_t number = translate_picture(old_handle, fresh, t.pictures, old_number);
+        if (number == 0)
+            return false;
+        cardfile::put_u32(stored, kNumber, number);
+        auto patch = std::span<const uint8_t>(stored).subspan(kNumber);
+        if (!cardfile::io::write_all(to.file(), at + kNumber, patch))
+            return false;
+    }
+    return true;
 }
 
 uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& fresh, HWND window)
 {
     cardfile::HandleView old(handle);
-    std::vector<uint32_t> table(old.picture_count(), 0);
+    Translation t;
+    t.pictures.assign(old.picture_count(), 0);
+    if (!copy_design_pictures(handle, design, fresh, t))
+        return cs::kCardNotWritten;
     uint32_t count = old.card_count();
     ProgressDisplay display(window, "Compacting the Cardfile", count, count);
     for (uint32_t p = 0; p < count; ++p) {
@@ -130,7 +233,7 @@ uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& f
         GET_CARD_ID(handle, id, &status);
         if (status != 1)
             return cs::kCardUnreadable;
-        prepare_card(design, handle, fresh, table);
+        prepare_card(design, handle, fresh, t);
         cardfile::HandleView fresh_view(fresh.handle);
         std::memcpy(fresh_view.next_id().data(), id, sizeof id);
         GOTO_CARDFILE_CARD(4, fresh.handle, 0, &reported, &status);
