@@ -8,8 +8,47 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace baslib {
+
+namespace {
+
+struct SparePieces {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<uint8_t[]>> pieces;
+};
+
+SparePieces& spare_pieces()
+{
+    static SparePieces spare;
+    return spare;
+}
+
+// A piece's memory, every one as large as a whole piece so that any can be used again.
+std::unique_ptr<uint8_t[]> take_piece()
+{
+    SparePieces& spare = spare_pieces();
+    {
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (!spare.pieces.empty()) {
+            auto p = std::move(spare.pieces.back());
+            spare.pieces.pop_back();
+            return p;
+        }
+    }
+    return std::make_unique_for_overwrite<uint8_t[]>(RecordArea::kPieceBytes);
+}
+
+void give_back(std::unique_ptr<uint8_t[]> p)
+{
+    SparePieces& spare = spare_pieces();
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (p && spare.pieces.size() < RecordArea::kSparePieces)
+        spare.pieces.push_back(std::move(p));
+}
+
+} // namespace
 
 RecordArea::RecordArea(HFILE file, uint32_t end)
     : m_file(file)
@@ -24,22 +63,32 @@ const RecordArea::Piece* RecordArea::piece(uint32_t number)
         return nullptr;
     if (m_pieces[number].bytes)
         return &m_pieces[number];
-    if (m_kept + kPieceBytes > kKeptBytes) {
-        for (auto& p : m_pieces)
-            p = {};
-        m_kept = 0;
-    }
+    if (m_kept + kPieceBytes > kKeptBytes)
+        let_go();
     uint32_t start = number * kPieceBytes;
     uint32_t want = std::min(kPieceBytes, m_end - start);
-    Piece p { std::make_unique_for_overwrite<uint8_t[]>(want), 0 };
+    Piece p { take_piece(), 0 };
     auto read = cardfile::io::read_at(m_file, start, { p.bytes.get(), want });
-    if (!read)
+    if (!read) {
+        give_back(std::move(p.bytes));
         return nullptr;
+    }
     // A short read keeps what it got: a record inside it is still whole.
     p.size = *read;
     m_kept += want;
     m_pieces[number] = std::move(p);
     return &m_pieces[number];
+}
+
+RecordArea::~RecordArea() { let_go(); }
+
+void RecordArea::let_go()
+{
+    for (auto& p : m_pieces) {
+        give_back(std::move(p.bytes));
+        p = {};
+    }
+    m_kept = 0;
 }
 
 std::span<const uint8_t> RecordArea::bytes(uint32_t offset, uint32_t length, std::vector<uint8_t>& joined)

@@ -22,12 +22,18 @@ namespace baslib {
 class RecordArea {
 public:
     RecordArea(HFILE file, uint32_t end);
+    ~RecordArea();
+    RecordArea(RecordArea&&) = default;
+    RecordArea& operator=(RecordArea&&) = default;
     // The bytes [offset, offset + length); empty when they lie past the end or cannot be read. Bytes
     // that straddle two pieces are joined in `joined`, which must outlive the span.
     std::span<const uint8_t> bytes(uint32_t offset, uint32_t length, std::vector<uint8_t>& joined);
 
     static constexpr uint32_t kPieceBytes = 256 * 1024;
     static constexpr uint64_t kKeptBytes = 96ull * 1024 * 1024;
+    // Pieces the library keeps between searches, so that the next one does not ask the system for
+    // fresh memory again (the library's work blocks).
+    static constexpr size_t kSparePieces = 64;
 
 private:
     struct Piece {
@@ -35,6 +41,7 @@ private:
         uint32_t size = 0;
     };
     const Piece* piece(uint32_t number);
+    void let_go();
 
     HFILE m_file;
     uint32_t m_end;
