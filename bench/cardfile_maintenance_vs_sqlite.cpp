@@ -4,7 +4,8 @@
 // with synchronous=OFF, as the cardfile's journal runs without flushing.
 //
 // The phases are interleaved and repeated; each row prints the median seconds of both and the ratio
-// SQLite / cardfile (above 1: the cardfile is faster).
+// SQLite / cardfile (above 1: the cardfile is faster), by the clock and by the processor time the
+// process spent (user and system), which a machine shared with other work disturbs less.
 //
 // bench_cardfile_maintenance_vs_sqlite [cards] [repeats]   (100000, 5 by default)
 #include "platform/kernel/drives.h"
@@ -16,6 +17,7 @@
 #include "runtime/tavlib.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,11 +33,27 @@
 
 namespace {
 
-double seconds(const std::function<void()>& work)
+double processor_seconds()
 {
+    struct rusage u { };
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// One measured run of a phase: seconds by the clock and of processor time.
+struct Timing {
+    double clock = 0;
+    double processor = 0;
+};
+
+Timing seconds(const std::function<void()>& work)
+{
+    double cpu = processor_seconds();
     auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        processor_seconds() - cpu };
 }
 
 void require(bool ok, const char* what)
@@ -46,8 +64,11 @@ void require(bool ok, const char* what)
     }
 }
 
-double median(std::vector<double> v)
+double median(const std::vector<Timing>& runs, double Timing::*field)
 {
+    std::vector<double> v;
+    for (const Timing& t : runs)
+        v.push_back(t.*field);
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -151,7 +172,7 @@ int main(int argc, char** argv)
     uint8_t* by_num = names_list({ "Num" });
     uint8_t* by_name = names_list({ "Name" });
 
-    std::vector<double> index_cf, index_sql, sort_cf, sort_sql, find_cf, find_sql;
+    std::vector<Timing> index_cf, index_sql, sort_cf, sort_sql, find_cf, find_sql;
     for (int r = 0; r < repeats; ++r) {
         uint8_t s = 0;
         index_cf.push_back(seconds([&] {
@@ -184,9 +205,11 @@ int main(int argc, char** argv)
         std::string like = "SELECT rowid FROM games WHERE name LIKE '" + sought + "' LIMIT 1";
         find_sql.push_back(seconds([&] { sql.exec(like.c_str()); }));
     }
-    auto row = [](const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
-        double a = median(ours), b = median(theirs);
-        std::printf("%-40s cardfile %8.4f s   SQLite %8.4f s   ratio %5.2f\n", what, a, b, b / a);
+    auto row = [](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& theirs) {
+        double a = median(ours, &Timing::clock), b = median(theirs, &Timing::clock);
+        double pa = median(ours, &Timing::processor), pb = median(theirs, &Timing::processor);
+        std::printf("%-40s cardfile %8.4f s   SQLite %8.4f s   ratio %5.2f   (processor time ratio %5.2f)\n", what, a,
+            b, b / a, pa > 0 ? pb / pa : 0.0);
     };
     row("index of all cards / CREATE INDEX", index_cf, index_sql);
     row("sort / table rewritten in ORDER BY order", sort_cf, sort_sql);
