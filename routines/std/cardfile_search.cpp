@@ -46,6 +46,8 @@ constexpr uint16_t kUsingList = 0x8000;
 // Waiting messages are dispatched after this many cards, so that windows stay responsive without the
 // queue being looked at for every card.
 constexpr uint32_t kCardsBetweenDrains = 512;
+// How many cards ahead of the one tested the next record is asked for.
+constexpr int64_t kPrefetchDistance = 8;
 // The lock the search holds while it reads: the current card's entry, which no change can pass.
 constexpr uint16_t kReadLock = 0;
 
@@ -321,6 +323,9 @@ uint8_t walk(const Search& search, const cards::CardDesign& design, uint32_t* fo
     for (uint32_t walked = 1;; ++walked) {
         if (p < 0 || p >= count)
             return kNotFound;
+        int64_t ahead = p + (backwards ? -kPrefetchDistance : kPrefetchDistance);
+        if (ahead >= 0 && ahead < count)
+            stored->prefetch(static_cast<uint32_t>(ahead));
         auto record = stored->record(static_cast<uint32_t>(p));
         if (record.empty())
             return kNoCriteria;

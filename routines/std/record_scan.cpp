@@ -82,6 +82,15 @@ const RecordArea::Piece* RecordArea::piece(uint32_t number)
 
 RecordArea::~RecordArea() { let_go(); }
 
+const uint8_t* RecordArea::address_of(uint32_t offset)
+{
+    if (offset >= m_end)
+        return nullptr;
+    const Piece* p = piece(offset / kPieceBytes);
+    uint32_t at = offset % kPieceBytes;
+    return p && at < p->size ? p->bytes.get() + at : nullptr;
+}
+
 void RecordArea::let_go()
 {
     for (auto& p : m_pieces) {
@@ -168,6 +177,15 @@ std::span<const uint8_t> StoredCards::record(uint32_t position)
     if (bytes.empty())
         return {};
     return m_record;
+}
+
+void StoredCards::prefetch(uint32_t position)
+{
+    auto e = m_entries.entry(position);
+    if (e.empty())
+        return;
+    if (const uint8_t* at = m_area.address_of(cardfile::get_u32(e, cardfile::kCardEntryRecordOffset)))
+        __builtin_prefetch(at);
 }
 
 std::span<const uint8_t> StoredCards::stored_list(std::span<const uint8_t> cell, uint32_t room)

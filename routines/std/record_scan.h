@@ -28,6 +28,8 @@ public:
     // The bytes [offset, offset + length); empty when they lie past the end or cannot be read. Bytes
     // that straddle two pieces are joined in `joined`, which must outlive the span.
     std::span<const uint8_t> bytes(uint32_t offset, uint32_t length, std::vector<uint8_t>& joined);
+    // Where the byte at `offset` is held, reading its piece first; null when it cannot be read.
+    const uint8_t* address_of(uint32_t offset);
 
     static constexpr uint32_t kPieceBytes = 256 * 1024;
     static constexpr uint64_t kKeptBytes = 96ull * 1024 * 1024;
@@ -77,6 +79,9 @@ public:
     std::span<const uint8_t> entry(uint32_t position) { return m_entries.entry(position); }
     // The record of a position; empty when it cannot be read. It stays valid until the next call.
     std::span<const uint8_t> record(uint32_t position);
+    // Asks the processor to fetch the record of a position ahead of its use: a sorted cardfile's
+    // records lie all over the record area, and waiting for each in turn costs more than reading it.
+    void prefetch(uint32_t position);
     // The stored list a detached list's cell names: at most `room` bytes of it (header and data);
     // empty when the cell names no stored list or it cannot be read. Valid until the next call.
     std::span<const uint8_t> stored_list(std::span<const uint8_t> cell, uint32_t room);

@@ -24,6 +24,9 @@ namespace lf = tav::list_format;
 using cardfile::get_u16;
 using cardfile::get_u32;
 
+// How many cards ahead of the one read the next record is asked for.
+constexpr uint32_t kPrefetchDistance = 8;
+
 // At most this many characters of a key list's item name its field.
 constexpr size_t kNameCharacters = 21;
 
@@ -162,6 +165,8 @@ uint8_t read_chunk(Source& source, const SortKeys& keys, uint32_t first, uint32_
         if (card_entry.empty())
             return kShortRead;
         std::memcpy(entry, card_entry.data(), cardfile::kCardEntrySize);
+        if (i + kPrefetchDistance < count)
+            source.cards->prefetch(first + i + kPrefetchDistance);
         auto record = source.cards->record(first + i);
         if (record.empty())
             return kShortRead;
