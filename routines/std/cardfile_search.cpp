@@ -320,13 +320,17 @@ uint8_t walk(const Search& search, const cards::CardDesign& design, uint32_t* fo
     if (search.options & kAfterCurrent)
         step();
     std::string seen;
+    // Without detached lists among the criteria nothing else is read while a record is tested.
+    bool in_place
+        = std::none_of(search.criteria.begin(), search.criteria.end(), [](const Criterion& c) { return c.detached; });
     for (uint32_t walked = 1;; ++walked) {
         if (p < 0 || p >= count)
             return kNotFound;
         int64_t ahead = p + (backwards ? -kPrefetchDistance : kPrefetchDistance);
         if (ahead >= 0 && ahead < count)
             stored->prefetch(static_cast<uint32_t>(ahead));
-        auto record = stored->record(static_cast<uint32_t>(p));
+        auto record
+            = in_place ? stored->record_in_place(static_cast<uint32_t>(p)) : stored->record(static_cast<uint32_t>(p));
         if (record.empty())
             return kNoCriteria;
         if (search.card_matches(*stored, record, seen)) {

@@ -179,6 +179,14 @@ std::span<const uint8_t> StoredCards::record(uint32_t position)
     return m_record;
 }
 
+std::span<const uint8_t> StoredCards::record_in_place(uint32_t position)
+{
+    auto e = m_entries.entry(position);
+    if (e.empty())
+        return {};
+    return m_area.bytes(cardfile::get_u32(e, cardfile::kCardEntryRecordOffset), m_record_length, m_joined);
+}
+
 void StoredCards::prefetch(uint32_t position)
 {
     auto e = m_entries.entry(position);

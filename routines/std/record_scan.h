@@ -79,6 +79,9 @@ public:
     std::span<const uint8_t> entry(uint32_t position) { return m_entries.entry(position); }
     // The record of a position; empty when it cannot be read. It stays valid until the next call.
     std::span<const uint8_t> record(uint32_t position);
+    // As record(), without a copy of its own: valid only until the next call of any kind, so for a
+    // caller that reads no stored list meanwhile.
+    std::span<const uint8_t> record_in_place(uint32_t position);
     // Asks the processor to fetch the record of a position ahead of its use: a sorted cardfile's
     // records lie all over the record area, and waiting for each in turn costs more than reading it.
     void prefetch(uint32_t position);
