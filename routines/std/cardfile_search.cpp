@@ -4,13 +4,10 @@
 // is retrieved on the way, so the current card stays current and the program's card keeps showing the
 // example.
 #include "routines/std/baslib.h"
-#include "routines/std/cardfile_maintenance.h"
 #include "routines/std/library_frame.h"
 #include "routines/std/record_scan.h"
 
-#include "platform/kernel/segments.h"
 #include "runtime/cardfile/cardfile_engine.h"
-#include "runtime/cardfile/handle_format.h"
 #include "runtime/cardfile/le_bytes.h"
 #include "runtime/designs/design_reader.h"
 #include "runtime/designs/variable_layout.h"
