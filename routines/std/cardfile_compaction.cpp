@@ -96,14 +96,15 @@ uint32_t translate_picture(void* old_handle, NewCardfile& fresh, std::vector<uin
         return table[number - 1];
     uint32_t at = GET_CARDFILE_IMAGE_FPTR(old_handle, number);
     cardfile::HandleView old(old_handle);
-    uint8_t length_bytes[4];
+    // The block's length counts its own four bytes; the picture's bytes follow them.
+    constexpr uint32_t kLengthWord = pictures::kBlockLengthSize;
+    uint8_t length_bytes[kLengthWord];
     if (at == 0 || !cardfile::io::read_all(old.file(), at, length_bytes))
         return 0;
-    // The block's length counts its own four bytes; the picture's bytes follow them.
     uint32_t length = cardfile::get_u32(length_bytes, 0);
-    if (length < sizeof length_bytes || _llseek(old.file(), static_cast<int32_t>(at + sizeof length_bytes), 0) < 0)
+    if (length < kLengthWord || _llseek(old.file(), static_cast<int32_t>(at + kLengthWord), 0) < 0)
         return 0;
-    table[number - 1] = ADD_CARDFILE_IMAGE(fresh.handle, old.file(), length - sizeof length_bytes);
+    table[number - 1] = ADD_CARDFILE_IMAGE(fresh.handle, old.file(), length - kLengthWord);
     return table[number - 1];
 }
 
