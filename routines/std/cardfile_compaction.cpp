@@ -4,6 +4,7 @@
 // compaction stopped at any point leaves either the old cardfile or the new one, each whole.
 #include "routines/std/baslib.h"
 #include "routines/std/cardfile_maintenance.h"
+#include "routines/std/index_files.h"
 #include "routines/std/library_frame.h"
 #include "routines/std/progress_display.h"
 #include "routines/std/stored_regions.h"
@@ -22,8 +23,11 @@
 #include "runtime/values/list_format.h"
 #include "runtime/values/lists.h"
 
+#include <array>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <span>
 #include <vector>
 
 using namespace baslib;
@@ -250,6 +254,22 @@ uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& f
     return cs::kCompacted;
 }
 
+// A protected cardfile stays protected: its password block and header flag go into the new cardfile,
+// so that no one opens the compacted cardfile without a password.
+bool keep_protection(cardfile::HandleView& old, NewCardfile& fresh)
+{
+    if (!old.has(cardfile::kFlagProtected))
+        return true;
+    std::array<uint8_t, cardfile::kPasswordBlockSize> block {};
+    cardfile::HandleView to(fresh.handle);
+    if (!cardfile::io::read_all(old.table_file(), password_block_offset(old), block)
+        || !cardfile::io::write_all(to.table_file(), password_block_offset(to), block))
+        return false;
+    to.set_flags(to.flags() | cardfile::kFlagProtected);
+    CARDFILE_WRITE_TABLE_INFO(fresh.handle);
+    return true;
+}
+
 // The mode word to open the cardfile again as it was: existing file only, mapped and shared as before,
 // the design from the file when it came from there.
 uint16_t reopen_mode(const cardfile::HandleView& h)
@@ -282,8 +302,10 @@ uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& 
     uint8_t copied = copy_cards(handle, design, fresh, window);
     if (copied != cs::kCompacted)
         return copied;
-    if (fresh.close() != 1)
+    if (!keep_protection(h, fresh) || fresh.close() != 1)
         return cs::kCardNotWritten;
+    bool was_protected = h.has(cardfile::kFlagProtected);
+    uint8_t level = h.access_level();
 
     uint16_t mode = reopen_mode(h);
     void* card = kernel::near_of(cardfile::get_u32(
@@ -301,7 +323,13 @@ uint8_t compact_locked(void* handle, const char* name, const cards::CardDesign& 
         return 2;
     }
     fresh.keep();
-    OPEN_CARDFILE(mode, handle, old_path.c_str(), card, &status);
+    // The user proved a level on this handle already: the cardfile opens again at that level without
+    // the password dialog.
+    auto same_level = [level](std::span<const uint8_t>) -> std::optional<uint8_t> { return level; };
+    if (was_protected)
+        status = cardfile::open_cardfile(mode, handle, old_path.c_str(), card, same_level);
+    else
+        OPEN_CARDFILE(mode, handle, old_path.c_str(), card, &status);
     if (status != 1)
         return cs::kNotReopened;
     uint32_t reported = 0;

@@ -175,6 +175,39 @@ TEST_F(ProtectTest, FieldsLeftAloneKeepTheirPasswordsAndUnprotectingClearsThem)
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + block, bytes.begin() + block + 64), std::vector<uint8_t>(64, 0));
 }
 
+TEST_F(ProtectTest, CompactionKeepsTheProtectionAndAsksForNoPassword)
+{
+    void* h = open_with("");
+    screen().key(VK_SPACE);
+    for (const char* p : { "Boss", "Clerk", "Adder", "Reader" }) {
+        screen().key(VK_TAB);
+        screen().type(p);
+    }
+    screen().key(VK_RETURN);
+    ASSERT_EQ(protect(h), 1);
+    bool asked = false;
+    screen().set_idle_handler([&]() {
+        // A password dialog here would be a fault: it is answered with Escape and noted.
+        if (FindWindow("#32770", "Enter the Password")) {
+            asked = true;
+            screen().key(VK_ESCAPE);
+            return true;
+        }
+        return false;
+    });
+    uint8_t status = 0;
+    COMPACT_A_CARDFILE(h, "C:\\SAFE.CRD", &status, 0);
+    screen().set_idle_handler(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(HandleView(h).has(cardfile::kFlagProtected));
+    EXPECT_EQ(HandleView(h).access_level(), 3);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    EXPECT_EQ(level_of("Clerk"), 2);
+    EXPECT_EQ(level_of("Reader"), 0);
+    EXPECT_EQ(level_of("nobody"), -1);
+}
+
 TEST_F(ProtectTest, ClosedHandleIsRefusedAndPasswordsReadBackFromTheirScramble)
 {
     uint8_t closed[cardfile::kHandleSize];
