@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace baslib {
 
@@ -94,7 +95,7 @@ void take_passwords(HWND dialog)
     char text[17] {};
     if (is_protected) {
         GetDlgItemText(dialog, kMasterField, text, sizeof text);
-        if (cardfile::scramble_password(text, cardfile::password_key())[0] == 0) {
+        if (std::string_view(text).find_first_not_of(' ') == std::string_view::npos) {
             // A protected cardfile needs a master password: the dialog stays.
             MessageBeep(0);
             SetFocus(GetDlgItem(dialog, kMasterField));
