@@ -7,6 +7,7 @@
 #include "routines/std/index_files.h"
 #include "routines/std/library_frame.h"
 #include "routines/std/progress_display.h"
+#include "routines/std/record_scan.h"
 #include "routines/std/stored_regions.h"
 
 #include "platform/kernel/dos_file_api.h"
@@ -15,7 +16,9 @@
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_format.h"
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/cardfile_locks.h"
 #include "runtime/cardfile/companion_name.h"
+#include "runtime/cardfile/file_bytes.h"
 #include "runtime/designs/design_reader.h"
 #include "runtime/designs/variable_layout.h"
 #include "runtime/pictures/picture_format.h"
@@ -49,6 +52,8 @@ constexpr uint8_t kCardNotWritten = 11;
 
 // Cards copied between two looks at the message queue.
 constexpr uint32_t kCardsBetweenDrains = 256;
+// Records written to the new cardfile in one piece.
+constexpr size_t kRunBytes = 256 * 1024;
 
 // The new cardfile, open in a handle of its own while the cards are copied.
 struct NewCardfile {
@@ -152,39 +157,6 @@ void translate_objects(std::span<uint8_t> list, void* old_handle, NewCardfile& f
     }
 }
 
-// The list bytes of a list object of the retrieved card: inline in the data area, or its block.
-std::span<uint8_t> list_bytes(const cards::CardDesign& design, const cards::ObjectRecord& o)
-{
-    if (!o.is_detached_list())
-        return design.variable(o);
-    auto cell = design.list_cell(o);
-    uint8_t* block = cell.empty() ? nullptr : tav::cell_block(cell.data());
-    if (!block)
-        return {};
-    return { block, tav::list_format::kHeaderSize + cards::list_data_room(o) };
-}
-
-// Prepares the retrieved card for the new cardfile: its pictures and embedded objects copied and
-// translated, its detached lists marked to be stored anew.
-void prepare_card(const cards::CardDesign& design, void* old_handle, NewCardfile& fresh, Translation& t)
-{
-    auto objects = design.objects();
-    for (size_t i = 1; i < objects.size(); ++i) {
-        const auto& o = objects[i];
-        if (o.is_list() && o.kind() == cards::design::kText && (o.options() & cards::design::kEmbeddedObjects))
-            translate_objects(list_bytes(design, o), old_handle, fresh, t);
-        if (o.is_detached_list()) {
-            auto cell = design.list_cell(o);
-            if (!cell.empty())
-                cardfile::put_u32(cell, tav::list_format::kCellStoredList, 0);
-        } else if (o.kind() == cards::design::kPicture && !o.is_list()) {
-            auto v = design.variable(o);
-            if (v.size() >= 4)
-                cardfile::put_u32(v, 0, translate_picture(old_handle, fresh, t.pictures, cardfile::get_u32(v, 0)));
-        }
-    }
-}
-
 // The pictures the card design itself shows from the old cardfile go into the new one first, and the
 // new cardfile's stored design names them by their new numbers. The stored designs are read and
 // patched in the files: the design in memory may name its pictures otherwise.
@@ -219,38 +191,154 @@ bool copy_design_pictures(void* old_handle, const cards::CardDesign& design, New
     return true;
 }
 
+// What a record holds that compaction translates: pictures, detached lists (stored anew) and the
+// embedded objects of text lists, by where they lie in the record.
+struct RecordPart {
+    enum class Kind : uint8_t { Picture, DetachedList, InlineObjects } kind;
+    uint32_t offset = 0;
+    uint32_t width = 0;
+    uint32_t room = 0;    // a detached list's header and data bytes
+    bool objects = false; // a text list that may hold embedded objects
+};
+
+std::vector<RecordPart> record_parts(const cards::CardDesign& design)
+{
+    std::vector<RecordPart> parts;
+    auto objects = design.objects();
+    for (size_t i = 1; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        auto v = design.variable(o);
+        uint32_t offset = static_cast<uint32_t>(v.data() - design.data_area().data());
+        bool objects_in_text
+            = o.is_list() && o.kind() == cards::design::kText && (o.options() & cards::design::kEmbeddedObjects);
+        uint32_t room = tav::list_format::kHeaderSize + cards::list_data_room(o);
+        if (o.is_detached_list() && v.size() >= tav::list_format::kCellSize)
+            parts.push_back(
+                { RecordPart::Kind::DetachedList, offset, tav::list_format::kCellSize, room, objects_in_text });
+        else if (objects_in_text)
+            parts.push_back({ RecordPart::Kind::InlineObjects, offset, static_cast<uint32_t>(v.size()), 0, true });
+        else if (o.kind() == cards::design::kPicture && !o.is_list() && v.size() >= 4)
+            parts.push_back({ RecordPart::Kind::Picture, offset, 4, 0, false });
+    }
+    return parts;
+}
+
+// Records go to the new cardfile's end a run at a time; anything else written there (a picture, a
+// stored list) first puts out the records waiting.
+class RecordRun {
+public:
+    explicit RecordRun(cardfile::HandleView& to) : m_to(to) { }
+    // Where the record will lie.
+    uint32_t append(std::span<const uint8_t> record)
+    {
+        if (m_bytes.empty())
+            m_at = m_to.table_offset();
+        uint32_t offset = m_at + static_cast<uint32_t>(m_bytes.size());
+        m_bytes.insert(m_bytes.end(), record.begin(), record.end());
+        return offset;
+    }
+    bool flush()
+    {
+        if (m_bytes.empty())
+            return true;
+        if (!cardfile::io::write_all(m_to.file(), m_at, m_bytes))
+            return false;
+        m_to.set_table_offset(m_at + static_cast<uint32_t>(m_bytes.size()));
+        m_bytes.clear();
+        return cardfile::write_header(m_to);
+    }
+    size_t waiting() const { return m_bytes.size(); }
+
+private:
+    cardfile::HandleView& m_to;
+    uint32_t m_at = 0;
+    std::vector<uint8_t> m_bytes;
+};
+
+// Translates what one record holds into the new cardfile. False when something could not be written.
+bool translate_record(std::span<uint8_t> record, const std::vector<RecordPart>& parts, StoredCards& stored,
+    void* old_handle, NewCardfile& fresh, Translation& t, RecordRun& run)
+{
+    cardfile::HandleView to(fresh.handle);
+    for (const RecordPart& part : parts) {
+        if (uint64_t { part.offset } + part.width > record.size())
+            continue;
+        auto v = record.subspan(part.offset, part.width);
+        if (part.kind == RecordPart::Kind::InlineObjects) {
+            if (!run.flush())
+                return false;
+            translate_objects(v, old_handle, fresh, t);
+        } else if (part.kind == RecordPart::Kind::Picture) {
+            uint32_t number = cardfile::get_u32(v, 0);
+            bool first_time = number != 0 && number <= t.pictures.size() && t.pictures[number - 1] == 0;
+            if (first_time && !run.flush())
+                return false;
+            cardfile::put_u32(v, 0, translate_picture(old_handle, fresh, t.pictures, number));
+        } else {
+            // A detached list is stored anew; a list no entry holds stays without one.
+            auto list = stored.stored_list(v, part.room);
+            std::vector<uint8_t> copy(list.begin(), list.end());
+            uint32_t number = 0;
+            if (!copy.empty()) {
+                if (!run.flush())
+                    return false;
+                if (part.objects)
+                    translate_objects(copy, old_handle, fresh, t);
+                number = add_stored_bytes(to, copy);
+                if (number == 0)
+                    return false;
+            }
+            cardfile::put_u32(v, tav::list_format::kCellStoredList, number);
+        }
+    }
+    return true;
+}
+
+// Copies every card into the new cardfile: the records read from the record area in bulk, translated
+// and written one after another at the new cardfile's end; then the card entries, with their card
+// IDs, at once. The new cardfile is nobody else's while this runs.
 uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& fresh, HWND window)
 {
-    cardfile::HandleView old(handle);
+    cardfile::HandleView old(handle), to(fresh.handle);
     Translation t;
     t.pictures.assign(old.picture_count(), 0);
     if (!copy_design_pictures(handle, design, fresh, t))
         return cs::kCardNotWritten;
-    uint32_t count = old.card_count();
+    auto stored = StoredCards::of(old, cardfile::record_length(design));
+    if (!stored)
+        return cs::kCardUnreadable;
+    auto parts = record_parts(design);
+    uint32_t count = stored->count();
     ProgressDisplay display(window, "Compacting the Cardfile", count, count);
+    std::vector<uint8_t> entries(size_t { count } * cardfile::kCardEntrySize);
+    std::vector<uint8_t> record;
+    RecordRun run(to);
     for (uint32_t p = 0; p < count; ++p) {
-        uint32_t reported = 0;
-        uint8_t status = 0;
-        GOTO_CARDFILE_CARD(5, handle, p + 1, &reported, &status);
-        RETRIEVE_CARD(handle, &status);
-        if (status != 1)
+        auto entry = stored->entry(p);
+        auto bytes = stored->record(p);
+        if (entry.empty() || bytes.empty())
             return cs::kCardUnreadable;
-        uint8_t id[cardfile::kCardIdSize];
-        GET_CARD_ID(handle, id, &status);
-        if (status != 1)
-            return cs::kCardUnreadable;
-        prepare_card(design, handle, fresh, t);
-        cardfile::HandleView fresh_view(fresh.handle);
-        std::memcpy(fresh_view.next_id().data(), id, sizeof id);
-        GOTO_CARDFILE_CARD(4, fresh.handle, 0, &reported, &status);
-        ADD_CARD(fresh.handle, &status);
-        if (status != 1)
+        record.assign(bytes.begin(), bytes.end());
+        if (!translate_record(record, parts, *stored, handle, fresh, t, run))
+            return cs::kCardNotWritten;
+        uint8_t* e = entries.data() + size_t { p } * cardfile::kCardEntrySize;
+        std::memcpy(e, entry.data(), cardfile::kCardEntrySize);
+        cardfile::put_u32({ e, cardfile::kCardEntrySize }, cardfile::kCardEntryRecordOffset, run.append(record));
+        if (run.waiting() >= kRunBytes && !run.flush())
             return cs::kCardNotWritten;
         if ((p + 1) % kCardsBetweenDrains == 0) {
             display.show(p + 1);
             drain_message_queue();
         }
     }
+    if (!run.flush())
+        return cs::kCardNotWritten;
+    // The card entries come first in the table area, before the picture offsets.
+    auto end = cardfile::companion_end(to);
+    if (!end || cardfile::insert_bytes(to.table_file(), 0, entries, *end) != cardfile::MoveResult::Ok)
+        return cs::kCardNotWritten;
+    to.set_card_count(count);
+    CARDFILE_WRITE_TABLE_INFO(fresh.handle);
     return cs::kCompacted;
 }
 

@@ -12,18 +12,12 @@
 
 namespace baslib {
 
-uint32_t add_stored_region(cardfile::HandleView& h, std::span<const uint8_t> bytes)
+uint32_t add_stored_bytes(cardfile::HandleView& h, std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < kRegionHeaderSize)
-        return 0;
     cardfile::TableCounts counts = h.counts();
     uint32_t offset = h.table_offset();
     uint32_t length = static_cast<uint32_t>(bytes.size());
-    std::array<uint8_t, kRegionHeaderSize> header {};
-    cardfile::put_u32(header, 0, length);
-    cardfile::put_u32(header, 4, length);
-    if (!cardfile::io::write_all(h.file(), offset, header)
-        || !cardfile::io::write_all(h.file(), offset + kRegionHeaderSize, bytes.subspan(kRegionHeaderSize)))
+    if (!cardfile::io::write_all(h.file(), offset, bytes))
         return 0;
     auto end = cardfile::companion_end(h);
     if (!end)
@@ -41,6 +35,17 @@ uint32_t add_stored_region(cardfile::HandleView& h, std::span<const uint8_t> byt
     if (!cardfile::write_header(h))
         return 0;
     return counts.lists + 1;
+}
+
+uint32_t add_stored_region(cardfile::HandleView& h, std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < kRegionHeaderSize)
+        return 0;
+    std::vector<uint8_t> region(bytes.begin(), bytes.end());
+    uint32_t length = static_cast<uint32_t>(region.size());
+    cardfile::put_u32(region, 0, length);
+    cardfile::put_u32(region, 4, length);
+    return add_stored_bytes(h, region);
 }
 
 std::vector<uint8_t> read_stored_region(cardfile::HandleView& h, uint32_t number)

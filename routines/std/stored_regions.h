@@ -13,6 +13,11 @@ namespace baslib {
 
 constexpr uint32_t kRegionHeaderSize = 8;
 
+// Adds a stored-list entry holding `bytes` as they are (room and length = bytes.size()) at the
+// cardfile's table offset, and writes the header; the entry's number, or 0 when it could not be
+// written. The caller holds the cardfile for writing.
+uint32_t add_stored_bytes(cardfile::HandleView& h, std::span<const uint8_t> bytes);
+
 // Adds a stored-list entry whose region holds `bytes` (its header included, rewritten to room and
 // length = bytes.size()) at the cardfile's table offset; the entry's number, or 0 when it could not
 // be written. The caller holds the cardfile for writing.
