@@ -1,7 +1,7 @@
 // The cardfile maintenance routines beside SQLite on the same cards: making an index of 100,000 cards
-// beside CREATE INDEX, sorting them beside rewriting the table in ORDER BY order, and finding the last
-// card by a listed field beside a LIKE scan. SQLite keeps one table with the same fields, in WAL mode
-// with synchronous=OFF, as the cardfile's journal runs without flushing.
+// beside CREATE INDEX, sorting them beside rewriting the table in ORDER BY order, finding the last
+// card by a listed field beside a LIKE scan, and compacting the cardfile beside VACUUM. SQLite keeps one table with the
+// same fields, in WAL mode with synchronous=OFF, as the cardfile's journal runs without flushing.
 //
 // The phases are interleaved and repeated; each row prints the median seconds of both and the ratio
 // SQLite / cardfile (above 1: the cardfile is faster), by the clock and by the processor time the
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     uint8_t* by_num = names_list({ "Num" });
     uint8_t* by_name = names_list({ "Name" });
 
-    std::vector<Timing> index_cf, index_sql, sort_cf, sort_sql, find_cf, find_sql;
+    std::vector<Timing> index_cf, index_sql, sort_cf, sort_sql, find_cf, find_sql, compact_cf, compact_sql;
     for (int r = 0; r < repeats; ++r) {
         uint8_t s = 0;
         index_cf.push_back(seconds([&] {
@@ -204,6 +204,10 @@ int main(int argc, char** argv)
         require(s == 1 && number == n, "find");
         std::string like = "SELECT rowid FROM games WHERE name LIKE '" + sought + "' LIMIT 1";
         find_sql.push_back(seconds([&] { sql.exec(like.c_str()); }));
+
+        compact_cf.push_back(seconds([&] { COMPACT_A_CARDFILE(cf.handle, "C:\\BENCH.CRD", &s, 0); }));
+        require(s == 1, "compact");
+        compact_sql.push_back(seconds([&] { sql.exec("VACUUM"); }));
     }
     auto row = [](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& theirs) {
         double a = median(ours, &Timing::clock), b = median(theirs, &Timing::clock);
@@ -214,6 +218,7 @@ int main(int argc, char** argv)
     row("index of all cards / CREATE INDEX", index_cf, index_sql);
     row("sort / table rewritten in ORDER BY order", sort_cf, sort_sql);
     row("FIND_CARD_USING_LIST / LIKE scan", find_cf, find_sql);
+    row("COMPACT_A_CARDFILE / VACUUM", compact_cf, compact_sql);
     TAVDEALLOC(by_num);
     TAVDEALLOC(by_name);
     std::error_code ignored;
