@@ -262,7 +262,8 @@ void show_range_message(const Field& f, HWND card_window, const Range& r)
     VAR2STRING(f.kind(), o ? number_format(*o) : 0, r.maximum, kNumberText, maximum);
     std::string text = cardfile::tavlib_string(kRangeBefore) + minimum + cardfile::tavlib_string(kRangeBetween)
         + maximum + cardfile::tavlib_string(kRangeAfter);
-    if (MessageBox(card_window, text.c_str(), "", MB_OK | MB_ICONHAND) == 0)
+    // No caption of its own: the box reads "Error", as every box without one does.
+    if (MessageBox(card_window, text.c_str(), nullptr, MB_OK | MB_ICONHAND) == 0)
         MessageBeep(0);
 }
 

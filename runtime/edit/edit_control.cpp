@@ -34,9 +34,22 @@ const kernel::ResourceEntry kStrings[] = {
 
 // The font and colour of a field: the system font and window-text colour, unless the object has a
 // font binding whose record (asked of the card window) brings its own.
+// The run time's system font: the one every card object measures with; the stock font only while the
+// library could not make its own.
+HFONT system_font()
+{
+    HFONT font = GET_HSYSTEM_FONT();
+    return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+bool is_shared_font(HFONT font)
+{
+    return font == GET_HSYSTEM_FONT() || font == static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 void choose_font(Field& f, HWND card_window)
 {
-    auto system = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    HFONT system = system_font();
     f.set_word(kFont, system);
     COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     put_u32(f.state() + kColour, text);
@@ -130,7 +143,7 @@ void destroy(Field& f)
     free_buffer(f);
     f.free_undo();
     auto font = static_cast<HFONT>(f.word(kFont));
-    if (font && font != static_cast<HFONT>(GetStockObject(SYSTEM_FONT))) {
+    if (font && !is_shared_font(font)) {
         forget_metrics(font);
         DeleteObject(font);
     }

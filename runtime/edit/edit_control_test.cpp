@@ -43,6 +43,9 @@ protected:
             HWND box = FindWindow("#32770", nullptr);
             if (!box)
                 return false;
+            char caption[64] {};
+            GetWindowText(box, caption, sizeof caption);
+            captions.emplace_back(caption);
             messages.push_back(window_texts(box));
             screen().key(VK_RETURN);
             return true;
@@ -51,6 +54,7 @@ protected:
     size_t number = 0, other = 0;
     HWND number_field = 0, other_field = 0, button = 0;
     std::vector<std::string> messages;
+    std::vector<std::string> captions;
 };
 
 TEST_F(RangeTest, FiftyIsRefusedWithTheRangeInTheMessageAndTheFocusStays)
@@ -62,6 +66,7 @@ TEST_F(RangeTest, FiftyIsRefusedWithTheRangeInTheMessageAndTheFocusStays)
     key(VK_TAB);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Only numbers between 1 and 49 are valid."), std::string::npos) << messages[0];
+    EXPECT_EQ(captions[0], "Error");
     EXPECT_EQ(GetFocus(), number_field);
     LRESULT sel = SendMessage(number_field, edit::format::kGetSelection, 0, 0);
     EXPECT_EQ(low(sel), 0);
