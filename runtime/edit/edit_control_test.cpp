@@ -304,14 +304,19 @@ TEST_F(FieldTest, CodePageCharactersTypedAndPasted)
     show();
     HWND f = field(name, 10, 10, 160, 20);
     focus(f);
-    character(0xE9); // é from the keyboard
-    character(0x80); // €
+    // The desktop sends "é€" as UTF-8; the field receives the code page's 0xE9 and 0x80.
+    screen().text_input("\xC3\xA9\xE2\x82\xAC");
+    pump();
+    EXPECT_EQ(text_of(f), "\xE9\x80");
     int beeps = screen().beep_count();
-    character(0x81); // no character of the code page
+    screen().text_input("\xE4\xB8\xAD"); // a character the code page lacks
+    pump();
     EXPECT_EQ(screen().beep_count(), beeps + 1);
+    character(0x81); // a byte the code page leaves undefined, sent as a character
+    EXPECT_EQ(screen().beep_count(), beeps + 2);
     set_clipboard("\xE9\x81z");
     ctrl_key('V');
-    EXPECT_EQ(screen().beep_count(), beeps + 2) << "the pasted byte the code page lacks is refused";
+    EXPECT_EQ(screen().beep_count(), beeps + 3) << "the pasted byte the code page lacks is refused";
     EXPECT_EQ(text_of(f), "\xE9\x80\xE9z");
 }
 
