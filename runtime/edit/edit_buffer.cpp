@@ -63,8 +63,25 @@ bool own_buffer(Field& f, uint16_t capacity, const std::string& bytes)
     return true;
 }
 
+// Where the text ends: its first zero byte, except that the zeros inside an embedded-object record
+// (framed by the byte 4 at both ends) belong to the record when the text may hold objects.
+uint32_t text_end(const uint8_t* text, uint32_t used, bool objects)
+{
+    if (!objects) {
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(text, 0, used));
+        return zero ? static_cast<uint32_t>(zero - text) : used;
+    }
+    uint32_t pos = 0;
+    while (pos < used && text[pos]) {
+        bool record
+            = text[pos] == kObjectByte && pos + kObjectUnit <= used && text[pos + kObjectUnit - 1] == kObjectByte;
+        pos += record ? kObjectUnit : 1;
+    }
+    return std::min(pos, used);
+}
+
 // Edits the variable in place: at most `capacity` bytes, the last of them always a zero.
-void in_place(Field& f, uint8_t* text, uint32_t capacity, uint32_t used)
+void in_place(Field& f, uint8_t* text, uint32_t capacity, uint32_t used, bool objects = false)
 {
     capacity = std::min<uint32_t>(capacity, kernel::bytes_after(kernel::far_of(text)));
     if (capacity == 0 || !text) {
@@ -72,8 +89,8 @@ void in_place(Field& f, uint8_t* text, uint32_t capacity, uint32_t used)
         return;
     }
     used = std::clamp<uint32_t>(used, 1, capacity);
-    auto* zero = static_cast<uint8_t*>(std::memchr(text, 0, used));
-    used = zero ? static_cast<uint32_t>(zero - text) + 1 : used;
+    uint32_t end = text_end(text, used, objects);
+    used = end < used ? end + 1 : used;
     text[used - 1] = 0;
     put_u32(f.state() + kBuffer, kernel::far_of(text));
     f.set_word(kCapacity, static_cast<uint16_t>(capacity));
@@ -191,7 +208,8 @@ bool build_text(Field& f, const cards::ObjectRecord& o, uint8_t* v)
         uint16_t used = get_u16(v + lf::kUsedBytes);
         if (used == 0 && room > lf::kHeaderSize)
             v[lf::kHeaderSize] = 0;
-        in_place(f, v + lf::kHeaderSize, std::min<uint32_t>(declared, room - lf::kHeaderSize), used);
+        in_place(f, v + lf::kHeaderSize, std::min<uint32_t>(declared, room - lf::kHeaderSize), used,
+            o.options() & design::kEmbeddedObjects);
         f.set_mode(kInsert, true);
         f.set_mode(kWrap, o.flags() & design::kCheckBoxes);
         return f.far(kBuffer) != 0;

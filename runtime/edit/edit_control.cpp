@@ -216,7 +216,10 @@ LRESULT messages(Field& f, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kCanUndo: return f.far(kUndo) ? 1 : 0;
     case kEmptyUndo: f.free_undo(); return 1;
-    case kInsertObject: return 0; // FIXME: embedding objects comes with their support.
+    // FIXME: a new object is made from the clipboard through the embedding services' paste dialog,
+    // which the platform does not offer yet; until then nothing is inserted and the answer is 0. The
+    // records already in a text are kept and edited as single units.
+    case kInsertObject: return 0;
     case kReload: {
         free_buffer(f);
         if (build_buffer(f, true))
