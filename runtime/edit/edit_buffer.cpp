@@ -4,7 +4,6 @@
 #include "platform/user/message_box.h"
 #include "platform/user/user.h"
 #include "runtime/cardfile/password_dialog.h"
-#include "runtime/edit/card_services.h"
 #include "runtime/edit/field.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
@@ -306,7 +305,7 @@ bool store_numbers(Field& f, HWND card_window, const cards::ObjectRecord& o)
         std::memcpy(values + i * width, value, width);
         if (range && outside_range(f, value)) {
             show_range_message(f, card_window, *range);
-            uint8_t* l = event_link_of(card_window);
+            uint8_t* l = card_windows::event_link_or_main(card_window);
             if (l) {
                 l[link::kSubKind] = link::kFieldKeepsFocus;
                 put_u16(l + link::kControl, f.window());
