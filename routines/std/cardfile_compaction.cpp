@@ -193,7 +193,7 @@ bool copy_design_pictures(void* old_handle, const cards::CardDesign& design, New
 
 // What a record holds that compaction translates: pictures, detached lists (stored anew) and the
 // embedded objects of text lists, by where they lie in the record.
-struct RecordPart {
+struct RecordItem {
     enum class Kind : uint8_t { Picture, DetachedList, InlineObjects } kind;
     uint32_t offset = 0;
     uint32_t width = 0;
@@ -201,9 +201,9 @@ struct RecordPart {
     bool objects = false; // a text list that may hold embedded objects
 };
 
-std::vector<RecordPart> record_parts(const cards::CardDesign& design)
+std::vector<RecordItem> record_items(const cards::CardDesign& design)
 {
-    std::vector<RecordPart> parts;
+    std::vector<RecordItem> items;
     auto objects = design.objects();
     for (size_t i = 1; i < objects.size(); ++i) {
         const auto& o = objects[i];
@@ -213,14 +213,14 @@ std::vector<RecordPart> record_parts(const cards::CardDesign& design)
             = o.is_list() && o.kind() == cards::design::kText && (o.options() & cards::design::kEmbeddedObjects);
         uint32_t room = tav::list_format::kHeaderSize + cards::list_data_room(o);
         if (o.is_detached_list() && v.size() >= tav::list_format::kCellSize)
-            parts.push_back(
-                { RecordPart::Kind::DetachedList, offset, tav::list_format::kCellSize, room, objects_in_text });
+            items.push_back(
+                { RecordItem::Kind::DetachedList, offset, tav::list_format::kCellSize, room, objects_in_text });
         else if (objects_in_text)
-            parts.push_back({ RecordPart::Kind::InlineObjects, offset, static_cast<uint32_t>(v.size()), 0, true });
+            items.push_back({ RecordItem::Kind::InlineObjects, offset, static_cast<uint32_t>(v.size()), 0, true });
         else if (o.kind() == cards::design::kPicture && !o.is_list() && v.size() >= 4)
-            parts.push_back({ RecordPart::Kind::Picture, offset, 4, 0, false });
+            items.push_back({ RecordItem::Kind::Picture, offset, 4, 0, false });
     }
-    return parts;
+    return items;
 }
 
 // Records go to the new cardfile's end a run at a time; anything else written there (a picture, a
@@ -256,19 +256,19 @@ private:
 };
 
 // Translates what one record holds into the new cardfile. False when something could not be written.
-bool translate_record(std::span<uint8_t> record, const std::vector<RecordPart>& parts, StoredCards& stored,
+bool translate_record(std::span<uint8_t> record, const std::vector<RecordItem>& items, StoredCards& stored,
     void* old_handle, NewCardfile& fresh, Translation& t, RecordRun& run)
 {
     cardfile::HandleView to(fresh.handle);
-    for (const RecordPart& part : parts) {
-        if (uint64_t { part.offset } + part.width > record.size())
+    for (const RecordItem& item : items) {
+        if (uint64_t { item.offset } + item.width > record.size())
             continue;
-        auto v = record.subspan(part.offset, part.width);
-        if (part.kind == RecordPart::Kind::InlineObjects) {
+        auto v = record.subspan(item.offset, item.width);
+        if (item.kind == RecordItem::Kind::InlineObjects) {
             if (!run.flush())
                 return false;
             translate_objects(v, old_handle, fresh, t);
-        } else if (part.kind == RecordPart::Kind::Picture) {
+        } else if (item.kind == RecordItem::Kind::Picture) {
             uint32_t number = cardfile::get_u32(v, 0);
             bool first_time = number != 0 && number <= t.pictures.size() && t.pictures[number - 1] == 0;
             if (first_time && !run.flush())
@@ -276,13 +276,13 @@ bool translate_record(std::span<uint8_t> record, const std::vector<RecordPart>& 
             cardfile::put_u32(v, 0, translate_picture(old_handle, fresh, t.pictures, number));
         } else {
             // A detached list is stored anew; a list no entry holds stays without one.
-            auto list = stored.stored_list(v, part.room);
+            auto list = stored.stored_list(v, item.room);
             std::vector<uint8_t> copy(list.begin(), list.end());
             uint32_t number = 0;
             if (!copy.empty()) {
                 if (!run.flush())
                     return false;
-                if (part.objects)
+                if (item.objects)
                     translate_objects(copy, old_handle, fresh, t);
                 number = add_stored_bytes(to, copy);
                 if (number == 0)
@@ -307,7 +307,7 @@ uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& f
     auto stored = StoredCards::of(old, cardfile::record_length(design));
     if (!stored)
         return cs::kCardUnreadable;
-    auto parts = record_parts(design);
+    auto items = record_items(design);
     uint32_t count = stored->count();
     ProgressDisplay display(window, "Compacting the Cardfile", count, count);
     std::vector<uint8_t> entries(size_t { count } * cardfile::kCardEntrySize);
@@ -319,7 +319,7 @@ uint8_t copy_cards(void* handle, const cards::CardDesign& design, NewCardfile& f
         if (entry.empty() || bytes.empty())
             return cs::kCardUnreadable;
         record.assign(bytes.begin(), bytes.end());
-        if (!translate_record(record, parts, *stored, handle, fresh, t, run))
+        if (!translate_record(record, items, *stored, handle, fresh, t, run))
             return cs::kCardNotWritten;
         uint8_t* e = entries.data() + size_t { p } * cardfile::kCardEntrySize;
         std::memcpy(e, entry.data(), cardfile::kCardEntrySize);
