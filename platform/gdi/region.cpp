@@ -48,6 +48,8 @@ int16_t Region::complexity() const
 
 void Region::intersect(const IntRect& r)
 {
+    if (std::all_of(m_rects.begin(), m_rects.end(), [&](const IntRect& mine) { return mine.intersected(r) == mine; }))
+        return;
     std::vector<IntRect> out;
     for (const IntRect& mine : m_rects) {
         IntRect i = mine.intersected(r);
@@ -72,6 +74,9 @@ void Region::intersect(const Region& other)
 
 void Region::subtract(const IntRect& cut)
 {
+    // Most cuts miss every rectangle (a window's siblings mostly lie elsewhere): nothing to rebuild then.
+    if (std::none_of(m_rects.begin(), m_rects.end(), [&](const IntRect& r) { return !r.intersected(cut).empty(); }))
+        return;
     std::vector<IntRect> out;
     for (const IntRect& r : m_rects) {
         IntRect i = r.intersected(cut);

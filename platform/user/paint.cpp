@@ -31,9 +31,12 @@ void apply_dc_area(const WindowDc& dc)
         gdi::IntRect base = dc.whole_window ? window_rect_on_screen(*w) : client_rect_on_screen(*w);
         origin_x = base.left;
         origin_y = base.top;
-        visible = visible_region(*w, !dc.whole_window);
-        if (dc.painting)
+        if (dc.painting) {
+            visible = visible_region(*w, !dc.whole_window, dc.paint_region.bounds());
             visible.intersect(dc.paint_region);
+        } else {
+            visible = visible_region(*w, !dc.whole_window);
+        }
     }
     std::vector<RECT> rects;
     for (const gdi::IntRect& r : visible.rects())
@@ -103,33 +106,46 @@ void invalidate_transparent_children(Window& w, const gdi::Region& client_area, 
 
 } // namespace
 
-gdi::Region visible_region(const Window& w, bool client_only)
+gdi::Region visible_region(const Window& w, bool client_only) { return visible_region(w, client_only, screen_rect()); }
+
+// Siblings and children are measured from their parent's client origin, found once per level, and only
+// those that touch what is left of the region cut it: a card of many controls stays cheap to clip.
+gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect& limit)
 {
     if (!really_visible(w))
         return {};
     State& s = state();
-    gdi::Region r(client_only ? client_rect_on_screen(w) : window_rect_on_screen(w));
-    r.intersect(screen_rect());
+    gdi::IntRect own = client_only ? client_rect_on_screen(w) : window_rect_on_screen(w);
+    gdi::Region r(own.intersected(screen_rect()).intersected(limit));
+    auto cut_by = [&r](const Window& sibling, int origin_x, int origin_y) {
+        gdi::IntRect area = sibling.rect.offset(origin_x, origin_y);
+        if (!area.intersected(r.bounds()).empty())
+            r.subtract(area);
+    };
     const Window* cur = &w;
-    while (cur && cur->parent) {
+    while (cur && cur->parent && !r.empty()) {
         Window* p = find_window(cur->parent);
         if (!p)
             break;
+        gdi::IntRect origin = p->handle == s.desktop ? screen_rect() : client_rect_on_screen(*p);
         if (p->handle != s.desktop)
-            r.intersect(client_rect_on_screen(*p));
+            r.intersect(origin);
         for (HWND h : p->children) {
             if (h == cur->handle)
                 break;
             Window* sib = find_window(h);
             if (sib && (sib->style & WS_VISIBLE) && !(sib->ex_style & WS_EX_TRANSPARENT))
-                r.subtract(window_rect_on_screen(*sib));
+                cut_by(*sib, origin.left, origin.top);
         }
         cur = p;
     }
+    if (r.empty() || (w.style & WS_MINIMIZE)) // an icon shows none of its children
+        return r;
+    gdi::IntRect client = client_rect_on_screen(w);
     for (HWND h : w.children) {
         Window* c = find_window(h);
-        if (c && really_visible(*c) && !(c->ex_style & WS_EX_TRANSPARENT))
-            r.subtract(window_rect_on_screen(*c));
+        if (c && (c->style & WS_VISIBLE) && !(c->ex_style & WS_EX_TRANSPARENT))
+            cut_by(*c, client.left, client.top);
     }
     return r;
 }
@@ -153,12 +169,16 @@ void expose_screen_area(const gdi::Region& area)
     State& s = state();
     std::vector<HWND> order;
     paint_order(s.desktop, order);
+    gdi::IntRect bounds = area.bounds();
     for (HWND h : order) {
         Window* w = find_window(h);
         if (!w)
             continue;
+        // A window clear of the area has nothing there to paint (the cheap test spares the clipping).
+        if (window_rect_on_screen(*w).intersected(bounds).empty())
+            continue;
         gdi::IntRect client = client_rect_on_screen(*w);
-        gdi::Region whole = visible_region(*w, false);
+        gdi::Region whole = visible_region(*w, false, bounds);
         whole.intersect(area);
         if (whole.empty())
             continue;
@@ -214,18 +234,27 @@ bool needs_paint(const Window& w)
     return really_visible(w) && (!w.update.empty() || w.frame_dirty || w.internal_paint);
 }
 
-HWND next_window_to_paint(HWND filter)
+namespace {
+
+// The first window in painting order that needs paint, walked without gathering the order first (it
+// is asked before every message). A window inside an icon is not shown and so never painted.
+HWND first_to_paint(HWND hwnd, HWND filter, bool in_icon)
 {
-    State& s = state();
-    std::vector<HWND> order;
-    paint_order(s.desktop, order);
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (w && needs_paint(*w) && (!filter || filter == h))
+    Window* w = find_window(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return 0;
+    if (!in_icon && (!w->update.empty() || w->frame_dirty || w->internal_paint) && (!filter || filter == hwnd))
+        return hwnd;
+    in_icon = in_icon || (w->style & WS_MINIMIZE);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (HWND h = first_to_paint(*it, filter, in_icon))
             return h;
-    }
     return 0;
 }
+
+} // namespace
+
+HWND next_window_to_paint(HWND filter) { return first_to_paint(state().desktop, filter, false); }
 
 } // namespace user
 

@@ -180,8 +180,7 @@ Window* find_window(HWND hwnd)
 {
     if (!g_state || !hwnd)
         return nullptr;
-    auto it = g_state->windows.find(hwnd);
-    return it == g_state->windows.end() ? nullptr : it->second.get();
+    return g_state->by_handle[hwnd];
 }
 
 bool is_top_level(const Window& w) { return w.parent == state().desktop || w.parent == 0; }
