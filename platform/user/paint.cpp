@@ -38,12 +38,8 @@ void apply_dc_area(const WindowDc& dc)
             visible = visible_region(*w, !dc.whole_window);
         }
     }
-    std::vector<RECT> rects;
-    for (const gdi::IntRect& r : visible.rects())
-        rects.push_back({ static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-            static_cast<int16_t>(r.bottom) });
-    gdi::set_window_dc_area(dc.hdc, static_cast<int16_t>(origin_x), static_cast<int16_t>(origin_y), rects.data(),
-        static_cast<int16_t>(rects.size()));
+    // The visible region's rectangles are disjoint already: handed over as they are.
+    gdi::set_window_dc_area(dc.hdc, static_cast<int16_t>(origin_x), static_cast<int16_t>(origin_y), visible);
 }
 
 HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& paint_region)
@@ -79,16 +75,6 @@ HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& pain
     SelectObject(hdc, GetStockObject(SYSTEM_FONT));
     pa.dcs.push_back(dc);
     return hdc;
-}
-
-void paint_order(HWND hwnd, std::vector<HWND>& out)
-{
-    Window* w = find_window(hwnd);
-    if (!w || !(w->style & WS_VISIBLE))
-        return;
-    out.push_back(hwnd);
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-        paint_order(*it, out);
 }
 
 void invalidate_transparent_children(Window& w, const gdi::Region& client_area, bool erase)
@@ -164,50 +150,64 @@ void invalidate_client(Window& w, const gdi::Region& client_area, bool erase)
     invalidate_transparent_children(w, part, erase);
 }
 
-void expose_screen_area(const gdi::Region& area)
+namespace {
+
+// What an exposed area marks in one window: the part the screen shows of it there.
+void expose_in(Window& w, const gdi::IntRect& client, const gdi::Region& area, const gdi::IntRect& bounds)
 {
-    State& s = state();
-    std::vector<HWND> order;
-    paint_order(s.desktop, order);
-    gdi::IntRect bounds = area.bounds();
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (!w)
-            continue;
-        // A window clear of the area has nothing there to paint (the cheap test spares the clipping).
-        if (window_rect_on_screen(*w).intersected(bounds).empty())
-            continue;
-        gdi::IntRect client = client_rect_on_screen(*w);
-        gdi::Region whole = visible_region(*w, false, bounds);
-        whole.intersect(area);
-        if (whole.empty())
-            continue;
-        gdi::Region in_client = whole;
-        in_client.intersect(client);
-        gdi::Region in_frame = whole;
-        in_frame.subtract(client);
-        if (!in_frame.empty())
-            w->frame_dirty = true;
+    gdi::Region whole = visible_region(w, false, bounds);
+    whole.intersect(area);
+    if (whole.empty())
+        return;
+    gdi::Region in_client = whole;
+    in_client.intersect(client);
+    gdi::Region in_frame = whole;
+    in_frame.subtract(client);
+    if (!in_frame.empty())
+        w.frame_dirty = true;
+    if (!in_client.empty()) {
+        in_client.offset(-client.left, -client.top);
+        w.update.unite(in_client);
+        w.erase = true;
+    }
+}
+
+// Walks the shown windows in painting order, each with its parent's client origin on the screen, so
+// that a window clear of the area costs one comparison. Windows inside an icon are not shown.
+void expose_walk(HWND hwnd, int origin_x, int origin_y, bool in_icon, const gdi::Region& area,
+    const gdi::IntRect& bounds, HWND desktop)
+{
+    Window* w = find_window(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return;
+    gdi::IntRect client = w->client.offset(origin_x, origin_y);
+    if (!in_icon && !w->rect.offset(origin_x, origin_y).intersected(bounds).empty())
+        expose_in(*w, client, area, bounds);
+    // Transparent windows show what is beneath them, so they paint again wherever it is repainted.
+    if (w->ex_style & WS_EX_TRANSPARENT) {
+        gdi::Region in_client(client);
+        in_client.intersect(area);
         if (!in_client.empty()) {
             in_client.offset(-client.left, -client.top);
             w->update.unite(in_client);
             w->erase = true;
         }
     }
-    // Transparent windows show what is beneath them, so they paint again wherever it is repainted.
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (!w || !(w->ex_style & WS_EX_TRANSPARENT))
-            continue;
-        gdi::IntRect client = client_rect_on_screen(*w);
-        gdi::Region in_client(client);
-        in_client.intersect(area);
-        if (in_client.empty())
-            continue;
-        in_client.offset(-client.left, -client.top);
-        w->update.unite(in_client);
-        w->erase = true;
-    }
+    in_icon = in_icon || (w->style & WS_MINIMIZE);
+    int child_x = hwnd == desktop ? 0 : client.left;
+    int child_y = hwnd == desktop ? 0 : client.top;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        expose_walk(*it, child_x, child_y, in_icon, area, bounds, desktop);
+}
+
+} // namespace
+
+void expose_screen_area(const gdi::Region& area)
+{
+    if (area.empty())
+        return;
+    State& s = state();
+    expose_walk(s.desktop, 0, 0, false, area, area.bounds(), s.desktop);
 }
 
 void refresh_dc_areas()
