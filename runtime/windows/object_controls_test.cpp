@@ -259,6 +259,48 @@ TEST_F(ObjectControlsTest, FocusOnAControlWritesTheEventLinkUnlessFocusChangesAr
     EXPECT_EQ(GetFocus(), hb) << "a field that keeps the focus gets it back";
 }
 
+// Dark pixels of a control on the screen: a selection is shown inverted, so it is mostly dark.
+int dark_pixels(HWND control)
+{
+    RECT r {};
+    GetWindowRect(control, &r);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            dark += (user::screen_pixel(x, y) & 0x808080u) == 0;
+    return dark;
+}
+
+TEST_F(ObjectControlsTest, AControlTakingTheFocusHidesTheSelectionOfEveryFieldBesideIt)
+{
+    DesignBuilder d("Fields");
+    size_t name = d.add_text("Name", 20);
+    size_t go = d.add_push_button("Go", "Go", 0);
+    BlockCard card(d);
+    place(card.get(), name, 20, 20, 160, 24);
+    place(card.get(), go, 220, 20, 80, 24);
+    std::strcpy(reinterpret_cast<char*>(card.variable(name)), "Lottery numbers");
+    show(card);
+    user::pump_messages();
+    HWND field = control_of(card.get(), name);
+    int plain = dark_pixels(field);
+    click(field);
+    SendMessage(field, 0x0401, 0, MAKELONG(0, 0xFFFF)); // select the whole text
+    user::pump_messages();
+    int selected = dark_pixels(field);
+    ASSERT_GT(selected, plain + 500) << "the selection shows inverted while the field has the focus";
+
+    click(control_of(card.get(), go));
+    EXPECT_EQ(GetFocus(), control_of(card.get(), go));
+    EXPECT_EQ(link()[0], 1);
+    EXPECT_LT(dark_pixels(field), plain + 100) << "the field beside the button shows no selection";
+
+    click(field);
+    SendMessage(field, 0x0401, 0, MAKELONG(0, 0xFFFF));
+    user::pump_messages();
+    EXPECT_GT(dark_pixels(field), plain + 500) << "the field shows its selection again once it has the focus";
+}
+
 } // namespace
 } // namespace windows_test
 
