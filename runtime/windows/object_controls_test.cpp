@@ -301,6 +301,42 @@ TEST_F(ObjectControlsTest, AControlTakingTheFocusHidesTheSelectionOfEveryFieldBe
     EXPECT_GT(dark_pixels(field), plain + 500) << "the field shows its selection again once it has the focus";
 }
 
+// What a user sees of objects their owner draws only in part: a picture object without a picture
+// shows the card's white inside its frame, and a hot spot shows the card beneath it while it still
+// takes the clicks.
+TEST_F(ObjectControlsTest, APictureWithoutPictureAndAHotSpotShowTheCardBehindThem)
+{
+    DesignBuilder d("Shows");
+    d.add_display_text({ 200, 20, 120, 16 }, "MMMMMMMMMM");
+    size_t spot = d.add_push_button("Spot", "", 0);
+    size_t logo = d.add_object(object(design::kPicture, "Logo", 20, 20, 80, 60));
+    BlockCard card(d);
+    place(card.get(), spot, 196, 16, 100, 24);
+    put_u16(card.object(spot) + design::object::kOptions, design::kDetachedList);
+    // Stale pixels where the controls are about to be, as after another card was taken down.
+    HDC screen = GetDC(0);
+    PatBlt(screen, 0, 0, 640, 480, BLACKNESS);
+    ReleaseDC(0, screen);
+    show(card);
+    InvalidateRect(window(), nullptr, 1);
+    user::pump_messages();
+
+    HWND picture = control_of(card.get(), logo), hot = control_of(card.get(), spot);
+    RECT r;
+    GetWindowRect(picture, &r);
+    EXPECT_EQ(user::screen_pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
+    EXPECT_NE(user::screen_pixel(r.left, r.top), 0xFFFFFFu) << "the frame";
+    GetWindowRect(hot, &r);
+    int dark = 0, white = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            (user::screen_pixel(x, y) == 0 ? dark : white) += 1;
+    EXPECT_GT(dark, 40) << "the display text beneath the hot spot";
+    EXPECT_GT(white, dark) << "the card's white, not stale pixels";
+    POINT centre { static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2) };
+    EXPECT_EQ(WindowFromPoint(centre), hot);
+}
+
 } // namespace
 } // namespace windows_test
 
