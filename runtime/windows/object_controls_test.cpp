@@ -302,7 +302,7 @@ TEST_F(ObjectControlsTest, AControlTakingTheFocusHidesTheSelectionOfEveryFieldBe
 }
 
 // What a user sees of objects their owner draws only in part: a picture object without a picture
-// shows the card's white inside its frame, and a hot spot shows the card beneath it while it still
+// shows the card's white, and a hot spot shows the card beneath it while it still
 // takes the clicks.
 TEST_F(ObjectControlsTest, APictureWithoutPictureAndAHotSpotShowTheCardBehindThem)
 {
@@ -324,8 +324,9 @@ TEST_F(ObjectControlsTest, APictureWithoutPictureAndAHotSpotShowTheCardBehindThe
     HWND picture = control_of(card.get(), logo), hot = control_of(card.get(), spot);
     RECT r;
     GetWindowRect(picture, &r);
-    EXPECT_EQ(user::screen_pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
-    EXPECT_NE(user::screen_pixel(r.left, r.top), 0xFFFFFFu) << "the frame";
+    for (POINT p : { POINT { r.left, r.top },
+             POINT { static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2) } })
+        EXPECT_EQ(user::screen_pixel(p.x, p.y), 0xFFFFFFu) << "the card's white at " << p.x << "," << p.y;
     GetWindowRect(hot, &r);
     int dark = 0, white = 0;
     for (int y = r.top; y < r.bottom; ++y)
