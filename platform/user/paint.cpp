@@ -94,8 +94,9 @@ void invalidate_transparent_children(Window& w, const gdi::Region& client_area, 
 
 gdi::Region visible_region(const Window& w, bool client_only) { return visible_region(w, client_only, screen_rect()); }
 
-// Siblings and children are measured from their parent's client origin, found once per level, and only
-// those that touch what is left of the region cut it: a card of many controls stays cheap to clip.
+// Siblings and children are measured from their parent's client origin, found once per level; those
+// that touch what is left of the region are taken away together, so a card of many controls stays
+// cheap to clip and comes out as few rectangles.
 gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect& limit)
 {
     if (!really_visible(w))
@@ -103,10 +104,20 @@ gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect
     State& s = state();
     gdi::IntRect own = client_only ? client_rect_on_screen(w) : window_rect_on_screen(w);
     gdi::Region r(own.intersected(screen_rect()).intersected(limit));
-    auto cut_by = [&r](const Window& sibling, int origin_x, int origin_y) {
+    std::vector<gdi::IntRect> cuts;
+    gdi::IntRect reach;
+    auto cut_by = [&](const Window& sibling, int origin_x, int origin_y) {
         gdi::IntRect area = sibling.rect.offset(origin_x, origin_y);
-        if (!area.intersected(r.bounds()).empty())
-            r.subtract(area);
+        if (!area.intersected(reach).empty())
+            cuts.push_back(area);
+    };
+    auto take_cuts = [&] {
+        if (cuts.size() > 2)
+            r.subtract_all(cuts);
+        else
+            for (const gdi::IntRect& c : cuts)
+                r.subtract(c);
+        cuts.clear();
     };
     const Window* cur = &w;
     while (cur && cur->parent && !r.empty()) {
@@ -116,6 +127,7 @@ gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect
         gdi::IntRect origin = p->handle == s.desktop ? screen_rect() : client_rect_on_screen(*p);
         if (p->handle != s.desktop)
             r.intersect(origin);
+        reach = r.bounds();
         for (HWND h : p->children) {
             if (h == cur->handle)
                 break;
@@ -123,16 +135,19 @@ gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect
             if (sib && (sib->style & WS_VISIBLE) && !(sib->ex_style & WS_EX_TRANSPARENT))
                 cut_by(*sib, origin.left, origin.top);
         }
+        take_cuts();
         cur = p;
     }
     if (r.empty() || (w.style & WS_MINIMIZE)) // an icon shows none of its children
         return r;
     gdi::IntRect client = client_rect_on_screen(w);
+    reach = r.bounds();
     for (HWND h : w.children) {
         Window* c = find_window(h);
         if (c && (c->style & WS_VISIBLE) && !(c->ex_style & WS_EX_TRANSPARENT))
             cut_by(*c, client.left, client.top);
     }
+    take_cuts();
     return r;
 }
 
