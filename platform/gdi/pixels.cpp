@@ -16,8 +16,13 @@ namespace {
 void fill_pixels(uint32_t* dest, int32_t n, uint32_t value)
 {
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-    if (n > 0)
-        std::wmemset(reinterpret_cast<wchar_t*>(dest), static_cast<wchar_t>(value), static_cast<size_t>(n));
+    // The runs of a glyph are a few pixels each: storing them costs less than the call.
+    if (n <= 8) {
+        for (int32_t i = 0; i < n; ++i)
+            dest[i] = value;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(dest), static_cast<wchar_t>(value), static_cast<size_t>(n));
 }
 
 // Fills out[0 .. n) with the source's pixels for surface pixels (x0 .. x0 + n, y).
@@ -81,17 +86,23 @@ void paint_spans(
     }
     std::vector<IntRect> near;
     for (const IntRect& c : clip.rects())
-        if (!c.intersected(reach).empty())
-            near.push_back(c);
+        if (IntRect inside = c.intersected(surface); !inside.intersected(reach).empty())
+            near.push_back(inside);
+    // Text is copied in one colour: its many short runs are stored straight away.
+    const bool solid_copy = s.kind == PaintSource::Kind::Solid && rop == kRopPatCopy;
+    const uint32_t solid = s.solid | kOpaque;
     for (const Span& span : spans) {
-        if (span.y < surface.top || span.y >= surface.bottom)
-            continue;
         for (const IntRect& c : near) {
             if (span.y < c.top || span.y >= c.bottom)
                 continue;
-            int32_t x0 = std::max({ span.x0, c.left, surface.left });
-            int32_t x1 = std::min({ span.x1, c.right, surface.right });
-            paint_row(t, span.y, x0, x1, s, rop, scratch);
+            int32_t x0 = std::max(span.x0, c.left);
+            int32_t x1 = std::min(span.x1, c.right);
+            if (x1 <= x0)
+                continue;
+            if (solid_copy)
+                fill_pixels(t.row(span.y) + x0, x1 - x0, solid);
+            else
+                paint_row(t, span.y, x0, x1, s, rop, scratch);
         }
     }
 }

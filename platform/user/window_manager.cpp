@@ -262,7 +262,10 @@ int pump_messages()
     while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_QUIT)
             break;
-        PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
+        // A paint message is made from the update regions, not taken from the queue: looking for it a
+        // second time to remove it would only walk the windows again.
+        if (msg.message != WM_PAINT)
+            PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
         TranslateMessage(&msg);
         DispatchMessage(&msg);
         ++count;
