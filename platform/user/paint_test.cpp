@@ -186,7 +186,8 @@ TEST_F(PaintTest, EveryPixelShowsTheTopmostWindowAfterMovesRestackingAndShowing)
             HDC dc = BeginPaint(h, &ps);
             RECT all;
             GetClientRect(h, &all);
-            HBRUSH brush = CreateSolidBrush(RGB(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF));
+            HBRUSH brush = CreateSolidBrush(RGB(
+                static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)));
             FillRect(dc, &all, brush);
             DeleteObject(brush);
             EndPaint(h, &ps);
@@ -216,8 +217,8 @@ TEST_F(PaintTest, EveryPixelShowsTheTopmostWindowAfterMovesRestackingAndShowing)
                 ASSERT_EQ(user::screen_pixel(x, y), colours[shown_at(x, y)]) << step << " at " << x << "," << y;
     };
     check("shown");
-    for (int16_t x : { 40, 90, 130, 5 }) {
-        MoveWindow(a, x, static_cast<int16_t>(x / 2), 80, 60, 1);
+    for (int x : { 40, 90, 130, 5 }) {
+        MoveWindow(a, static_cast<int16_t>(x), static_cast<int16_t>(x / 2), 80, 60, 1);
         check("a moved");
     }
     SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
