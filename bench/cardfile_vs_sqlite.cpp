@@ -535,8 +535,8 @@ std::vector<int> parse_sizes(const std::string& text)
 {
     std::vector<int> sizes;
     std::stringstream in(text);
-    for (std::string part; std::getline(in, part, ',');)
-        if (int n = std::atoi(part.c_str()); n > 0)
+    for (std::string piece; std::getline(in, piece, ',');)
+        if (int n = std::atoi(piece.c_str()); n > 0)
             sizes.push_back(n);
     return sizes;
 }

@@ -81,7 +81,7 @@ public:
 
     // Keeps a shift of a watched file's tail as one record (journal_format.h) instead of its bytes; the
     // mover brings the record's progress dword up to date as it goes. Gives where that dword is (the
-    // journal's host descriptor and offset), or nothing when the file is not part of the change.
+    // journal's host descriptor and offset), or nothing when the file is not in the change.
     struct ShiftProgress {
         int journal = -1;
         uint32_t progress_at = 0;

@@ -301,7 +301,7 @@ Keeping keep_move(HFILE file, const Shift& s, bool mapped)
     if (!kept.ok())
         return { true };
     if (!kept.value())
-        return {}; // the file is not part of the change
+        return {}; // the file is not in the change
     uint8_t* progress = mapped_progress(kept.value()->journal, kept.value()->progress_at);
     if (!progress) {
         kernel::set_last_dos_error(kernel::DosError::WriteFault);
