@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/help/help.h"
 #include "platform/help/page_text.h"
+#include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/accelerators.h"
@@ -357,6 +358,16 @@ TEST_F(ProgramWindows, PrivateMessagesAreAnsweredAsTheTableSays)
     EXPECT_EQ(SendMessage(card, pm::kSystemFont, 0, 0), 77);
     EXPECT_EQ(SendMessage(card, pm::kBitmapSize, 300, 0), static_cast<LRESULT>(sizeof kBitmap));
     EXPECT_EQ(SendMessage(card, pm::kBitmapSize, 301, 0), 0);
+
+    // A bitmap resource opens as a read-only file that holds the resource's bytes.
+    auto file = static_cast<HFILE>(SendMessage(card, pm::kOpenBitmap, 300, 0));
+    ASSERT_NE(file, HFILE_ERROR);
+    uint8_t read[sizeof kBitmap + 8] = {};
+    EXPECT_EQ(_lread(file, read, sizeof read), UINT { sizeof kBitmap });
+    EXPECT_EQ(std::memcmp(read, kBitmap, sizeof kBitmap), 0);
+    EXPECT_EQ(_lwrite(file, read, 4), UINT { 0xFFFF });
+    EXPECT_EQ(SendMessage(card, pm::kCloseBitmap, static_cast<WPARAM>(file), 0), 0);
+    EXPECT_EQ(static_cast<HFILE>(SendMessage(card, pm::kOpenBitmap, 301, 0)), HFILE_ERROR);
 
     // The pen: width and style as the line routines set them.
     EXPECT_EQ(SendMessage(card, pm::kSetPen, 3, 2), 1);
