@@ -27,10 +27,7 @@ constexpr size_t kTop = 0x04;
 constexpr size_t kRight = 0x06;
 constexpr size_t kBottom = 0x08;
 
-uint16_t pen_word()
-{
-    return static_cast<uint16_t>((pen().style & 0xFF) | ((pen().width & 0xFF) << 8));
-}
+uint16_t pen_word() { return static_cast<uint16_t>((pen().style & 0xFF) | ((pen().width & 0xFF) << 8)); }
 
 const uint8_t* style_colours()
 {
@@ -40,7 +37,8 @@ const uint8_t* style_colours()
 }
 
 // Draws a new object on the window's screen at once, as the window's painting will draw it again.
-template <typename Draw> void* draw_now(void* object, Draw draw)
+template<typename Draw>
+void* draw_now(void* object, Draw draw)
 {
     if (!object)
         return nullptr;
@@ -89,18 +87,18 @@ void* DISPLAY_TEXT(int16_t left, int16_t top, int16_t right, int16_t bottom, uin
 {
     if (!current_window())
         return nullptr;
-    void* object = ADDDISPLAYTEXTOBJECT(current_window(), left, top, right, bottom, text, text_flags, module,
-        font ? font : style_font_record());
+    void* object = ADDDISPLAYTEXTOBJECT(
+        current_window(), left, top, right, bottom, text, text_flags, module, font ? font : style_font_record());
     return draw_now(object, [](HDC dc, void* o) { DRAWWINDOWOBJECTTEXT(dc, o, 0); });
 }
 
-void* DISPLAY_VARIABLE(int16_t left, int16_t top, int16_t right, int16_t bottom, const void* value,
-    uint16_t type_flags, uint16_t format, const void* font)
+void* DISPLAY_VARIABLE(int16_t left, int16_t top, int16_t right, int16_t bottom, const void* value, uint16_t type_flags,
+    uint16_t format, const void* font)
 {
     if (!current_window())
         return nullptr;
-    void* object = ADDDISPLAYVAROBJECT(current_window(), left, top, right, bottom, value, type_flags, format,
-        font ? font : style_font_record());
+    void* object = ADDDISPLAYVAROBJECT(
+        current_window(), left, top, right, bottom, value, type_flags, format, font ? font : style_font_record());
     // The first drawing places a right-aligned value's right edge at the given left.
     return draw_now(object, [](HDC dc, void* o) { DRAWWINDOWOBJECTVAR(dc, o, 1); });
 }

@@ -14,8 +14,8 @@
 
 void* DISPLAY_TEXT(int16_t left, int16_t top, int16_t right, int16_t bottom, uintptr_t text, uint16_t text_flags,
     HINSTANCE module, const void* font);
-void* DISPLAY_VARIABLE(int16_t left, int16_t top, int16_t right, int16_t bottom, const void* value,
-    uint16_t type_flags, uint16_t format, const void* font);
+void* DISPLAY_VARIABLE(int16_t left, int16_t top, int16_t right, int16_t bottom, const void* value, uint16_t type_flags,
+    uint16_t format, const void* font);
 // Mode 2 draws inverting.
 void* DISPLAY_LINE(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t mode);
 // Fill up to 2 an outline in the pen; 3 to 5 filled black; 6 and more filled with the style's colours.
