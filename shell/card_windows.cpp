@@ -84,9 +84,11 @@ HWND create_child(uint8_t* card, void* object_link, HWND window, int16_t left, i
         return 0;
     coding::put_u32(create, kernel::far_of(card));
     coding::put_u32(create + 4, object_link ? kernel::far_of(object_link) : 0);
+    // The child paints the card window's background itself rather than showing the window through: the
+    // look is the same, and the card's controls inside it stay out of the window's painting.
     DWORD style = WS_CHILD | WS_VISIBLE | (border ? WS_BORDER : 0);
-    HWND child = CreateWindowEx(WS_EX_TRANSPARENT, kVariantClass, "", style, left, top, size.width, size.height, window,
-        0, program_values().instance, create);
+    HWND child = CreateWindow(
+        kVariantClass, "", style, left, top, size.width, size.height, window, 0, program_values().instance, create);
     TAVDEALLOC(create);
     return child;
 }
