@@ -129,7 +129,16 @@ protected:
     }
 
     // Repaints the whole screen as the user sees it.
-    void repaint() { RedrawWindow(m_main, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }
+    // Repaints the card window as the user sees it, from a white client area.
+    void repaint()
+    {
+        HDC dc = GetDC(m_window);
+        RECT all { 0, 0, 640, 480 };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ReleaseDC(m_window, dc);
+        RedrawWindow(m_window, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        user::pump_messages();
+    }
 
     uint32_t pixel_in(HWND window, int16_t x, int16_t y)
     {
@@ -332,6 +341,30 @@ TEST_F(CardWindows, ACardThatFitsItsOwnWindowGetsNoScrollBars)
 }
 
 // ---- Display objects and painting ----
+
+TEST_F(CardWindows, TheWindowPaintsTheDisplayTextsOfItsCardsAndTheChildWindowThoseOfItsCard)
+{
+    // Whether any dark (text) pixel lies in the rectangle of a window's client area.
+    auto has_text = [this](HWND window, int16_t left, int16_t top, int16_t width, int16_t height) {
+        for (int16_t y = top; y < top + height; ++y)
+            for (int16_t x = left; x < left + width; ++x)
+                if ((pixel_in(window, x, y) & 0xFF) < 0x40)
+                    return true;
+        return false;
+    };
+    user::pump_messages();
+    EXPECT_FALSE(has_text(m_window, 20, 100, 150, 18)) << "nothing before the card is shown";
+    FormCard card;
+    SHOW_CARD(card.bytes, 0, nullptr, 10, 10, 310, 130);
+    user::pump_messages();
+    EXPECT_TRUE(has_text(m_window, 20, 100, 150, 18)) << "the card's display text";
+
+    FormCard scrolled(300, 120, design::kOwnChildWindow);
+    SHOW_CARD(scrolled.bytes, 0, nullptr, 10, 140, 0, 0);
+    HWND child = coding::get_u16(scrolled.record() + design::card_record::kChildWindow);
+    user::pump_messages();
+    EXPECT_TRUE(has_text(child, 10, 90, 150, 18)) << "the display text of the card in the child window";
+}
 
 int g_destroyed = 0;
 void destroy_procedure(HWND, HDC, void*, uint32_t data) { g_destroyed += static_cast<int>(data); }
