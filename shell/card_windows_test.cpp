@@ -340,6 +340,41 @@ TEST_F(CardWindows, ACardThatFitsItsOwnWindowGetsNoScrollBars)
     EXPECT_EQ(client.bottom, 120);
 }
 
+TEST_F(CardWindows, TransparentCheckBoxesLetTheCardShowThroughAndOtherControlsKeepTheirColours)
+{
+    cards::DesignBuilder builder("Colours");
+    builder.set_card_size(300, 120);
+    size_t boxes = builder.add_check_boxes("Draws", { "Wed", "Sat" }, cards::BoxKind::CheckBoxes);
+    size_t list = builder.add_number_list(design::kNumber32767, "Numbers", 6, cards::ListForm::Inline);
+    auto* card = static_cast<uint8_t*>(builder.build_in_block());
+    ASSERT_NE(card, nullptr);
+    place(card, boxes, 10, 10, 80, 20);
+    place(card, list, 150, 10, 80, 60);
+    for (size_t object : { boxes, list }) {
+        uint8_t* record = card + design::object_offset(object);
+        coding::put_u16(record + design::object::kOptions,
+            static_cast<uint16_t>(coding::get_u16(record + design::object::kOptions) | design::kTransparent));
+    }
+    SHOW_CARD(card, 0, nullptr, 0, 0, 300, 120);
+    HWND box = GETCARDOBJECTHANDLE(m_window, card, static_cast<uint16_t>(design::object_offset(boxes)));
+    HWND numbers = GETCARDOBJECTHANDLE(m_window, card, static_cast<uint16_t>(design::object_offset(list)));
+    ASSERT_NE(box, 0);
+    ASSERT_NE(numbers, 0);
+    HDC dc = GetDC(m_window);
+    auto colour_of = [&](HWND control) {
+        return SendMessage(m_window, WM_CTLCOLOR, dc, static_cast<LPARAM>(MAKELONG(control, CTLCOLOR_BTN)));
+    };
+    auto system_colours = DefWindowProc(m_window, WM_CTLCOLOR, dc, static_cast<LPARAM>(MAKELONG(box, CTLCOLOR_BTN)));
+    EXPECT_EQ(colour_of(box), static_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(colour_of(numbers), system_colours) << "a transparent list still paints its own background";
+    HWND stranger = CreateWindow("STATIC", "x", WS_CHILD | WS_VISIBLE, 0, 200, 20, 20, m_window, 0, 0, nullptr);
+    EXPECT_EQ(colour_of(stranger), system_colours) << "a control that is no card object";
+    ReleaseDC(m_window, dc);
+    CLOSE_WINDOW(record(1));
+    TAVDEALLOC(card);
+}
+
 // ---- Display objects and painting ----
 
 TEST_F(CardWindows, TheWindowPaintsTheDisplayTextsOfItsCardsAndTheChildWindowThoseOfItsCard)
