@@ -109,10 +109,15 @@ HWND place_in_own_window(uint8_t* card, int16_t flags, void* object_link, HWND w
         window_size.height = static_cast<int16_t>(window_size.height + 2 * GetSystemMetrics(SM_CYBORDER));
     }
     HWND child = own_child_of(card, window);
-    if (child)
+    if (child) {
         MoveWindow(child, asked.left, asked.top, window_size.width, window_size.height, 1);
-    else
+    } else {
+        // A card shown in the window itself before has its controls there; they are made again in the
+        // child window.
+        if (LC_LOCATE_WINDOW_CARD(card, window))
+            DEACTIVATECARD(1, card, window);
         child = create_child(card, object_link, window, asked.left, asked.top, window_size, border);
+    }
     if (!child)
         return 0;
     uint8_t* rec = card_record_of(card);

@@ -370,6 +370,16 @@ TEST_F(CardWindows, TransparentCheckBoxesLetTheCardShowThroughAndOtherControlsKe
     EXPECT_EQ(colour_of(numbers), system_colours) << "a transparent list still paints its own background";
     HWND stranger = CreateWindow("STATIC", "x", WS_CHILD | WS_VISIBLE, 0, 200, 20, 20, m_window, 0, 0, nullptr);
     EXPECT_EQ(colour_of(stranger), system_colours) << "a control that is no card object";
+
+    // In a child window of its own the card's controls are made again there, and take their colours
+    // from the card window all the same.
+    SHOW_CARD(card, shell::show_flags::kOwnWindow, nullptr, 0, 0, 300, 120);
+    HWND child = coding::get_u16(card + design::kObjectsStart + design::card_record::kChildWindow);
+    box = GETCARDOBJECTHANDLE(m_window, card, static_cast<uint16_t>(design::object_offset(boxes)));
+    ASSERT_NE(box, 0);
+    EXPECT_EQ(GetParent(box), child);
+    EXPECT_EQ(SendMessage(child, WM_CTLCOLOR, dc, static_cast<LPARAM>(MAKELONG(box, CTLCOLOR_BTN))),
+        static_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
     ReleaseDC(m_window, dc);
     CLOSE_WINDOW(record(1));
     TAVDEALLOC(card);

@@ -310,6 +310,7 @@ LRESULT other_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 bool goes_to_parent(UINT message)
 {
     switch (message) {
+    case WM_CTLCOLOR: // the card's controls take their colours as in the card window itself
     case WM_DRAWITEM:
     case WM_KEYDOWN:
     case WM_CHAR:
