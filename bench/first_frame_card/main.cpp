@@ -65,7 +65,7 @@ uint8_t* order_card()
     place(card, name, 120, 18, 300, 24);
     place(card, tickets, 120, 58, 80, 24);
     place(card, games, 120, 98, 300, 90);
-    place(card, draws, 450, 20, 130, 24);
+    place(card, draws, 450, 18, 130, 24);
     place(card, order, 120, 220, 100, 30);
     place(card, cancel, 240, 220, 100, 30);
     return card;
