@@ -182,11 +182,13 @@ uint16_t input_flags(uint16_t flags, uint16_t options)
 
 uint8_t* card_to_show(void* card)
 {
+    // A card lies in registered memory (a block of the run time, a loaded resource, the program's data),
+    // which bounds what may be read of it.
+    auto room = [](const uint8_t* bytes) { return bytes ? kernel::bytes_after(kernel::far_of(bytes)) : 0; };
     auto* bytes = static_cast<uint8_t*>(card);
-    if (bytes && TAVMEMSIZE(bytes) >= design::kUnknownCardSize
-        && (word_at(bytes, design::kFlags) & design::kUnknownCard))
+    if (room(bytes) >= design::kUnknownCardSize && (word_at(bytes, design::kFlags) & design::kUnknownCard))
         bytes = kernel::near_as<uint8_t>(coding::get_u32(bytes + design::kUnknownTarget));
-    if (!bytes || TAVMEMSIZE(bytes) < kCardWithRecord || (word_at(bytes, design::kFlags) & design::kUnknownCard))
+    if (room(bytes) < kCardWithRecord || (word_at(bytes, design::kFlags) & design::kUnknownCard))
         return nullptr;
     return bytes;
 }
