@@ -385,6 +385,35 @@ TEST_F(CardWindows, TransparentCheckBoxesLetTheCardShowThroughAndOtherControlsKe
     TAVDEALLOC(card);
 }
 
+TEST_F(CardWindows, AFramedChildCardWindowShowsItsCaptionActiveWhileItIsTheCurrentWindow)
+{
+    HWND inner = OPEN_WINDOW(record(2), 0x20, "Inner", 10, 10, 210, 110);
+    ASSERT_NE(inner, 0);
+    // A point in the middle of the caption bar, in screen coordinates.
+    RECT r {};
+    GetWindowRect(inner, &r);
+    int caption_y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2;
+    int caption_x = (r.left + r.right) / 2 + 40; // right of the centred title
+    auto caption = [&] {
+        RedrawWindow(inner, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        user::pump_messages();
+        return user::screen_pixel(caption_x, caption_y) & 0xFFFFFF;
+    };
+    auto colour = [](int16_t index) {
+        COLORREF c = GetSysColor(index);
+        return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    };
+    SetActiveWindow(m_window);
+    EXPECT_EQ(caption(), colour(COLOR_ACTIVECAPTION));
+    // Another window opened elsewhere becomes the current one.
+    auto* other = static_cast<uint8_t*>(TAVALLOC(shell::window_record::kSize));
+    ASSERT_NE(OPEN_WINDOW(other, 0x0C, "Other", 440, 300, 620, 460), 0);
+    EXPECT_EQ(caption(), colour(COLOR_INACTIVECAPTION));
+    CLOSE_WINDOW(other);
+    TAVDEALLOC(other);
+    EXPECT_EQ(caption(), colour(COLOR_ACTIVECAPTION)) << "current again";
+}
+
 // ---- Display objects and painting ----
 
 TEST_F(CardWindows, TheWindowPaintsTheDisplayTextsOfItsCardsAndTheChildWindowThoseOfItsCard)
