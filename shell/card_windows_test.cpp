@@ -338,6 +338,15 @@ TEST_F(CardWindows, ACardThatFitsItsOwnWindowGetsNoScrollBars)
     GetClientRect(child, &client);
     EXPECT_EQ(client.right, 300);
     EXPECT_EQ(client.bottom, 120);
+
+    // A card in line units is as high as its height divided by the scaling divisor (11 here).
+    FormCard tall(300, 1320, design::kOwnChildWindow | design::kLineUnits);
+    SHOW_CARD(tall.bytes, 0, nullptr, 10, 140, 0, 0);
+    HWND tall_child = coding::get_u16(tall.record() + design::card_record::kChildWindow);
+    ASSERT_TRUE(IsWindow(tall_child));
+    GetClientRect(tall_child, &client);
+    EXPECT_EQ(client.bottom, 120);
+    EXPECT_FALSE(GetWindowLong(tall_child, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
 }
 
 TEST_F(CardWindows, TransparentCheckBoxesLetTheCardShowThroughAndOtherControlsKeepTheirColours)
