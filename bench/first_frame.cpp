@@ -7,7 +7,8 @@
 //
 //   bench_first_frame [rounds] [program ...]
 //
-// Without programs the start-up measurement program built beside the run time is measured.
+// Without programs the sample card program and the start-up measurement program (bench/first_frame_card)
+// are measured.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -98,6 +99,20 @@ Run run_once(const std::string& program, std::vector<std::string> env)
     return run;
 }
 
+// The machine's load, so that the times can be read against what else ran beside them.
+std::string load_average()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    char text[64] {};
+    if (f) {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = 0;
+        std::fclose(f);
+    }
+    std::string load(text);
+    return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -155,8 +170,12 @@ int main(int argc, char** argv)
     std::vector<std::string> programs;
     for (int i = 2; i < argc; ++i)
         programs.emplace_back(argv[i]);
-    if (programs.empty())
+    if (programs.empty()) {
+#ifdef DRAVIK_SAMPLE_PROGRAM
+        programs.emplace_back(DRAVIK_SAMPLE_PROGRAM);
+#endif
         programs.emplace_back(DRAVIK_FIRST_FRAME_PROGRAM);
+    }
 
     // The programs read and write a profile of their own, not the user's.
     fs::path dir = fs::temp_directory_path() / ("dravik-first-frame-" + std::to_string(getpid()));
@@ -170,8 +189,8 @@ int main(int argc, char** argv)
     std::vector<std::string> on_x = environment_with(
         { "DRAVIK_BACKEND=sdl", "DRAVIK_FIRST_FRAME=exit", "DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy", profile });
 
-    std::printf("start to first painted frame, whole process, %d rounds%s\n", rounds,
-        with_x ? "" : " (no Xvfb: headless screen only)");
+    std::printf("start to first painted frame, whole process, %d rounds%s; load average %s\n", rounds,
+        with_x ? "" : " (no Xvfb: headless screen only)", load_average().c_str());
     std::vector<double> reference;
     std::vector<std::vector<double>> plain(programs.size());
     std::vector<std::vector<double>> windowed(programs.size());
@@ -202,7 +221,8 @@ int main(int argc, char** argv)
                 (name + ", SDL window on Xvfb").c_str(), w, w - base, base > 0 ? w / base : 0);
         }
     }
-    std::printf("goal: under 300 ms%s\n", all_reached ? "" : "; some runs did not reach their first frame");
+    std::printf("goal: under 300 ms%s; load average after %s\n",
+        all_reached ? "" : "; some runs did not reach their first frame", load_average().c_str());
     fs::remove_all(dir);
     return all_reached ? EXIT_SUCCESS : EXIT_FAILURE;
 }
