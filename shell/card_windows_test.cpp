@@ -326,7 +326,7 @@ TEST_F(CardWindows, ALargeCardInItsChildWindowScrollsWithinItsEdges)
     EXPECT_EQ(GetParent(control(card, FormCard::kFirst)), m_window);
 }
 
-TEST_F(CardWindows, ACardThatFitsItsOwnWindowGetsNoScrollBars)
+TEST_F(CardWindows, ACardThatFitsItsOwnWindowGetsNoScrollBarsAndEnterPressesItsDefaultButton)
 {
     FormCard card(300, 120, design::kOwnChildWindow);
     SHOW_CARD(card.bytes, 0, nullptr, 10, 10, 0, 0);
@@ -338,6 +338,13 @@ TEST_F(CardWindows, ACardThatFitsItsOwnWindowGetsNoScrollBars)
     GetClientRect(child, &client);
     EXPECT_EQ(client.right, 300);
     EXPECT_EQ(client.bottom, 120);
+
+    // Enter in a field of the card presses the default push button of the child window.
+    SETCARDOBJECTFOCUS(control(card, FormCard::kButton));
+    PostMessage(m_window, WM_KEYDOWN, VK_RETURN, 0);
+    RUN_CARD(card.bytes, 0, 0, 0, nullptr, m_link, 0, 0, 0, 0);
+    EXPECT_EQ(m_link[link::kSubKind], link::kObjectChosen);
+    EXPECT_EQ(coding::get_u16(m_link + link::kNumber), design::object_offset(FormCard::kButton));
 
     // A card in line units is as high as its height divided by the scaling divisor (11 here).
     FormCard tall(300, 1320, design::kOwnChildWindow | design::kLineUnits);

@@ -222,6 +222,15 @@ LRESULT on_position_changing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Enter presses the default push button among the focused object's siblings: those of the window, or
+// those of the card's own child window that holds the focus.
+HWND enter_window(HWND hwnd)
+{
+    HWND focus = GetFocus();
+    HWND holder = focus ? GetParent(focus) : HWND { 0 };
+    return holder && holder != hwnd && IsChild(hwnd, holder) ? holder : hwnd;
+}
+
 LRESULT on_key_down(HWND hwnd, WPARAM key, LPARAM key_data)
 {
     run_key_handlers(hwnd, WM_KEYDOWN, key, key_data);
@@ -243,7 +252,7 @@ LRESULT on_key_down(HWND hwnd, WPARAM key, LPARAM key_data)
     case VK_TAB: shift ? PROCESSCARDBACKTAB(hwnd) : PROCESSCARDTAB(hwnd); return 0;
     case VK_LEFT: PROCESSCARDBACKTAB(hwnd); return 0;
     case VK_RIGHT: PROCESSCARDTAB(hwnd); return 0;
-    case VK_RETURN: PROCESSCARDENTER(hwnd); return 0;
+    case VK_RETURN: PROCESSCARDENTER(enter_window(hwnd)); return 0;
     default: break;
     }
     return DefWindowProc(hwnd, WM_KEYDOWN, key, key_data);
