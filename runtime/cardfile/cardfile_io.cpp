@@ -45,10 +45,7 @@ std::string full_path(const std::string& path)
 
 DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
 {
-    auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
-    if (!moved)
-        return moved.error();
-    return dos_read(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return dos_read_at(file, offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 namespace {
@@ -66,10 +63,7 @@ DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_
 {
     if (!announce_write(file, offset, static_cast<uint32_t>(bytes.size())))
         return DosError::WriteFault;
-    auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
-    if (!moved)
-        return moved.error();
-    return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return dos_write_at(file, offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 bool read_all(HFILE file, uint32_t offset, std::span<uint8_t> bytes)

@@ -246,7 +246,7 @@ tav::Status lock(HandleView& h, LockKind kind)
 {
     if (!h.has(kUserShared)) {
         // Nobody else writes: only a change of this handle that could not be undone at once may wait.
-        if (kind != LockKind::Header && journal_waiting(h)) {
+        if (kind != LockKind::Header && journal_may_wait(h) && journal_waiting(h)) {
             TRY_STATUS(roll_back_journal(h.file(), h.table_file(), h.companion_path()));
             TRY_STATUS(read_header(h));
         }
@@ -274,8 +274,10 @@ void release_lock(HandleView& h, LockKind kind)
         if (h.read_depth() == 0)
             return;
         h.set_read_depth(static_cast<uint8_t>(h.read_depth() - 1));
-        if (h.read_depth() == 0 && h.write_depth() == 0)
+        if (h.read_depth() == 0 && h.write_depth() == 0) {
             unlock_entry(h);
+            journal_lock_released(h.table_file());
+        }
         return;
     case LockKind::Header: (void)io::unlock(h.file(), 0, kHeaderSize); return;
     case LockKind::Write:
@@ -283,6 +285,7 @@ void release_lock(HandleView& h, LockKind kind)
             return;
         h.set_write_depth(static_cast<uint8_t>(h.write_depth() - 1));
         if (h.write_depth() == 0) {
+            journal_lock_released(h.table_file());
             (void)io::unlock(h.table_file(), 0, kWholeFile);
             if (h.read_depth() > 0 && !lock_entry(h))
                 h.set_read_depth(0);

@@ -28,6 +28,13 @@ struct KeptJournal {
     int fd = -1;
     uint64_t device = 0;
     uint64_t inode = 0;
+    // The descriptor is known to be the empty file at the journal's path, and nobody can have changed
+    // that since it was looked at: the handle holds the write lock it was looked at under, or holds the
+    // cardfile alone. A change then writes its journal without looking again.
+    bool verified = false;
+    // A change of this handle may have left a journal behind (one whose undoing failed), or nobody has
+    // looked yet. A handle that holds the cardfile alone looks at the disk only then.
+    bool may_wait = true;
 };
 
 std::map<HFILE, KeptJournal>& kept_journals()
@@ -48,13 +55,7 @@ void close_kept(KeptJournal& kept)
     if (kept.fd >= 0)
         kernel::file_system().close(kept.fd);
     kept.fd = -1;
-}
-
-// Whether a host file holds anything: an empty journal is not a journal.
-bool holds_bytes(const std::string& host)
-{
-    auto st = kernel::file_system().stat(host);
-    return st.ok() && st.value.size > 0;
+    kept.verified = false;
 }
 
 // A checksum chained from the previous record's: it tells a record cut short, and bytes of an older
@@ -242,10 +243,31 @@ std::string journal_host_path(const HandleView& h)
 
 bool journal_waiting(const HandleView& h)
 {
+    KeptJournal* kept = kept_journal(h.table_file());
     std::string host = journal_host_path(h);
-    if (!host.empty())
-        return holds_bytes(host);
-    return io::exists(journal_path(h.companion_path()));
+    if (host.empty())
+        return io::exists(journal_path(h.companion_path()));
+    auto st = kernel::file_system().stat(host);
+    bool waiting = st.ok() && st.value.size > 0;
+    if (kept && kept->host == host) {
+        // What was just seen tells whether the kept descriptor is still the empty journal.
+        kept->verified
+            = kept->fd >= 0 && st.ok() && !waiting && st.value.device == kept->device && st.value.inode == kept->inode;
+        kept->may_wait = waiting;
+    }
+    return waiting;
+}
+
+bool journal_may_wait(const HandleView& h)
+{
+    KeptJournal* kept = kept_journal(h.table_file());
+    return !kept || kept->may_wait;
+}
+
+void journal_lock_released(HFILE table_file)
+{
+    if (KeptJournal* kept = kept_journal(table_file))
+        kept->verified = false;
 }
 
 Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path)
@@ -257,6 +279,9 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
             ? Status()
             : Status::dos(Operation::Journal, path.c_str(), opened.error());
     HFILE j = *opened;
+    // The journal goes: no kept descriptor is taken for it any more without looking.
+    for (auto& [table, kept] : kept_journals())
+        kept.verified = false;
     auto length = io::length(j);
     std::vector<uint8_t> bytes(length ? *length : 0);
     bool read = length && io::read_all(j, 0, bytes);
@@ -347,7 +372,9 @@ Status ChangeJournal::open_journal()
     if (kept && kept->host != m_host)
         kept = nullptr;
     m_kept = kept != nullptr;
-    if (kept && kept->fd >= 0) {
+    if (kept && kept->fd >= 0 && kept->verified) {
+        m_journal = kept->fd;
+    } else if (kept && kept->fd >= 0) {
         auto st = fs.stat(m_host);
         if (st.ok() && st.value.size == 0 && st.value.device == kept->device && st.value.inode == kept->inode)
             m_journal = kept->fd;
@@ -366,8 +393,11 @@ Status ChangeJournal::open_journal()
             kept->inode = st.ok() ? st.value.inode : 0;
         }
     }
+    if (kept)
+        kept->verified = true;
+    // The mark goes out with the first records, in one write.
     m_end = 0;
-    return write_journal(std::span<const uint8_t>(journal::kMark, journal::kMarkSize));
+    return {};
 }
 
 // Lets go of the journal's descriptor: a kept one stays with the handle unless `drop`.
@@ -385,10 +415,8 @@ void ChangeJournal::release_journal(bool drop)
 Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
 {
     auto& fs = kernel::file_system();
-    if (!fs.seek(m_journal, m_end, SEEK_SET).ok())
-        return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
     for (size_t done = 0; done < bytes.size();) {
-        auto put = fs.write(m_journal, bytes.data() + done, bytes.size() - done);
+        auto put = fs.write_at(m_journal, bytes.data() + done, bytes.size() - done, m_end + done);
         if (!put.ok() || put.value == 0)
             return Status::dos(Operation::Journal, m_path.c_str(),
                 put.ok() ? kernel::DosError::DiskFull : kernel::dos_error_of_errno(put.error));
@@ -402,6 +430,8 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
 {
     if (m_journal < 0)
         TRY_STATUS(open_journal());
+    if (m_end == 0)
+        record.insert(record.begin(), journal::kMark, journal::kMark + journal::kMarkSize);
     uint32_t end = m_end;
     if (Status s = write_journal(record); !s.ok()) {
         m_end = end;
@@ -549,6 +579,8 @@ void ChangeJournal::roll_back()
     if (m_journal < 0)
         return;
     release_journal(true);
+    if (KeptJournal* kept = kept_journal(m_handle.table_file()))
+        kept->may_wait = true;
     // What cannot be undone now stays in the journal for the next lock holder.
     (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
     (void)read_header(m_handle);

@@ -38,6 +38,12 @@ void forget_journal(HFILE table_file, bool remove_if_empty = false);
 std::string journal_host_path(const HandleView& h);
 // Whether a journal is waiting beside the handle's companion table file.
 bool journal_waiting(const HandleView& h);
+// Whether a journal may be waiting that this process does not know of: false once a look found none and
+// no change of the handle failed to undo itself since. Only a handle that holds the cardfile alone can
+// trust it; a shared one looks under every first lock.
+bool journal_may_wait(const HandleView& h);
+// The handle gave its lock up: what it saw of the journal may change from now on.
+void journal_lock_released(HFILE table_file);
 
 // Undoes the change a journal describes, on the cardfile and companion table file given (the companion
 // opened by path when `companion` is 0), and removes the journal. A journal that does not begin with
