@@ -96,14 +96,23 @@ Status replace_in_change(HandleView& h, ChangeJournal& change)
     if (!inside_record_area(h, offset, record_length(*design)))
         return Status::damaged(Operation::CheckCompanion);
     h.set_record_offset(offset);
-    auto before = companion_end(h);
-    uint32_t lists_from = password_block_offset(h.counts());
-    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), offset, record_length(*design) },
-        { h.file(), h.table_offset(), stored_lists_length(h) },
-        { h.table_file(), lists_from, before && *before > lists_from ? *before - lists_from : 0 } });
-    TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
-    if (!write_header(h))
-        return write_failed();
+    // Without stored lists a replace writes the record alone: the header and the companion table stay
+    // as they are, and neither is kept nor written. (In mapped mode the lists come from the program's
+    // card only while the record is written.)
+    uint32_t lists = stored_lists_length(h);
+    if (lists == 0 && !h.has(kUserMapped)) {
+        change.announce({ { h.file(), offset, record_length(*design) } });
+        TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
+    } else {
+        auto before = companion_end(h);
+        uint32_t lists_from = password_block_offset(h.counts());
+        change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), offset, record_length(*design) },
+            { h.file(), h.table_offset(), lists },
+            { h.table_file(), lists_from, before && *before > lists_from ? *before - lists_from : 0 } });
+        TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
+        if (!write_header(h))
+            return write_failed();
+    }
     if (h.has(kFlagIndexes))
         TRY_STATUS(index_replace_card(h, entry, h.card_count()));
     return change.commit();

@@ -158,5 +158,8 @@ uint8_t read_card_record(HandleView& h, uint32_t offset);
 tav::Status index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before);
 tav::Status index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries);
 tav::Status index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries);
+// The index files a handle keeps open between changes are closed: the handle opens or closes, or a
+// routine is about to remove or make an index file.
+void close_index_files(HFILE table_file);
 
 } // namespace cardfile

@@ -323,14 +323,17 @@ ChangeJournal::~ChangeJournal()
 
 ChangeJournal* ChangeJournal::active() { return t_active; }
 
-void ChangeJournal::watch(HFILE file, const std::string& path)
+void ChangeJournal::watch(HFILE file, const std::string& full_path)
 {
     if (m_outer) {
-        m_outer->watch(file, path);
+        m_outer->watch(file, full_path);
         return;
     }
+    for (const Watched& w : m_files)
+        if (w.file == file)
+            return;
     uint8_t number = static_cast<uint8_t>(journal::kFirstIndexNumber + m_files.size() - 2);
-    m_files.push_back({ file, number, io::full_path(path) });
+    m_files.push_back({ file, number, full_path });
 }
 
 void ChangeJournal::unwatch(HFILE file)

@@ -62,9 +62,10 @@ public:
     ChangeJournal(const ChangeJournal&) = delete;
     ChangeJournal& operator=(const ChangeJournal&) = delete;
 
-    // An index file joins the change, and leaves it before it is closed (flushed first when changes
-    // flush), so that a later file given the same DOS handle is not taken for it.
-    void watch(HFILE file, const std::string& path);
+    // An index file joins the change (once; `full_path` in full DOS form, as a rollback opens it), and
+    // leaves it before it is closed (flushed first when changes flush), so that a later file given the
+    // same DOS handle is not taken for it.
+    void watch(HFILE file, const std::string& full_path);
     void unwatch(HFILE file);
     // The change is whole: the files are flushed when the profile asks for it, then the journal goes.
     tav::Status commit();
