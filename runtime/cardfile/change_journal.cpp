@@ -8,6 +8,7 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -35,6 +36,8 @@ struct KeptJournal {
     // A change of this handle may have left a journal behind (one whose undoing failed), or nobody has
     // looked yet. A handle that holds the cardfile alone looks at the disk only then.
     bool may_wait = true;
+    // The file holds a finished change of this handle whose mark was cleared (see commit()).
+    bool cleared = false;
 };
 
 std::map<HFILE, KeptJournal>& kept_journals()
@@ -56,6 +59,7 @@ void close_kept(KeptJournal& kept)
         kernel::file_system().close(kept.fd);
     kept.fd = -1;
     kept.verified = false;
+    kept.cleared = false;
 }
 
 // A checksum chained from the previous record's: it tells a record cut short, and bytes of an older
@@ -223,12 +227,15 @@ void forget_journal(HFILE table_file, bool remove_if_empty)
     KeptJournal* kept = kept_journal(table_file);
     if (!kept)
         return;
+    bool cleared = kept->cleared;
+    uint64_t device = kept->device, inode = kept->inode;
     close_kept(*kept);
     // Only a journal of no change goes: one that holds a change not undone waits for the next lock.
     auto& fs = kernel::file_system();
     if (remove_if_empty && !kept->host.empty()) {
         auto st = fs.stat(kept->host);
-        if (st.ok() && st.value.size == 0)
+        bool own_cleared = cleared && st.ok() && st.value.device == device && st.value.inode == inode;
+        if (st.ok() && (st.value.size == 0 || own_cleared))
             (void)fs.remove_file(kept->host);
     }
     kept_journals().erase(table_file);
@@ -379,7 +386,8 @@ Status ChangeJournal::open_journal()
         m_journal = kept->fd;
     } else if (kept && kept->fd >= 0) {
         auto st = fs.stat(m_host);
-        if (st.ok() && st.value.size == 0 && st.value.device == kept->device && st.value.inode == kept->inode)
+        if (st.ok() && (st.value.size == 0 || kept->cleared) && st.value.device == kept->device
+            && st.value.inode == kept->inode)
             m_journal = kept->fd;
         else
             close_kept(*kept);
@@ -390,6 +398,7 @@ Status ChangeJournal::open_journal()
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(created.error));
         m_journal = created.value;
         if (kept) {
+            kept->cleared = false;
             auto st = fs.stat_fd(m_journal);
             kept->fd = m_journal;
             kept->device = st.ok() ? st.value.device : 0;
@@ -435,11 +444,15 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
         TRY_STATUS(open_journal());
     if (m_end == 0)
         record.insert(record.begin(), journal::kMark, journal::kMark + journal::kMarkSize);
+    // The records end with a byte that is no record: bytes of an earlier change may follow in the file.
+    // The next records go over it.
+    record.push_back(journal::kEndOfRecords);
     uint32_t end = m_end;
     if (Status s = write_journal(record); !s.ok()) {
         m_end = end;
         return s;
     }
+    m_end -= 1;
     if (m_flush && kernel::file_system().sync(m_journal) != 0) {
         m_end = end;
         return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
@@ -562,11 +575,24 @@ Status ChangeJournal::commit()
     }
     // The change is whole once its journal holds nothing: cut to nothing, or removed when it cannot be
     // cut. With flushing, the cut reaches the disk too, so that a power loss cannot bring back a journal
-    // that would undo a finished change.
+    // that would undo a finished change. A handle that holds the cardfile alone clears the mark
+    // instead, which costs the file system far less than a cut and a new start; nobody else looks at
+    // its journal, and its close removes it.
     auto& fs = kernel::file_system();
-    int error = fs.truncate(m_journal, 0);
+    KeptJournal* kept = m_kept ? kept_journal(m_handle.table_file()) : nullptr;
+    bool clear = kept && !m_handle.has(kUserShared);
+    int error = 0;
+    if (clear) {
+        static constexpr uint8_t kCleared[journal::kMarkSize] = {};
+        auto put = fs.write_at(m_journal, kCleared, sizeof kCleared, 0);
+        error = !put.ok() ? put.error : put.value != sizeof kCleared ? ENOSPC : 0;
+    } else {
+        error = fs.truncate(m_journal, 0);
+    }
     if (error == 0 && m_flush)
         error = fs.sync(m_journal);
+    if (kept)
+        kept->cleared = clear && error == 0;
     if (error != 0) {
         if (fs.remove_file(m_host) != 0)
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
