@@ -71,6 +71,9 @@ public:
     virtual HostResult<size_t> read_at(int fd, void* buffer, size_t n, uint64_t offset);
     virtual HostResult<size_t> write_at(int fd, const void* buffer, size_t n, uint64_t offset);
     virtual int sync(int fd) = 0;
+    // Writes the file's data through to the disk with what is needed to read it back (its size), not
+    // its times: cheaper where the size did not change. A test's disk gets sync().
+    virtual int sync_data(int fd) { return sync(fd); }
     virtual int truncate(int fd, uint64_t length) = 0;
 
     virtual HostResult<HostStat> stat(const std::string& path) = 0;

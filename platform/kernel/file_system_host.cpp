@@ -137,6 +137,8 @@ HostResult<int64_t> HostFileSystem::seek(int fd, int64_t offset, int whence)
 
 int HostFileSystem::sync(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
+int HostFileSystem::sync_data(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
+
 int HostFileSystem::truncate(int fd, uint64_t length)
 {
     return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;

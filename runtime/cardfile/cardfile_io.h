@@ -40,6 +40,8 @@ DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes);
 DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes);
 DosResult<uint32_t> length(HFILE file);
 DosResult<void> commit(HFILE file);
+// Writes the file's data through to the disk with its size, not its times (a finished change).
+DosResult<void> commit_data(HFILE file);
 
 // Cuts or extends a file to `size` bytes (undoing a change that grew it).
 DosResult<void> truncate(HFILE file, uint32_t size);

@@ -141,10 +141,24 @@ tav::Status check_companion(HandleView& h)
         + uint64_t { kListEntrySize } * counts.lists + kPasswordBlockSize;
     if (end > *length)
         return tav::Status::damaged(tav::Operation::CheckCompanion);
-    std::array<uint8_t, kPictureOffsetSize> first {}, last {};
-    if (!io::read_all(h.table_file(), picture_offset_offset(counts, 0), first)
-        || !io::read_all(h.table_file(), picture_offset_offset(counts, counts.pictures + 1), last))
-        return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+    // The two sentinels, with the picture offsets between them in the same read when they are few.
+    constexpr uint32_t kFewPictures = 254;
+    uint32_t first_at = picture_offset_offset(counts, 0);
+    uint32_t last_at = picture_offset_offset(counts, counts.pictures + 1);
+    std::array<uint8_t, kPictureOffsetSize*(kFewPictures + 2)> bytes {};
+    auto first = std::span<uint8_t>(bytes).first(kPictureOffsetSize);
+    std::span<const uint8_t> last;
+    if (counts.pictures <= kFewPictures) {
+        auto both = std::span<uint8_t>(bytes).first(last_at + kPictureOffsetSize - first_at);
+        if (!io::read_all(h.table_file(), first_at, both))
+            return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+        last = both.last(kPictureOffsetSize);
+    } else {
+        auto second = std::span<uint8_t>(bytes).subspan(kPictureOffsetSize, kPictureOffsetSize);
+        if (!io::read_all(h.table_file(), first_at, first) || !io::read_all(h.table_file(), last_at, second))
+            return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+        last = second;
+    }
     if (get_u32(first, 0) != kSentinel || get_u32(last, 0) != kSentinel)
         return tav::Status::damaged(tav::Operation::CheckCompanion);
     if (h.has(kFlagIndexes)) {

@@ -352,7 +352,7 @@ void ChangeJournal::unwatch(HFILE file)
     for (Watched& w : m_files) {
         if (w.file != file)
             continue;
-        if (m_flush && w.recorded && !io::commit(file) && m_failure.ok())
+        if (m_flush && w.recorded && !io::commit_data(file) && m_failure.ok())
             m_failure = Status::last_dos(Operation::Journal, w.path.c_str());
         w.file = 0;
     }
@@ -453,7 +453,7 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
         return s;
     }
     m_end -= 1;
-    if (m_flush && kernel::file_system().sync(m_journal) != 0) {
+    if (m_flush && kernel::file_system().sync_data(m_journal) != 0) {
         m_end = end;
         return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
     }
@@ -570,7 +570,7 @@ Status ChangeJournal::commit()
         return m_failure;
     if (m_flush) {
         for (const Watched& w : m_files)
-            if (w.file && w.recorded && !io::commit(w.file))
+            if (w.file && w.recorded && !io::commit_data(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
     }
     // The change is whole once its journal holds nothing: cut to nothing, or removed when it cannot be
@@ -590,7 +590,7 @@ Status ChangeJournal::commit()
         error = fs.truncate(m_journal, 0);
     }
     if (error == 0 && m_flush)
-        error = fs.sync(m_journal);
+        error = fs.sync_data(m_journal);
     if (kept)
         kept->cleared = clear && error == 0;
     if (error != 0) {
