@@ -26,6 +26,10 @@ using tav::Status;
 
 Status write_failed() { return Status::last_dos(Operation::WriteFile, nullptr); }
 
+// A companion table tail this short is read and written again whole by an add without stored lists,
+// with the new card entry in front: one read and one write in place of a move.
+constexpr uint32_t kRewrittenTail = 4096;
+
 // The add under the write lock and inside its change (a replace at the end comes here too).
 Status add_in_change(HandleView& h, ChangeJournal& change)
 {
@@ -35,23 +39,41 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
     auto design = record_design(h);
     if (!before || !design)
         return Status::damaged(Operation::CheckCompanion);
-    // What the add writes, kept in the journal in one piece: the header, the record and its lists at
-    // the table offset, and the companion table from the new card entry on.
-    uint32_t added = record_length(*design) + stored_lists_length(h);
-    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), added },
-        { h.table_file(), card_entry_offset(position), *before - card_entry_offset(position) } });
-    TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
-    uint32_t offset = h.table_offset();
-    uint32_t length = record_length(*design);
-
     std::array<uint8_t, kCardEntrySize> entry {};
-    put_u32(entry, kCardEntryRecordOffset, offset);
+    put_u32(entry, kCardEntryRecordOffset, h.table_offset());
     std::copy(h.next_id().begin(), h.next_id().end(), entry.begin() + kCardEntryId);
-    auto end = companion_end(h);
-    if (!end)
-        return Status::last_dos(Operation::ReadFile, nullptr);
-    TRY_STATUS(status_of(insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)));
-    h.set_table_offset(offset + length);
+    uint32_t at = card_entry_offset(position);
+    uint32_t tail = *before > at ? *before - at : 0;
+    uint32_t lists = stored_lists_length(h);
+    // What the add writes is kept in the journal in one piece where it can be: the header, the record
+    // and its lists at the table offset, and the companion table from the new card entry on.
+    if (lists == 0 && !h.has(kUserMapped) && tail <= kRewrittenTail) {
+        // The record alone goes into the cardfile, so the tail read here is the one the entry goes
+        // before; the journal takes its bytes as read.
+        std::vector<uint8_t> rewritten(kCardEntrySize + tail);
+        std::copy(entry.begin(), entry.end(), rewritten.begin());
+        auto now = std::span<uint8_t>(rewritten).subspan(kCardEntrySize);
+        if (!io::read_all(h.table_file(), at, now))
+            return Status::last_dos(Operation::ReadFile, nullptr);
+        change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) },
+            { h.table_file(), at, tail, now.data() } });
+        TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
+        if (!io::write_all(h.table_file(), at, rewritten))
+            return write_failed();
+    } else {
+        // A long tail moves, and the move keeps it in the journal its own way.
+        change.announce(
+            { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) + lists } });
+        TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
+        // The lists went first and moved the table offset: the record follows them.
+        put_u32(entry, kCardEntryRecordOffset, h.table_offset());
+        auto end = companion_end(h);
+        if (!end)
+            return Status::last_dos(Operation::ReadFile, nullptr);
+        TRY_STATUS(status_of(insert_bytes(h.table_file(), at, entry, *end)));
+    }
+    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    h.set_table_offset(offset + record_length(*design));
     h.set_card_count(count + 1);
     if (!write_header(h))
         return write_failed();

@@ -463,7 +463,7 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
 // Adds to `batch` the records that put into the journal the bytes of [offset, offset + length) it does
 // not hold yet, as far as the file had them when the change began (bytes beyond go when the file is cut
 // back to its size). The ranges count as kept at once; a batch that cannot be written takes them back.
-Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length)
+Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length, const uint8_t* now)
 {
     auto close_record = [&](size_t start) {
         uint32_t sum = chained_checksum(m_chain, std::span<const uint8_t>(batch.bytes).subspan(start));
@@ -507,7 +507,9 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         put_u8(r, journal::kRecordFile, w.number);
         put_u32(r, journal::kRangeOffset, at);
         put_u32(r, journal::kRangeLength, next - at);
-        if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
+        if (now)
+            std::copy_n(now + (at - offset), next - at, r.begin() + journal::kRangeBytes);
+        else if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
             return Status::last_dos(Operation::Journal, w.path.c_str());
         close_record(start);
         w.kept.push_back({ at, next });
@@ -548,7 +550,7 @@ bool ChangeJournal::announce(std::initializer_list<Range> ranges)
     for (const Range& range : ranges) {
         for (Watched& w : m_files)
             if (status.ok() && w.file && w.file == range.file)
-                status = add_to(batch, w, range.offset, range.length);
+                status = add_to(batch, w, range.offset, range.length, range.now);
     }
     status = write_batch(batch, status);
     if (!status.ok() && m_failure.ok())

@@ -81,6 +81,8 @@ public:
         HFILE file;
         uint32_t offset;
         uint32_t length;
+        // The range's bytes as they are now, when the caller has just read them under the same lock.
+        const uint8_t* now = nullptr;
     };
     bool announce(std::initializer_list<Range> ranges);
 
@@ -104,7 +106,7 @@ private:
         std::vector<Watched*> recorded;
         std::vector<std::pair<Watched*, std::pair<uint32_t, uint32_t>>> kept;
     };
-    tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length);
+    tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length, const uint8_t* now = nullptr);
     tav::Status write_batch(Batch& batch, tav::Status status);
     tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
     tav::Status append(std::vector<uint8_t>& record);
