@@ -359,5 +359,8 @@ void TAVREL_PAUSE(uint16_t milliseconds, HWND window);
 void TAVREL_READ_KEY(HWND window, uint16_t flags, uint16_t unused, uint8_t* event_link, uint16_t* key_high,
     uint16_t* key_low, uint16_t* buttons, uint16_t* x, uint16_t* y);
 void TAVREL_BEEP();
+// Sounds the speaker at `hertz` for `milliseconds` through the timer's channel 2 (divisor 1 193 182 /
+// hertz; 18 Hz or less gives the lowest tone), returning when it has stopped.
+void TAVREL_SOUND(uint16_t hertz, uint16_t milliseconds);
 
 } // extern "C"

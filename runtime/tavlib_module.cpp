@@ -106,6 +106,7 @@ const kernel::ExportEntry kWindowExports[] = {
     { "TAVREL_PAUSE", routine(TAVREL_PAUSE) },
     { "TAVREL_READ_KEY", routine(TAVREL_READ_KEY) },
     { "TAVREL_BEEP", routine(TAVREL_BEEP) },
+    { "TAVREL_SOUND", routine(TAVREL_SOUND) },
 };
 
 // The exported routines by name, each part of the run time contributing its lines.

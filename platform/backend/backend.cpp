@@ -1,6 +1,7 @@
 #include "platform/backend/backend.h"
 
 #include "platform/backend/headless.h"
+#include "platform/backend/input_script.h"
 #include "platform/backend/sdl_backend.h"
 
 #include <cairo.h>
@@ -33,9 +34,10 @@ std::unique_ptr<Backend> make_backend(BackendKind kind, int width, int height, F
 {
     if (kind == BackendKind::Default)
         kind = selected_backend();
+    // A recorded input script is replayed through whichever backend the run has.
     if (kind == BackendKind::Sdl)
-        return make_sdl_backend(width, height, fit);
-    return std::make_unique<HeadlessBackend>();
+        return with_input_script_from_environment(make_sdl_backend(width, height, fit));
+    return with_input_script_from_environment(std::make_unique<HeadlessBackend>());
 }
 
 const char* screenshot_path()

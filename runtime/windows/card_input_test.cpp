@@ -10,9 +10,11 @@ namespace {
 using namespace cards;
 
 // The program's side of menu commands: F5 is the accelerator of command 77, which ends the input
-// with sub-kind 2.
+// with sub-kind 2. The window is its own main window.
 LRESULT menu_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == 0x1001)
+        return hwnd;
     if (message == 0x100F)
         return wParam == VK_F5 ? static_cast<LRESULT>(MAKELONG(0, 77)) : 1;
     if (message == WM_COMMAND && wParam == 77) {
@@ -135,6 +137,38 @@ TEST_F(CardInputTest, F5ReachesTheFocusedControlUnlessMenuKeysAreAsked)
     EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 0);
 }
 
+// The menu input: the Alt key posted first to open the menus (not with mode 1), menu keys through the
+// keyboard filter, and word 4 of the window left at 0 afterwards whatever it held before.
+TEST_F(CardInputTest, TheMenuInputTakesMenuKeysAndLeavesTheWindowWithoutALink)
+{
+    SetWindowLong(window(), GWL_WNDPROC, static_cast<LPARAM>(kernel::far_proc(menu_window_proc)));
+    const uint32_t other_link = kernel::far_of(link()) + 1;
+    struct Case {
+        uint16_t mode;
+        bool with_f5;
+        bool alt_posted;
+        uint8_t sub_kind;
+    };
+    const Case cases[] = {
+        { 0, true, true, 2 },  // the menus opened, F5 chose command 77
+        { 1, true, false, 2 }, // already in the menus: no Alt
+        { 0, false, true, 0 }, // nothing chosen until the task is asked to quit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        log().keys.clear();
+        std::memset(link(), 0x55, 25);
+        SetWindowLong(window(), 4, static_cast<LPARAM>(other_link));
+        if (c.with_f5)
+            screen().key(VK_F5);
+        GET_MENU_INPUT(window(), c.mode, link());
+        EXPECT_EQ(link()[0], c.sub_kind);
+        EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_MENU), c.alt_posted ? 1 : 0);
+        EXPECT_EQ(std::count(log().keys.begin(), log().keys.end(), VK_F5), 0) << "F5 was a menu command";
+        EXPECT_EQ(GetWindowLong(window(), 4), 0);
+    }
+}
+
 // An event procedure that runs the card's input again, without end.
 struct Nesting {
     void* card = nullptr;
@@ -198,6 +232,7 @@ TEST(CardInputExports, ProgramsFindTheInputRoutinesInTheLibraryByName)
         { "DES_ACT_CBACK", reinterpret_cast<kernel::RawProc>(DES_ACT_CBACK) },
         { "TAVREL_READ_KEY", reinterpret_cast<kernel::RawProc>(TAVREL_READ_KEY) },
         { "TAVREL_BEEP", reinterpret_cast<kernel::RawProc>(TAVREL_BEEP) },
+        { "tavrel_sound", reinterpret_cast<kernel::RawProc>(TAVREL_SOUND) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(kernel::proc_raw_of(GetProcAddress(cardfile::tavlib_instance(), c.name)), c.proc) << c.name;

@@ -112,7 +112,9 @@ extern "C" {
 int16_t ACTIVATE_EVENT_MSG(
     HWND window, uint16_t message, uint16_t first, uint16_t second, uint16_t third, uint32_t procedure)
 {
-    if (message == 0 || !window)
+    // A window that is gone has no word 8 to keep a table in: a table made for it would be lost, and
+    // the handler never called.
+    if (message == 0 || !IsWindow(window))
         return 0;
     Table t = table_with_room(window);
     if (!t.bytes)
@@ -146,7 +148,7 @@ int16_t ACTIVATE_EVENT_MSG(
 int16_t DEACTIVATE_EVENT_MSG(
     HWND window, uint16_t message, uint16_t first, uint16_t second, uint16_t third, uint32_t procedure)
 {
-    if (message == 0 || !window)
+    if (message == 0 || !IsWindow(window))
         return 0;
     Table t = table_of(window);
     if (!t.bytes || t.count() == 0)

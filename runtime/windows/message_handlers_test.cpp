@@ -51,6 +51,22 @@ TEST_F(MessageHandlersTest, AHandlerForAMessageThatHasOneReplacesIt)
     EXPECT_EQ(get_u16(entry(1) + 2), VK_F3) << "later entries move down in order";
 }
 
+// A routine library may still hold the handle of a window the user has closed: installing on it fails
+// and makes no table, removing from it finds nothing.
+TEST_F(MessageHandlersTest, AWindowThatIsGoneTakesNoHandler)
+{
+    HWND gone = CreateWindow("TavCWTest", "Gone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(gone, 0);
+    DestroyWindow(gone);
+    size_t segments = kernel::segment_count();
+    for (uint16_t message : { uint16_t { WM_PAINT }, uint16_t { WM_TIMER }, uint16_t { WM_KEYDOWN } }) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(ACTIVATE_EVENT_MSG(gone, message, 100, 0, 0, kProcA), 0);
+        EXPECT_EQ(DEACTIVATE_EVENT_MSG(gone, message, 100, 0, 0, kProcA), 0);
+    }
+    EXPECT_EQ(kernel::segment_count(), segments) << "no table was made for it";
+}
+
 TEST_F(MessageHandlersTest, TimersAreNumberedPerWindowAndARemovedLastNumberIsIssuedAgain)
 {
     ASSERT_EQ(ACTIVATE_EVENT_MSG(window(), WM_TIMER, 10, 0, 99, kProcA), 1);
