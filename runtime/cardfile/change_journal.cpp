@@ -585,9 +585,11 @@ Status ChangeJournal::commit()
     bool clear = kept && !m_handle.has(kUserShared);
     int error = 0;
     if (clear) {
-        static constexpr uint8_t kCleared[journal::kMarkSize] = {};
-        auto put = fs.write_at(m_journal, kCleared, sizeof kCleared, 0);
-        error = !put.ok() ? put.error : put.value != sizeof kCleared ? ENOSPC : 0;
+        // One byte, the mark's last: a write of one byte is never torn, so the journal either still
+        // undoes the change or no longer exists.
+        static constexpr uint8_t kCleared = 0;
+        auto put = fs.write_at(m_journal, &kCleared, 1, journal::kMarkSize - 1);
+        error = !put.ok() ? put.error : put.value != 1 ? ENOSPC : 0;
     } else {
         error = fs.truncate(m_journal, 0);
     }

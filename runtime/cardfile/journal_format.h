@@ -1,7 +1,7 @@
 // The change journal: a file beside the companion table file ("LOTTO.~CJ" beside "LOTTO.~CT") that holds
 // its mark only while a change of a cardfile in use is in flight; between changes it is empty (or, kept
-// by a handle that holds the cardfile alone, its mark is cleared), and a journal without its mark is no
-// journal. It holds, before any of them changes, the
+// by a handle that holds the cardfile alone, the mark's last byte is cleared), and a journal without its
+// mark is no journal. It holds, before any of them changes, the
 // original bytes of every range the change writes and each changed file's size, so that a change cut
 // short (a program killed, a disk that stops) can be undone by whoever next takes a lock.
 //
