@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace cardfile {
 
@@ -86,6 +87,19 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
     return {};
 }
 
+// A card's record as it is before the change, by which its index entries are found; empty when the
+// cardfile keeps no indexes or the record cannot be read.
+std::vector<uint8_t> record_before(HandleView& h, uint32_t offset, uint32_t length)
+{
+    std::vector<uint8_t> bytes;
+    if (!h.has(kFlagIndexes) || !inside_record_area(h, offset, length))
+        return bytes;
+    bytes.resize(length);
+    if (!io::read_all(h.file(), offset, bytes))
+        bytes.clear();
+    return bytes;
+}
+
 // A failed change is undone by its journal; what the handle had of the header goes with it.
 Status reported(Status s, const ChangeJournal& change)
 {
@@ -118,6 +132,7 @@ Status replace_in_change(HandleView& h, ChangeJournal& change)
     if (!inside_record_area(h, offset, record_length(*design)))
         return Status::damaged(Operation::CheckCompanion);
     h.set_record_offset(offset);
+    std::vector<uint8_t> old_record = record_before(h, offset, record_length(*design));
     // Without stored lists a replace writes the record alone: the header and the companion table stay
     // as they are, and neither is kept nor written. (In mapped mode the lists come from the program's
     // card only while the record is written.)
@@ -136,7 +151,7 @@ Status replace_in_change(HandleView& h, ChangeJournal& change)
             return write_failed();
     }
     if (h.has(kFlagIndexes))
-        TRY_STATUS(index_replace_card(h, entry, h.card_count()));
+        TRY_STATUS(index_replace_card(h, entry, h.card_count(), old_record));
     return change.commit();
 }
 
@@ -161,11 +176,12 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     auto end = companion_end(h);
     if (!design || !end)
         return Status::damaged(Operation::CheckCompanion);
+    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    uint32_t length = record_length(*design);
+    std::vector<uint8_t> old_record = record_before(h, offset, length);
     change.announce({ { h.file(), 0, kHeaderSize },
         { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
-    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
-    uint32_t length = record_length(*design);
     h.set_card_count(count - 1);
     if (offset + length == h.table_offset())
         h.set_table_offset(offset);
@@ -174,7 +190,8 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     if (!write_header(h))
         return write_failed();
     if (h.has(kFlagIndexes))
-        TRY_STATUS(index_remove_card(h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count));
+        TRY_STATUS(index_remove_card(
+            h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count, old_record));
     return change.commit();
 }
 

@@ -104,7 +104,9 @@ public:
         return std::nullopt;
     }
 
-    tav::Status add(std::span<const uint8_t> key, uint32_t count)
+    // Where a key goes among `count` entries (before every entry equal to it), read with one read per
+    // probe and the last entries at once; empty when an entry could not be read.
+    std::optional<uint32_t> search(std::span<const uint8_t> key, uint32_t count, bool* equal) const
     {
         const uint32_t s = m_layout.entry_size;
         std::map<uint32_t, std::vector<uint8_t>> cache;
@@ -120,7 +122,6 @@ public:
             }
             return e;
         };
-        // The last entries the search looks at come in one read.
         auto window = [&](uint32_t first, uint32_t last) {
             std::vector<uint8_t> bytes(size_t { last - first + 1 } * s);
             if (!io::read_all(m_file, entry_offset(first), bytes))
@@ -130,11 +131,47 @@ public:
                 cache[i].assign(from, from + s);
             }
         };
+        uint32_t point = insertion_point(m_layout, count, entry_at, key, equal, window);
+        if (failed)
+            return std::nullopt;
+        return point;
+    }
+
+    // The position of a card's entry, found by the key it was entered under (the card's record before
+    // the change) among the entries equal to it; by its ID from the first entry when that finds nothing.
+    std::optional<uint32_t> find_card(
+        std::span<const uint8_t> id, std::span<const uint8_t> old_key, uint32_t count) const
+    {
         bool equal = false;
-        uint32_t point = insertion_point(m_layout, count, entry_at, key, &equal, window);
-        if (failed || (equal && !m_layout.equal_keys_allowed()))
+        auto point = old_key.empty() ? std::nullopt : search(old_key, count, &equal);
+        if (point && equal) {
+            constexpr uint32_t kRun = 64;
+            const uint32_t s = m_layout.entry_size;
+            std::vector<uint8_t> run(size_t { kRun } * s);
+            for (uint32_t first = *point; first < count; first += kRun) {
+                uint32_t n = std::min(kRun, count - first);
+                auto bytes = std::span<uint8_t>(run).first(size_t { n } * s);
+                if (!io::read_all(m_file, entry_offset(first), bytes))
+                    break;
+                for (uint32_t i = 0; i < n; ++i) {
+                    auto e = bytes.subspan(size_t { i } * s, s);
+                    if (compare_entry(m_layout, e, old_key) != 0)
+                        return find_id(id, count);
+                    if (std::memcmp(e.data() + kCardEntryId, id.data(), kCardIdSize) == 0)
+                        return first + i;
+                }
+            }
+        }
+        return find_id(id, count);
+    }
+
+    tav::Status add(std::span<const uint8_t> key, uint32_t count)
+    {
+        bool equal = false;
+        auto point = search(key, count, &equal);
+        if (!point || (equal && !m_layout.equal_keys_allowed()))
             return {};
-        return status_of(insert_bytes(m_file, entry_offset(point), key, entry_offset(count)));
+        return status_of(insert_bytes(m_file, entry_offset(*point), key, entry_offset(count)));
     }
 
     tav::Status remove(uint32_t at, uint32_t count)
@@ -280,6 +317,19 @@ std::vector<uint8_t> key_of(HandleView& h, const OpenIndex& index, std::span<con
     return key;
 }
 
+// The key a card was entered under, from its record as it was before the change; empty when the record
+// was not read or a key field is a detached list (whose items live outside the record).
+std::vector<uint8_t> old_key_of(const OpenIndex& index, std::span<const uint8_t> old_record)
+{
+    const IndexLayout& layout = index.layout();
+    if (old_record.empty()
+        || std::any_of(layout.fields.begin(), layout.fields.end(), [](const KeyField& f) { return f.is_detached(); }))
+        return {};
+    std::vector<uint8_t> key(layout.entry_size, 0);
+    build_key(layout, old_record, key);
+    return key;
+}
+
 } // namespace
 
 tav::Status index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before)
@@ -289,11 +339,13 @@ tav::Status index_add_card(HandleView& h, std::span<const uint8_t> card_entry, u
     return {};
 }
 
-tav::Status index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries)
+tav::Status index_replace_card(
+    HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries, std::span<const uint8_t> old_record)
 {
     for (OpenIndex* index : indexes_for_change(h)) {
         uint32_t count = index->entries(entries);
-        auto at = index->find_id(card_entry.subspan(kCardEntryId, kCardIdSize), count);
+        auto at
+            = index->find_card(card_entry.subspan(kCardEntryId, kCardIdSize), old_key_of(*index, old_record), count);
         std::vector<uint8_t> key = key_of(h, *index, card_entry);
         if (at) {
             std::vector<uint8_t> old(index->layout().entry_size);
@@ -309,11 +361,12 @@ tav::Status index_replace_card(HandleView& h, std::span<const uint8_t> card_entr
     return {};
 }
 
-tav::Status index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries)
+tav::Status index_remove_card(
+    HandleView& h, std::span<const uint8_t> card_id, uint32_t entries, std::span<const uint8_t> old_record)
 {
     for (OpenIndex* index : indexes_for_change(h)) {
         uint32_t count = index->entries(entries);
-        if (auto at = index->find_id(card_id, count))
+        if (auto at = index->find_card(card_id, old_key_of(*index, old_record), count))
             TRY_STATUS(index->remove(*at, count));
     }
     return {};

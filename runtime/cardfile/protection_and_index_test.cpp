@@ -165,6 +165,13 @@ TEST_F(IndexedCardfileTest, AddReplaceAndDeleteKeepTheIndexSorted)
     ASSERT_EQ(go(h, 5, 1), 1);
     GET_CARD_ID(h, id, &s);
     EXPECT_EQ(std::memcmp(bytes.data() + 20 + 4, id, 8), 0);
+    // Of two cards of equal key, the one deleted loses its entry (the later one added stands first).
+    ASSERT_EQ(go(h, 5, 2), 1);
+    ASSERT_EQ(op(DELETE_CARD, h), 1);
+    EXPECT_EQ(index_keys(2), (std::vector<int32_t> { 5, 10 }));
+    ASSERT_EQ(go(h, 5, 2), 1);
+    GET_CARD_ID(h, id, &s);
+    EXPECT_EQ(std::memcmp(host_bytes("NUM.IDX").data() + 20 + 16 + 4, id, 8), 0);
 }
 
 // A handle keeps its index files open between changes. When another user makes the index again (a new
