@@ -31,6 +31,18 @@ Status write_failed() { return Status::last_dos(Operation::WriteFile, nullptr); 
 // with the new card entry in front: one read and one write in place of a move.
 constexpr uint32_t kRewrittenTail = 4096;
 
+// Keeps what an add is about to write in the journal's first piece, with the sizes of the index files it
+// keeps in step (an entry added at an index's end then needs nothing more there).
+void announce_add(HandleView& h, ChangeJournal& change, std::initializer_list<ChangeJournal::Range> ranges)
+{
+    std::vector<ChangeJournal::Range> all(ranges);
+    if (h.has(kFlagIndexes)) {
+        for (HFILE index : index_files_for_change(h))
+            all.push_back({ index, 0, 0 });
+    }
+    change.announce(all);
+}
+
 // The add under the write lock and inside its change (a replace at the end comes here too).
 Status add_in_change(HandleView& h, ChangeJournal& change)
 {
@@ -56,14 +68,15 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
         auto now = std::span<uint8_t>(rewritten).subspan(kCardEntrySize);
         if (!io::read_all(h.table_file(), at, now))
             return Status::last_dos(Operation::ReadFile, nullptr);
-        change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) },
-            { h.table_file(), at, tail, now.data() } });
+        announce_add(h, change,
+            { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) },
+                { h.table_file(), at, tail, now.data() } });
         TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
         if (!io::write_all(h.table_file(), at, rewritten))
             return write_failed();
     } else {
         // A long tail moves, and the move keeps it in the journal its own way.
-        change.announce(
+        announce_add(h, change,
             { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) + lists } });
         TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
         // The lists went first and moved the table offset: the record follows them.

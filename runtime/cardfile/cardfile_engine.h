@@ -162,6 +162,9 @@ tav::Status index_replace_card(
     HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries, std::span<const uint8_t> old_record);
 tav::Status index_remove_card(
     HandleView& h, std::span<const uint8_t> card_id, uint32_t entries, std::span<const uint8_t> old_record);
+// The index files the change in flight will keep in step, made ready for it (the change watches them),
+// so that their sizes go into the change's first piece of journal.
+std::vector<HFILE> index_files_for_change(HandleView& h);
 // The index files a handle keeps open between changes are closed: the handle opens or closes, or a
 // routine is about to remove or make an index file.
 void close_index_files(HFILE table_file);

@@ -307,6 +307,8 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
 
 ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
 {
+    static uint64_t s_changes = 0;
+    m_serial = m_outer ? m_outer->m_serial : ++s_changes;
     if (m_outer)
         return;
     m_path = journal_path(h.companion_path());
@@ -542,6 +544,11 @@ Status ChangeJournal::keep(Watched& w, uint32_t offset, uint32_t length)
 }
 
 bool ChangeJournal::announce(std::initializer_list<Range> ranges)
+{
+    return announce(std::span<const Range>(ranges.begin(), ranges.size()));
+}
+
+bool ChangeJournal::announce(std::span<const Range> ranges)
 {
     if (m_outer)
         return m_outer->announce(ranges);

@@ -85,6 +85,11 @@ public:
         const uint8_t* now = nullptr;
     };
     bool announce(std::initializer_list<Range> ranges);
+    bool announce(std::span<const Range> ranges);
+
+    // The change's number, the same for a change begun inside it: what was made ready for a change is
+    // told from what was made ready for an earlier one.
+    uint64_t serial() const { return m_serial; }
 
     // The change in flight on this thread, if any.
     static ChangeJournal* active();
@@ -117,6 +122,7 @@ private:
 
     HandleView& m_handle;
     ChangeJournal* m_outer = nullptr;
+    uint64_t m_serial = 0;
     io::WriteWatcher* m_previous_watcher = nullptr;
     std::string m_path;
     std::string m_host;

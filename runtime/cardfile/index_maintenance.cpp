@@ -28,7 +28,7 @@ namespace cardfile {
 
 namespace {
 
-// Descriptors read at once beyond the ones a handle last saw, so that one read usually does.
+// Descriptors read at once when a handle has seen none yet, so that one read usually does.
 constexpr uint32_t kDescriptorsReadAhead = 4;
 
 // One index file open for a handle, with its layout.
@@ -218,6 +218,7 @@ private:
 // The index files a handle keeps open, by companion table file, with the descriptors they were opened
 // for (the count word and the descriptors, as read).
 struct KeptIndexes {
+    uint64_t ready_for = 0; // the change the files were last made ready for
     std::vector<uint8_t> descriptors;
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<OpenIndex>> files; // null where the file could not be opened or read
@@ -235,7 +236,8 @@ std::map<HFILE, KeptIndexes>& kept_indexes()
 std::vector<uint8_t> read_descriptor_area(HandleView& h, uint32_t known)
 {
     uint32_t at = index_count_offset(h.counts());
-    std::vector<uint8_t> bytes(kIndexCountSize + kIndexDescriptorSize * (known + kDescriptorsReadAhead));
+    // The descriptors end the file: reading past them costs a second read that finds its end.
+    std::vector<uint8_t> bytes(kIndexCountSize + kIndexDescriptorSize * (known > 0 ? known : kDescriptorsReadAhead));
     auto got = io::read_at(h.table_file(), at, bytes);
     if (!got || *got < kIndexCountSize)
         return {};
@@ -273,6 +275,16 @@ std::vector<std::string> index_paths(HandleView& h, std::span<const uint8_t> are
 std::vector<OpenIndex*> indexes_for_change(HandleView& h)
 {
     KeptIndexes& kept = kept_indexes()[h.table_file()];
+    ChangeJournal* change = ChangeJournal::active();
+    // Made ready once per change: the change's own writes leave the descriptors as they were.
+    if (change && kept.ready_for == change->serial()) {
+        std::vector<OpenIndex*> ready;
+        for (auto& index : kept.files)
+            if (index)
+                ready.push_back(index.get());
+        return ready;
+    }
+    kept.ready_for = 0;
     std::vector<uint8_t> area = read_descriptor_area(h, static_cast<uint32_t>(kept.files.size()));
     if (area.empty())
         return {};
@@ -294,7 +306,8 @@ std::vector<OpenIndex*> indexes_for_change(HandleView& h)
         }
     }
     std::vector<OpenIndex*> indexes;
-    ChangeJournal* change = ChangeJournal::active();
+    if (change)
+        kept.ready_for = change->serial();
     for (auto& index : kept.files) {
         if (!index)
             continue;
@@ -370,6 +383,14 @@ tav::Status index_remove_card(
             TRY_STATUS(index->remove(*at, count));
     }
     return {};
+}
+
+std::vector<HFILE> index_files_for_change(HandleView& h)
+{
+    std::vector<HFILE> files;
+    for (OpenIndex* index : indexes_for_change(h))
+        files.push_back(index->file());
+    return files;
 }
 
 void close_index_files(HFILE table_file) { kept_indexes().erase(table_file); }
