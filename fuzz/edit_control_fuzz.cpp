@@ -26,7 +26,7 @@ namespace d = cards::design;
 
 LRESULT card_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == edit::format::kMainWindow)
+    if (message == card_windows::kMainWindowRequest)
         return hwnd;
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -50,7 +50,7 @@ HWND card_window()
 struct Reader {
     const uint8_t* p;
     size_t n;
-    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    uint8_t byte() { return n ? (--n, *p++) : uint8_t { 0 }; }
     uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
     std::string bytes(size_t k)
     {

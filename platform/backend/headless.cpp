@@ -1,6 +1,7 @@
 #include "platform/backend/headless.h"
 
 #include "platform/backend/keyboard_layout.h"
+#include "platform/backend/text_input.h"
 #include "platform/virtual_keys.h"
 
 #include <cairo.h>
@@ -90,6 +91,15 @@ void HeadlessBackend::character(uint8_t ch)
     e.kind = EventKind::Char;
     e.ch = ch;
     push(e);
+}
+
+void HeadlessBackend::text_input(const std::string& utf8)
+{
+    TextInput in = characters_of_text_input(utf8);
+    for (char c : in.characters)
+        character(static_cast<uint8_t>(c));
+    if (in.refused)
+        beep(0);
 }
 
 void HeadlessBackend::mouse_move(int16_t x, int16_t y)

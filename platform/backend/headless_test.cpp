@@ -1,5 +1,6 @@
 #include "platform/backend/headless.h"
 #include "platform/backend/keyboard_layout.h"
+#include "platform/backend/text_input.h"
 #include "platform/virtual_keys.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,45 @@ TEST(HeadlessScreen, TypingInjectsKeysWithShiftAndCharactersWithoutKeys)
     }
     EXPECT_EQ(seen, "+30-30+42+48-48-42c233");
     EXPECT_EQ(screen.wait(backend::Backend::kInfinite), backend::WaitResult::Idle);
+}
+
+// The desktop sends typed text as UTF-8. Characters of the code page without a key arrive as their
+// Windows-1252 bytes (0x80 to 0xFF); those a key types come through the key instead; the rest are
+// refused and counted, so the screen beeps.
+TEST(TextInput, DesktopTextBecomesCodePageCharacters)
+{
+    struct Case {
+        const char* utf8;
+        const char* characters;
+        uint16_t refused;
+    };
+    const Case cases[] = {
+        { "\xC3\xA9", "\xE9", 0 },                                  // é
+        { "\xE2\x82\xAC", "\x80", 0 },                              // € is 0x80 in the code page
+        { "\xC5\x92\xC5\xA1\xC3\xBF", "\x8C\x9A\xFF", 0 },          // Œ š ÿ
+        { "a1 ", "", 0 },                                           // keys type these
+        { "\xE4\xB8\xAD", "", 1 },                                  // a character the code page lacks
+        { "x\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC", "\xE9\x80", 1 }, // the lacking one in the middle
+        { "\xC3", "", 1 },                                          // a sequence cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        backend::TextInput in = backend::characters_of_text_input(c.utf8);
+        EXPECT_EQ(in.characters, c.characters);
+        EXPECT_EQ(in.refused, c.refused);
+    }
+}
+
+TEST(HeadlessScreen, TextInputArrivesAsCharactersAndALackingOneBeeps)
+{
+    backend::HeadlessBackend screen;
+    screen.text_input("\xE2\x82\xAC\xE4\xB8\xAD");
+    EXPECT_EQ(screen.beep_count(), 1);
+    backend::DeviceEvent e;
+    ASSERT_TRUE(screen.poll(e));
+    EXPECT_EQ(e.kind, backend::EventKind::Char);
+    EXPECT_EQ(e.ch, 0x80);
+    EXPECT_FALSE(screen.poll(e));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/backend/keyboard_layout.h"
 #include "platform/backend/screen_fit.h"
+#include "platform/backend/text_input.h"
 #include "platform/media/sound.h"
 #include "platform/virtual_keys.h"
 
@@ -208,34 +209,19 @@ private:
         m_events.push_back(e);
     }
 
+    // Characters of the code page that no key types (accented letters, the euro sign) come as
+    // characters of their own; one the code page lacks is refused with the standard beep.
     void text(const char* utf8)
     {
-        // Characters that key translation makes are already on their way; only Latin-1 letters that
-        // the US keyboard has no key for come as characters of their own.
-        const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-        while (*p) {
-            uint32_t cp = *p;
-            int extra = 0;
-            if (cp >= 0xF0) {
-                cp &= 0x07;
-                extra = 3;
-            } else if (cp >= 0xE0) {
-                cp &= 0x0F;
-                extra = 2;
-            } else if (cp >= 0xC0) {
-                cp &= 0x1F;
-                extra = 1;
-            }
-            ++p;
-            for (int i = 0; i < extra && *p; ++i, ++p)
-                cp = (cp << 6) | (*p & 0x3F);
-            if (cp >= 0xA0 && cp <= 0xFF) {
-                DeviceEvent e;
-                e.kind = EventKind::Char;
-                e.ch = static_cast<uint8_t>(cp);
-                m_events.push_back(e);
-            }
+        TextInput in = characters_of_text_input(utf8);
+        for (char c : in.characters) {
+            DeviceEvent e;
+            e.kind = EventKind::Char;
+            e.ch = static_cast<uint8_t>(c);
+            m_events.push_back(e);
         }
+        if (in.refused)
+            beep(0);
     }
 
     void translate(const SDL_Event& e)

@@ -230,6 +230,28 @@ inline LRESULT copy_out(const std::string& text, LPARAM far_buffer, size_t capac
 
 inline DWORD window_style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
+// The row a navigation key selects among `count` rows of which `page` show at once: Up and Down one row,
+// Page Up and Page Down a page less one (at least one), Home and End the first and the last row; -1 for
+// any other key. With no row yet (`current` < 0) the keys that go back start at the first row. The list
+// box's selection and a multi-line field's caret move alike.
+inline int row_for_key(WPARAM vk, int current, int count, int page)
+{
+    if (count <= 0)
+        return -1;
+    int step = std::max(1, page - 1);
+    int next = 0;
+    switch (vk) {
+    case VK_UP: next = current < 0 ? 0 : current - 1; break;
+    case VK_DOWN: next = current + 1; break;
+    case VK_PRIOR: next = current < 0 ? 0 : current - step; break;
+    case VK_NEXT: next = current + step; break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = count - 1; break;
+    default: return -1;
+    }
+    return std::clamp(next, 0, count - 1);
+}
+
 // Sends a message whose long parameter points to a record, with the record in a registered segment for
 // the time of the call.
 // When `back` is given, the record as the receiver left it is copied there.

@@ -1,17 +1,18 @@
 // The plain "EDIT" control of dialogs: a single line that scrolls sideways as the caret moves (with
 // ES_PASSWORD showing a mark per character), a limit on the length, the selection, the clipboard, and
 // a multi-line form that wraps its lines and scrolls with its own bar (read-only for viewing text).
-// The run time's fields use their own control; this one serves dialogs.
-// FIXME: the run time's edit control (runtime/edit) and this plain field of the dialogs each keep their
-// own lines, selection and undo; only the code page (folding, desktop text) is shared so far.
+// The run time's fields use their own control; this one serves dialogs. Both read their text through
+// the shared text model (units, lines, words, clipboard text, the undo record); the text here keeps the
+// clipboard's form, lines ending in CR LF.
 #include "platform/gdi/code_page.h"
 #include "platform/kernel/global_memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls_internal.h"
 #include "platform/user/controls_scroll.h"
+#include "platform/user/text_model.h"
 
 #include <algorithm>
-#include <cctype>
+#include <optional>
 #include <vector>
 
 using namespace controls;
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kMargin = 2;
 constexpr size_t kDefaultLimit = 30000;
+// Positions are words, as the selection messages give them.
+constexpr size_t kLongestText = 0xFFFF;
+constexpr const text::Form& kForm = text::kPlainText;
 
 struct Line {
     size_t start = 0;
@@ -37,8 +41,7 @@ struct EditState {
     bool focus = false;
     bool tracking = false;
     char password = '*';
-    std::string undo_text;
-    bool can_undo = false;
+    std::optional<text::Undo> undo;
     std::vector<Line> lines;
     int line_height = 1;
 };
@@ -52,6 +55,9 @@ ControlStore<EditState>& edits()
 bool multi_line(HWND hwnd) { return (window_style(hwnd) & ES_MULTILINE) != 0; }
 bool read_only(HWND hwnd) { return (window_style(hwnd) & ES_READONLY) != 0; }
 bool password(HWND hwnd) { return !multi_line(hwnd) && (window_style(hwnd) & ES_PASSWORD); }
+
+const uint8_t* bytes(const EditState& s) { return reinterpret_cast<const uint8_t*>(s.text.data()); }
+uint16_t length(const EditState& s) { return static_cast<uint16_t>(s.text.size()); }
 
 size_t sel_start(const EditState& s) { return std::min(s.anchor, s.caret); }
 size_t sel_end(const EditState& s) { return std::max(s.anchor, s.caret); }
@@ -97,14 +103,10 @@ void layout(HWND hwnd, EditState& s)
         RECT fr = format_rect(hwnd);
         int width = fr.right - fr.left;
         bool wrap = !(window_style(hwnd) & (ES_AUTOHSCROLL | WS_HSCROLL));
-        size_t i = 0;
-        while (true) {
-            size_t end = s.text.find('\n', i);
-            size_t hard_end = end == std::string::npos ? s.text.size() : end;
-            size_t content_end = hard_end;
-            if (content_end > i && s.text[content_end - 1] == '\r')
-                --content_end;
-            size_t start = i;
+        for (uint16_t i = 0;;) {
+            text::Line hard = text::line_at(bytes(s), i, length(s), kForm);
+            size_t start = hard.start;
+            size_t content_end = hard.end;
             while (wrap && start < content_end) {
                 size_t fit = start;
                 size_t last_space = std::string::npos;
@@ -121,9 +123,9 @@ void layout(HWND hwnd, EditState& s)
                 start = cut;
             }
             s.lines.push_back({ start, content_end - start });
-            if (end == std::string::npos)
+            if (hard.last)
                 break;
-            i = end + 1;
+            i = hard.next;
         }
     }
     SelectObject(hdc, old);
@@ -252,14 +254,24 @@ void refresh(HWND hwnd)
 
 void notify(HWND hwnd, uint16_t code) { notify_parent(hwnd, code); }
 
-void remember_undo(EditState& s)
+// Keeps what a change removes for the one level of undo: typed characters extend the run of typing
+// they continue, so that one undo takes the whole run back.
+void remember_undo(EditState& s, size_t at, size_t removed, size_t inserted, bool typed)
 {
-    s.undo_text = s.text;
-    s.can_undo = true;
+    std::string_view gone(s.text.data() + at, removed);
+    auto where = static_cast<uint16_t>(at);
+    auto count = static_cast<uint16_t>(inserted);
+    if (typed && s.undo)
+        text::record_typing(*s.undo, where, count, gone);
+    else if (typed)
+        text::record_typing(s.undo.emplace(), where, count, gone);
+    else
+        s.undo = text::replacement(where, count, gone);
 }
 
-// Replaces the selection with text, as far as the limit allows; true when anything changed.
-bool replace_selection(HWND hwnd, const std::string& with, bool by_user)
+// Replaces the selection with text, as far as the limit allows; true when anything changed. `typed`:
+// a character typed by the user.
+bool replace_selection(HWND hwnd, const std::string& with, bool by_user, bool typed = false)
 {
     EditState& s = edits().of(hwnd);
     size_t a = sel_start(s), b = sel_end(s);
@@ -279,14 +291,18 @@ bool replace_selection(HWND hwnd, const std::string& with, bool by_user)
     }
     size_t room = s.limit > s.text.size() - (b - a) ? s.limit - (s.text.size() - (b - a)) : 0;
     bool truncated = insert.size() > room;
-    if (truncated)
+    if (truncated) {
         insert.resize(room);
+        // A line break is taken whole or not at all.
+        if (!insert.empty() && insert.back() == '\r' && with.size() > room && with[room] == '\n')
+            insert.pop_back();
+    }
     if (insert.empty() && a == b) {
         if (truncated && by_user)
             notify(hwnd, EN_MAXTEXT);
         return false;
     }
-    remember_undo(s);
+    remember_undo(s, a, b - a, insert.size(), typed);
     s.text.replace(a, b - a, insert);
     s.anchor = s.caret = a + insert.size();
     s.modified = true;
@@ -315,7 +331,8 @@ void copy_selection(HWND hwnd)
     EditState& s = edits().of(hwnd);
     if (password(hwnd) || sel_start(s) == sel_end(s))
         return;
-    std::string part = s.text.substr(sel_start(s), sel_end(s) - sel_start(s));
+    std::string part = text::clipboard_text(
+        bytes(s), static_cast<uint16_t>(sel_start(s)), static_cast<uint16_t>(sel_end(s)), length(s), kForm);
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(part.size() + 1));
     if (!h)
         return;
@@ -334,16 +351,21 @@ void paste(HWND hwnd)
 {
     if (read_only(hwnd) || !OpenClipboard(hwnd))
         return;
-    std::string text;
+    std::string clipboard;
     if (HANDLE h = GetClipboardData(CF_TEXT)) {
         const char* p = static_cast<const char*>(GlobalLock(h));
         if (p)
-            text.assign(p, strnlen(p, GlobalSize(h)));
+            clipboard.assign(p, strnlen(p, GlobalSize(h)));
         GlobalUnlock(h);
     }
     CloseClipboard();
-    if (!text.empty())
-        replace_selection(hwnd, text, true);
+    // Control bytes other than line breaks (and tabs) stay out; a byte the code page lacks beeps.
+    uint16_t refused = 0;
+    std::string taken = text::from_clipboard(clipboard, !multi_line(hwnd), refused, kForm);
+    if (refused)
+        MessageBeep(0);
+    if (!taken.empty())
+        replace_selection(hwnd, taken, true);
 }
 
 size_t pos_from_point(HWND hwnd, EditState& s, int x, int y)
@@ -370,6 +392,45 @@ size_t pos_from_point(HWND hwnd, EditState& s, int x, int y)
     return best;
 }
 
+// The position one unit before `pos` (a line break is one unit), from the start of its display line
+// or, at that start, of the line before.
+size_t step_back(const EditState& s, size_t pos)
+{
+    size_t line = line_of(s, pos);
+    size_t from = s.lines[line].start;
+    if (pos == from && line > 0)
+        from = s.lines[line - 1].start;
+    return text::previous_unit(bytes(s), static_cast<uint16_t>(from), static_cast<uint16_t>(pos), length(s), kForm);
+}
+
+size_t step_on(const EditState& s, size_t pos)
+{
+    return pos + text::unit_length(bytes(s), static_cast<uint16_t>(pos), length(s), kForm);
+}
+
+// Up, Down, Page Up and Page Down in a multi-line text: a read-only text scrolls, else the caret goes
+// to the row the key names, as near as it can to its column.
+bool vertical_key(HWND hwnd, EditState& s, WPARAM vk, size_t& caret)
+{
+    if (!multi_line(hwnd))
+        return false;
+    int count = static_cast<int>(s.lines.size());
+    int rows = visible_lines(hwnd, s);
+    if (read_only(hwnd)) {
+        s.first_line = std::max(0, row_for_key(vk, s.first_line, std::max(1, count - rows + 1), rows));
+        InvalidateRect(hwnd, nullptr, 1);
+        update_bar(hwnd, s);
+        return false;
+    }
+    size_t line = line_of(s, caret);
+    int to = row_for_key(vk, static_cast<int>(line), count, rows);
+    if (to < 0)
+        return false;
+    const Line& l = s.lines[static_cast<size_t>(to)];
+    caret = l.start + std::min(caret - s.lines[line].start, l.length);
+    return true;
+}
+
 void key_down(HWND hwnd, WPARAM vk)
 {
     EditState& s = edits().of(hwnd);
@@ -382,38 +443,23 @@ void key_down(HWND hwnd, WPARAM vk)
         if (!shift && s.anchor != s.caret)
             caret = sel_start(s);
         else if (caret > 0)
-            caret -= (caret >= 2 && s.text[caret - 1] == '\n' && s.text[caret - 2] == '\r') ? 2 : 1;
+            caret = step_back(s, caret);
         break;
     case VK_RIGHT:
         if (!shift && s.anchor != s.caret)
             caret = sel_end(s);
         else if (caret < s.text.size())
-            caret += (s.text[caret] == '\r' && caret + 1 < s.text.size() && s.text[caret + 1] == '\n') ? 2 : 1;
+            caret = step_on(s, caret);
         break;
     case VK_HOME: caret = ctrl ? 0 : s.lines[line].start; break;
     case VK_END: caret = ctrl ? s.text.size() : s.lines[line].start + s.lines[line].length; break;
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
-    case VK_NEXT: {
-        if (!multi_line(hwnd))
+    case VK_NEXT:
+        if (!vertical_key(hwnd, s, vk, caret))
             return;
-        int step = (vk == VK_UP || vk == VK_DOWN) ? 1 : std::max(1, visible_lines(hwnd, s) - 1);
-        int to = static_cast<int>(line) + ((vk == VK_UP || vk == VK_PRIOR) ? -step : step);
-        to = std::clamp(to, 0, static_cast<int>(s.lines.size()) - 1);
-        if (read_only(hwnd)) {
-            // A read-only text scrolls rather than moving a caret through it.
-            int rows = visible_lines(hwnd, s);
-            int first = s.first_line + ((vk == VK_UP || vk == VK_PRIOR) ? -step : step);
-            s.first_line = std::clamp(first, 0, std::max(0, static_cast<int>(s.lines.size()) - rows));
-            InvalidateRect(hwnd, nullptr, 1);
-            update_bar(hwnd, s);
-            return;
-        }
-        const Line& l = s.lines[static_cast<size_t>(to)];
-        caret = l.start + std::min(caret - s.lines[line].start, l.length);
         break;
-    }
     case VK_DELETE:
         if (read_only(hwnd))
             return;
@@ -423,7 +469,7 @@ void key_down(HWND hwnd, WPARAM vk)
             return;
         }
         if (s.anchor == s.caret && s.caret < s.text.size())
-            s.caret += (s.text[s.caret] == '\r' && s.caret + 1 < s.text.size() && s.text[s.caret + 1] == '\n') ? 2 : 1;
+            s.caret = step_on(s, s.caret);
         replace_selection(hwnd, "", true);
         return;
     case VK_INSERT:
@@ -456,22 +502,22 @@ void char_typed(HWND hwnd, WPARAM ch)
         return;
     if (ch == VK_BACK) {
         if (s.anchor == s.caret && s.caret > 0)
-            s.anchor = s.caret - ((s.caret >= 2 && s.text[s.caret - 1] == '\n' && s.text[s.caret - 2] == '\r') ? 2 : 1);
+            s.anchor = step_back(s, s.caret);
         replace_selection(hwnd, "", true);
         return;
     }
     if (ch == '\r') {
         if (multi_line(hwnd))
-            replace_selection(hwnd, "\r\n", true);
+            replace_selection(hwnd, "\r\n", true, true);
         return;
     }
     if (ch == '\t' && multi_line(hwnd)) {
-        replace_selection(hwnd, "\t", true);
+        replace_selection(hwnd, "\t", true, true);
         return;
     }
     if (ch < ' ')
         return;
-    replace_selection(hwnd, std::string(1, static_cast<char>(ch)), true);
+    replace_selection(hwnd, std::string(1, static_cast<char>(ch)), true, true);
 }
 
 // A new font changes the line height, so the lines and the caret are laid out again.
@@ -493,7 +539,7 @@ LRESULT on_nc_create(HWND hwnd, WPARAM wParam, LPARAM lParam)
     LRESULT r = DefWindowProc(hwnd, WM_NCCREATE, wParam, lParam);
     EditState& s = edits().of(hwnd);
     if (auto* cs = kernel::near_as<CREATESTRUCT>(static_cast<FarPtr>(lParam)); cs && cs->lpszName)
-        s.text = text_of(static_cast<LPARAM>(cs->lpszName));
+        s.text = text_of(static_cast<LPARAM>(cs->lpszName)).substr(0, s.limit);
     return r;
 }
 
@@ -542,6 +588,8 @@ LRESULT on_kill_focus(HWND hwnd)
     EditState& s = edits().of(hwnd);
     s.focus = false;
     s.tracking = false;
+    if (s.undo)
+        s.undo->running = false;
     HideCaret(hwnd);
     DestroyCaret();
     InvalidateRect(hwnd, nullptr, 1);
@@ -560,7 +608,7 @@ LRESULT on_set_text(HWND hwnd, WPARAM wParam, LPARAM lParam)
     s.scroll_x = 0;
     s.first_line = 0;
     s.modified = false;
-    s.can_undo = false;
+    s.undo.reset();
     layout(hwnd, s);
     refresh(hwnd);
     notify(hwnd, EN_CHANGE);
@@ -575,13 +623,11 @@ LRESULT on_button_down(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     POINT pt = point_of(lParam);
     size_t pos = pos_from_point(hwnd, s, pt.x, pt.y);
     if (message == WM_LBUTTONDBLCLK) {
-        // A double-click selects the word under the mouse.
-        size_t a = pos, b = pos;
-        while (a > 0 && !std::isspace(static_cast<unsigned char>(s.text[a - 1])))
-            --a;
-        while (b < s.text.size() && !std::isspace(static_cast<unsigned char>(s.text[b])))
-            ++b;
-        set_selection(hwnd, a, b);
+        // A double-click selects the word under the mouse, with the spaces after it.
+        const Line& l = s.lines[line_of(s, pos)];
+        text::Line bounds { static_cast<uint16_t>(l.start), static_cast<uint16_t>(l.start + l.length) };
+        text::Span word = text::word_at(bytes(s), static_cast<uint16_t>(pos), length(s), bounds, kForm);
+        set_selection(hwnd, word.from, word.to);
         return 0;
     }
     bool shift = (wParam & MK_SHIFT) != 0;
@@ -654,10 +700,14 @@ LRESULT remove_selection(HWND hwnd, bool keep_copy)
 LRESULT undo(HWND hwnd)
 {
     EditState& s = edits().of(hwnd);
-    if (!s.can_undo)
+    if (!s.undo)
         return 0;
-    std::swap(s.text, s.undo_text);
-    s.anchor = s.caret = std::min(s.caret, s.text.size());
+    text::UndoChange change = text::undo_change(*s.undo, bytes(s), length(s));
+    s.text.replace(change.from, change.to - change.from, change.bytes);
+    // What the undo took out is kept, so that undoing again restores the change.
+    s.undo = change.redo;
+    s.anchor = s.caret = change.from + change.bytes.size();
+    s.modified = true;
     layout(hwnd, s);
     refresh(hwnd);
     notify(hwnd, EN_CHANGE);
@@ -801,12 +851,14 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLEAR: return remove_selection(hwnd, false);
     case WM_UNDO:
     case EM_UNDO: return undo(hwnd);
-    case EM_CANUNDO: return edits().of(hwnd).can_undo ? 1 : 0;
-    case EM_EMPTYUNDOBUFFER: edits().of(hwnd).can_undo = false; return 0;
+    case EM_CANUNDO: return edits().of(hwnd).undo ? 1 : 0;
+    case EM_EMPTYUNDOBUFFER: edits().of(hwnd).undo.reset(); return 0;
     case EM_GETSEL: return get_sel(hwnd);
     case EM_SETSEL: return set_sel(hwnd, lParam);
     case EM_REPLACESEL: replace_selection(hwnd, text_of(lParam), false); return 0;
-    case EM_LIMITTEXT: edits().of(hwnd).limit = wParam ? wParam : 0xFFFF; return 0;
+    case EM_LIMITTEXT:
+        edits().of(hwnd).limit = wParam ? std::min<size_t>(wParam, kLongestText) : kLongestText;
+        return 0;
     case EM_GETMODIFY: return edits().of(hwnd).modified ? 1 : 0;
     case EM_SETMODIFY: edits().of(hwnd).modified = wParam != 0; return 0;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(edits().of(hwnd).lines.size());

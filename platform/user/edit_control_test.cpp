@@ -1,3 +1,4 @@
+#include "platform/user/clipboard.h"
 #include "platform/user/controls_test_fixture.h"
 
 using namespace controls_test;
@@ -122,6 +123,80 @@ TEST_F(EditControlTest, MultiLineReadOnlyTextWrapsAndScrollsButRefusesTyping)
     HWND wrapped = CreateWindow(
         "EDIT", "one two three four five six seven", WS_CHILD | ES_MULTILINE, 10, 100, 60, 80, p, 0, 0, nullptr);
     EXPECT_GT(SendMessage(wrapped, EM_GETLINECOUNT, 0, 0), 1) << "long lines wrap at spaces";
+}
+
+TEST_F(EditControlTest, UndoTakesBackTheWholeRunOfTypingAndASecondUndoRestoresIt)
+{
+    HWND p = top_level();
+    HWND e = edit(p, ES_AUTOHSCROLL);
+    SetFocus(e);
+    auto ctrl = [&](uint8_t vk) {
+        screen().key_down(VK_CONTROL);
+        screen().key(vk);
+        screen().key_up(VK_CONTROL);
+        user::pump_messages();
+    };
+    screen().type("abc");
+    ctrl('Z');
+    EXPECT_EQ(text_of(e), "");
+    ctrl('Z');
+    EXPECT_EQ(text_of(e), "abc");
+    EXPECT_EQ(static_cast<uint32_t>(SendMessage(e, EM_GETSEL, 0, 0)), MAKELONG(3, 3));
+    // Typing over a selection: the undo brings the selected text back.
+    SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+    screen().type("xy");
+    user::pump_messages();
+    EXPECT_EQ(text_of(e), "xy");
+    ctrl('Z');
+    EXPECT_EQ(text_of(e), "abc");
+    EXPECT_EQ(SendMessage(e, EM_CANUNDO, 0, 0), 1);
+    SendMessage(e, EM_EMPTYUNDOBUFFER, 0, 0);
+    EXPECT_EQ(SendMessage(e, EM_CANUNDO, 0, 0), 0);
+    ctrl('Z');
+    EXPECT_EQ(text_of(e), "abc");
+}
+
+TEST_F(EditControlTest, ALineBreakIsOneStepAndTheClipboardKeepsTheCodePage)
+{
+    HWND p = top_level();
+    HWND e = CreateWindow("EDIT", "ab\r\ncd", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 10, 10, 150, 80, p,
+        static_cast<HMENU>(50), 0, nullptr);
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, MAKELONG(4, 4));
+    screen().key(VK_LEFT);
+    user::pump_messages();
+    EXPECT_EQ(static_cast<uint32_t>(SendMessage(e, EM_GETSEL, 0, 0)), MAKELONG(2, 2)) << "CR LF is one step";
+    screen().key(VK_RIGHT);
+    screen().key(VK_BACK);
+    user::pump_messages();
+    EXPECT_EQ(text_of(e), "abcd") << "Backspace at a line's start removes the whole break";
+    SendMessage(e, EM_UNDO, 0, 0);
+    EXPECT_EQ(text_of(e), "ab\r\ncd");
+
+    // Pasting into a single line: up to the first break, control bytes left out, a byte the code page
+    // lacks refused with a beep.
+    HWND line = CreateWindow(
+        "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 100, 150, 22, p, 0, 0, nullptr);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+    std::memcpy(GlobalLock(h), "\x80 x\x01y\x81z\r\nnext", 14);
+    GlobalUnlock(h);
+    OpenClipboard(p);
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+    int beeps = screen().beep_count();
+    SendMessage(line, WM_PASTE, 0, 0);
+    EXPECT_EQ(text_of(line), "\x80 xyz");
+    EXPECT_EQ(screen().beep_count(), beeps + 1);
+}
+
+TEST_F(EditControlTest, DoubleClickSelectsAWordOfTheCodePageWithItsSpaces)
+{
+    HWND p = top_level();
+    HWND e = edit(p, ES_AUTOHSCROLL, "caf\xE9 au lait");
+    SetFocus(e);
+    SendMessage(e, WM_LBUTTONDBLCLK, 0, MAKELONG(4, 8));
+    EXPECT_EQ(static_cast<uint32_t>(SendMessage(e, EM_GETSEL, 0, 0)), MAKELONG(0, 5));
 }
 
 } // namespace

@@ -276,21 +276,11 @@ void key_down(HWND hwnd, WPARAM vk)
     int n = static_cast<int>(s.items.size());
     if (n == 0)
         return;
-    int rows = visible_rows(hwnd, s);
-    int cur = s.cur;
-    int next = cur;
-    switch (vk) {
-    case VK_UP:
-    case VK_LEFT: next = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN:
-    case VK_RIGHT: next = cur + 1; break;
-    case VK_PRIOR: next = cur < 0 ? 0 : cur - (rows - 1); break;
-    case VK_NEXT: next = cur + (rows - 1); break;
-    case VK_HOME: next = 0; break;
-    case VK_END: next = n - 1; break;
-    default: return;
-    }
-    next = std::clamp(next, 0, n - 1);
+    // Left and Right move through the rows as Up and Down do.
+    WPARAM key = vk == VK_LEFT ? VK_UP : vk == VK_RIGHT ? VK_DOWN : vk;
+    int next = row_for_key(key, s.cur, n, visible_rows(hwnd, s));
+    if (next < 0)
+        return;
     if (select(hwnd, next))
         notify(hwnd, LBN_SELCHANGE);
 }

@@ -1,3 +1,4 @@
+#include "platform/user/controls_internal.h"
 #include "platform/user/controls_test_fixture.h"
 
 using namespace controls_test;
@@ -195,6 +196,33 @@ TEST_F(ListBoxTest, OwnerDrawnRowsAskTheParentForTheirHeightAndDrawing)
     RECT c;
     GetClientRect(l, &c);
     EXPECT_EQ(c.bottom, 100) << "no integral height keeps the size";
+}
+
+// The rows the navigation keys reach, shared by the list box and the multi-line field: a page moves by
+// one row less than shows, but always by one at least.
+TEST(RowForKey, KeysReachTheirRowsInsideTheList)
+{
+    struct Case {
+        WPARAM vk;
+        int current, count, page, expected;
+    };
+    const Case cases[] = {
+        { VK_DOWN, 3, 10, 4, 4 },
+        { VK_UP, 0, 10, 4, 0 },
+        { VK_UP, -1, 10, 4, 0 },
+        { VK_DOWN, -1, 10, 4, 0 },
+        { VK_NEXT, 3, 10, 4, 6 },
+        { VK_NEXT, 8, 10, 4, 9 },
+        { VK_PRIOR, 3, 10, 4, 0 },
+        { VK_NEXT, 3, 10, 1, 4 },
+        { VK_HOME, 5, 10, 4, 0 },
+        { VK_END, 5, 10, 4, 9 },
+        { VK_LEFT, 5, 10, 4, -1 },
+        { VK_DOWN, 0, 0, 4, -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(controls::row_for_key(c.vk, c.current, c.count, c.page), c.expected)
+            << "key " << c.vk << " from " << c.current << " page " << c.page;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "platform/user/message_box.h"
 #include "platform/user/user.h"
 #include "runtime/cardfile/password_dialog.h"
-#include "runtime/edit/card_services.h"
 #include "runtime/edit/field.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
@@ -63,8 +62,25 @@ bool own_buffer(Field& f, uint16_t capacity, const std::string& bytes)
     return true;
 }
 
+// Where the text ends: its first zero byte, except that the zeros inside an embedded-object record
+// (framed by the byte 4 at both ends) belong to the record when the text may hold objects.
+uint32_t text_end(const uint8_t* text, uint32_t used, bool objects)
+{
+    if (!objects) {
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(text, 0, used));
+        return zero ? static_cast<uint32_t>(zero - text) : used;
+    }
+    uint32_t pos = 0;
+    while (pos < used && text[pos]) {
+        bool record
+            = text[pos] == kObjectByte && pos + kObjectUnit <= used && text[pos + kObjectUnit - 1] == kObjectByte;
+        pos += record ? kObjectUnit : 1;
+    }
+    return std::min(pos, used);
+}
+
 // Edits the variable in place: at most `capacity` bytes, the last of them always a zero.
-void in_place(Field& f, uint8_t* text, uint32_t capacity, uint32_t used)
+void in_place(Field& f, uint8_t* text, uint32_t capacity, uint32_t used, bool objects = false)
 {
     capacity = std::min<uint32_t>(capacity, kernel::bytes_after(kernel::far_of(text)));
     if (capacity == 0 || !text) {
@@ -72,8 +88,8 @@ void in_place(Field& f, uint8_t* text, uint32_t capacity, uint32_t used)
         return;
     }
     used = std::clamp<uint32_t>(used, 1, capacity);
-    auto* zero = static_cast<uint8_t*>(std::memchr(text, 0, used));
-    used = zero ? static_cast<uint32_t>(zero - text) + 1 : used;
+    uint32_t end = text_end(text, used, objects);
+    used = end < used ? end + 1 : used;
     text[used - 1] = 0;
     put_u32(f.state() + kBuffer, kernel::far_of(text));
     f.set_word(kCapacity, static_cast<uint16_t>(capacity));
@@ -191,7 +207,8 @@ bool build_text(Field& f, const cards::ObjectRecord& o, uint8_t* v)
         uint16_t used = get_u16(v + lf::kUsedBytes);
         if (used == 0 && room > lf::kHeaderSize)
             v[lf::kHeaderSize] = 0;
-        in_place(f, v + lf::kHeaderSize, std::min<uint32_t>(declared, room - lf::kHeaderSize), used);
+        in_place(f, v + lf::kHeaderSize, std::min<uint32_t>(declared, room - lf::kHeaderSize), used,
+            o.options() & design::kEmbeddedObjects);
         f.set_mode(kInsert, true);
         f.set_mode(kWrap, o.flags() & design::kCheckBoxes);
         return f.far(kBuffer) != 0;
@@ -262,7 +279,8 @@ void show_range_message(const Field& f, HWND card_window, const Range& r)
     VAR2STRING(f.kind(), o ? number_format(*o) : 0, r.maximum, kNumberText, maximum);
     std::string text = cardfile::tavlib_string(kRangeBefore) + minimum + cardfile::tavlib_string(kRangeBetween)
         + maximum + cardfile::tavlib_string(kRangeAfter);
-    if (MessageBox(card_window, text.c_str(), "", MB_OK | MB_ICONHAND) == 0)
+    // No caption of its own: the box reads "Error", as every box without one does.
+    if (MessageBox(card_window, text.c_str(), nullptr, MB_OK | MB_ICONHAND) == 0)
         MessageBeep(0);
 }
 
@@ -287,7 +305,7 @@ bool store_numbers(Field& f, HWND card_window, const cards::ObjectRecord& o)
         std::memcpy(values + i * width, value, width);
         if (range && outside_range(f, value)) {
             show_range_message(f, card_window, *range);
-            uint8_t* l = event_link_of(card_window);
+            uint8_t* l = card_windows::event_link_or_main(card_window);
             if (l) {
                 l[link::kSubKind] = link::kFieldKeepsFocus;
                 put_u16(l + link::kControl, f.window());

@@ -5,7 +5,6 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
-#include "runtime/edit/card_services.h"
 #include "runtime/edit/field.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
@@ -34,9 +33,22 @@ const kernel::ResourceEntry kStrings[] = {
 
 // The font and colour of a field: the system font and window-text colour, unless the object has a
 // font binding whose record (asked of the card window) brings its own.
+// The run time's system font: the one every card object measures with; the stock font only while the
+// library could not make its own.
+HFONT system_font()
+{
+    HFONT font = GET_HSYSTEM_FONT();
+    return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+bool is_shared_font(HFONT font)
+{
+    return font == GET_HSYSTEM_FONT() || font == static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 void choose_font(Field& f, HWND card_window)
 {
-    auto system = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    HFONT system = system_font();
     f.set_word(kFont, system);
     COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     put_u32(f.state() + kColour, text);
@@ -48,8 +60,8 @@ void choose_font(Field& f, HWND card_window)
     put_u32(request, f.far(kCard));
     put_u32(request + 4, f.far(kObject));
     put_u32(request + 8, f.far(kCardfile));
-    auto answer
-        = static_cast<FarPtr>(SendMessage(card_window, kFontRecord, 0, static_cast<LPARAM>(kernel::far_of(request))));
+    auto answer = static_cast<FarPtr>(
+        SendMessage(card_window, card_windows::kFontRecordRequest, 0, static_cast<LPARAM>(kernel::far_of(request))));
     TAVDEALLOC(request);
     if (!answer || kernel::bytes_after(answer) < 54)
         return;
@@ -130,7 +142,7 @@ void destroy(Field& f)
     free_buffer(f);
     f.free_undo();
     auto font = static_cast<HFONT>(f.word(kFont));
-    if (font && font != static_cast<HFONT>(GetStockObject(SYSTEM_FONT))) {
+    if (font && !is_shared_font(font)) {
         forget_metrics(font);
         DeleteObject(font);
     }
@@ -203,7 +215,10 @@ LRESULT messages(Field& f, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kCanUndo: return f.far(kUndo) ? 1 : 0;
     case kEmptyUndo: f.free_undo(); return 1;
-    case kInsertObject: return 0; // FIXME: embedding objects comes with their support.
+    // FIXME: a new object is made from the clipboard through the embedding services' paste dialog,
+    // which the platform does not offer yet; until then nothing is inserted and the answer is 0. The
+    // records already in a text are kept and edited as single units.
+    case kInsertObject: return 0;
     case kReload: {
         free_buffer(f);
         if (build_buffer(f, true))

@@ -1,10 +1,12 @@
 #include "runtime/edit/edit_test_fixture.h"
 
 #include "platform/user/message_box.h"
+#include "runtime/values/list_format.h"
 
 using namespace edit_test;
 using namespace cards;
 namespace d = cards::design;
+namespace lf = tav::list_format;
 
 namespace {
 
@@ -43,6 +45,9 @@ protected:
             HWND box = FindWindow("#32770", nullptr);
             if (!box)
                 return false;
+            char caption[64] {};
+            GetWindowText(box, caption, sizeof caption);
+            captions.emplace_back(caption);
             messages.push_back(window_texts(box));
             screen().key(VK_RETURN);
             return true;
@@ -51,6 +56,7 @@ protected:
     size_t number = 0, other = 0;
     HWND number_field = 0, other_field = 0, button = 0;
     std::vector<std::string> messages;
+    std::vector<std::string> captions;
 };
 
 TEST_F(RangeTest, FiftyIsRefusedWithTheRangeInTheMessageAndTheFocusStays)
@@ -62,6 +68,7 @@ TEST_F(RangeTest, FiftyIsRefusedWithTheRangeInTheMessageAndTheFocusStays)
     key(VK_TAB);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Only numbers between 1 and 49 are valid."), std::string::npos) << messages[0];
+    EXPECT_EQ(captions[0], "Error");
     EXPECT_EQ(GetFocus(), number_field);
     LRESULT sel = SendMessage(number_field, edit::format::kGetSelection, 0, 0);
     EXPECT_EQ(low(sel), 0);
@@ -299,15 +306,67 @@ TEST_F(FieldTest, CodePageCharactersTypedAndPasted)
     show();
     HWND f = field(name, 10, 10, 160, 20);
     focus(f);
-    character(0xE9); // é from the keyboard
-    character(0x80); // €
+    // The desktop sends "é€" as UTF-8; the field receives the code page's 0xE9 and 0x80.
+    screen().text_input("\xC3\xA9\xE2\x82\xAC");
+    pump();
+    EXPECT_EQ(text_of(f), "\xE9\x80");
     int beeps = screen().beep_count();
-    character(0x81); // no character of the code page
+    screen().text_input("\xE4\xB8\xAD"); // a character the code page lacks
+    pump();
     EXPECT_EQ(screen().beep_count(), beeps + 1);
+    character(0x81); // a byte the code page leaves undefined, sent as a character
+    EXPECT_EQ(screen().beep_count(), beeps + 2);
     set_clipboard("\xE9\x81z");
     ctrl_key('V');
-    EXPECT_EQ(screen().beep_count(), beeps + 2) << "the pasted byte the code page lacks is refused";
+    EXPECT_EQ(screen().beep_count(), beeps + 3) << "the pasted byte the code page lacks is refused";
     EXPECT_EQ(text_of(f), "\xE9\x80\xE9z");
+}
+
+// An embedded object in a text list is a 34-byte record framed by the byte 4. Until objects can be
+// made and drawn it is kept as one opaque unit: the caret steps over it, deleting removes it whole,
+// undo brings it back whole, and the clipboard's text leaves it out.
+TEST_F(FieldTest, AnEmbeddedObjectIsOneUnitOfItsList)
+{
+    size_t list = builder.add_text_list("Notes", 200, ListForm::Inline);
+    show();
+    object(list)[d::object::kOptions + 1] |= d::kEmbeddedObjects >> 8;
+    std::string record(34, '\0');
+    record.front() = record.back() = '\x04';
+    record[1] = 7; // the object that holds the text
+    std::string text = "ab" + record + "cd";
+    uint8_t* v = variable(list);
+    std::memcpy(v + lf::kHeaderSize, text.data(), text.size() + 1);
+    coding::put_u16(v + lf::kUsedBytes, static_cast<uint16_t>(text.size() + 1));
+    coding::put_u16(v + lf::kCount, 1);
+    HWND l = field(list, 10, 10, 200, 60);
+    SendMessage(l, edit::format::kReload, 0, 0);
+    focus(l);
+    auto f = edit::Field::of(l);
+    ASSERT_EQ(f->length(), text.size());
+    key(VK_HOME);
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    EXPECT_EQ(f->caret(), 2);
+    key(VK_RIGHT);
+    EXPECT_EQ(f->caret(), 36) << "one step over the whole record";
+    key(VK_LEFT);
+    EXPECT_EQ(f->caret(), 2);
+    key(VK_DELETE);
+    EXPECT_EQ(text_of(l), "abcd");
+    ctrl_key('Z');
+    EXPECT_EQ(text_of(l), text);
+    EXPECT_EQ(f->caret(), 36) << "the caret after what the undo put back";
+    key(VK_BACK);
+    EXPECT_EQ(text_of(l), "abcd") << "Backspace after the record removes it whole";
+    ctrl_key('Z');
+    SendMessage(l, edit::format::kSetSelection, 0, MAKELONG(0, 0xFFFF));
+    EXPECT_EQ(SendMessage(l, WM_COPY, 0, 0), 1);
+    OpenClipboard(m_window);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT))), "abcd");
+    CloseClipboard();
+    // Making a new object needs the embedding services; without them nothing is inserted.
+    EXPECT_EQ(SendMessage(l, edit::format::kInsertObject, 0, 0), 0);
+    EXPECT_EQ(text_of(l), text);
 }
 
 TEST_F(FieldTest, PasswordFieldKeepsCharactersInTheVariableAndStarsOnScreen)

@@ -3,8 +3,8 @@
 // its number lies outside its range (event link sub-kind 11).
 #include "platform/kernel/segments.h"
 #include "platform/user/user.h"
-#include "runtime/edit/card_services.h"
 #include "runtime/edit/field.h"
+#include "runtime/tavlib.h"
 
 #include <cstring>
 
@@ -22,7 +22,7 @@ HWND holding_field(const Field& f, const uint8_t* l)
     if (!h) {
         auto c = f.card();
         if (c)
-            h = card_object_window(
+            h = GETCARDOBJECTHANDLE(
                 f.card_window(), kernel::near_of(get_u32(l + link::kCard)), get_u16(l + link::kObject));
     }
     return h;
@@ -61,7 +61,7 @@ void gain_focus(Field& f, HWND previous)
         return;
     }
     HWND card_window = f.card_window();
-    uint8_t* l = event_link_of(card_window);
+    uint8_t* l = card_windows::event_link_or_main(card_window);
     auto c = f.card();
     auto o = f.object();
     if (!l || !c || !o) {
@@ -78,14 +78,14 @@ void gain_focus(Field& f, HWND previous)
         if (holding == f.window() || !holding || !IsWindow(holding))
             show_caret_and_selection(f);
         else
-            focus_card_object(holding);
+            SETCARDOBJECTFOCUS(holding);
         return;
     }
-    write_event_link(l, link::kObjectChosen, *o, *c, f.window());
+    card_windows::write_event_link(l, link::kObjectChosen, *o, *c, f.window());
     l[link::kSubKind] = link::kIgnoreFocus;
-    run_object_events(kEventFocus, card_window, *o, *c);
+    card_windows::run_object_events(card_windows::kGotFocus, card_window, f.far(kCardfile), *o, *c);
     if (l[link::kSubKind] == link::kFieldKeepsFocus) {
-        focus_card_object(holding_field(f, l));
+        SETCARDOBJECTFOCUS(holding_field(f, l));
         return;
     }
     if (GetFocus() != f.window())
@@ -101,7 +101,7 @@ void lose_focus(Field& f, HWND next)
     if (!next)
         return;
     HWND card_window = f.card_window();
-    uint8_t* l = event_link_of(card_window);
+    uint8_t* l = card_windows::event_link_or_main(card_window);
     auto c = f.card();
     auto o = f.object();
     if (l) {
@@ -110,7 +110,7 @@ void lose_focus(Field& f, HWND next)
         if (sub == link::kIgnoreFocus || (sub == link::kFieldKeepsFocus && !holder))
             return;
         if (c && o)
-            write_event_link(l, link::kObjectChosen, *o, *c, f.window());
+            card_windows::write_event_link(l, link::kObjectChosen, *o, *c, f.window());
         l[link::kSubKind] = link::kIgnoreFocus;
     }
     f.set_mode(kObjectsLoaded, false);
@@ -120,7 +120,7 @@ void lose_focus(Field& f, HWND next)
     }
     bool changed = f.has_mode(kChanged);
     if (f.editable() && c && o)
-        run_object_events(changed ? kEventChanged : 0, card_window, *o, *c);
+        card_windows::run_object_events(changed ? card_windows::kChanged : 0, card_window, f.far(kCardfile), *o, *c);
     f.set_mode(kChanged, false);
     if (!l)
         return;
@@ -129,7 +129,7 @@ void lose_focus(Field& f, HWND next)
             SetFocus(next);
         l[link::kSubKind] = link::kObjectChosen;
     } else if (l[link::kSubKind] == link::kFieldKeepsFocus) {
-        focus_card_object(holding_field(f, l));
+        SETCARDOBJECTFOCUS(holding_field(f, l));
     }
 }
 

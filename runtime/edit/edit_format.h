@@ -105,12 +105,6 @@ constexpr uint16_t kEmptyUndo = 0x041D;
 constexpr uint16_t kInsertObject = 0x0432;
 constexpr uint16_t kReload = 0x0433;
 
-// The run time's messages to the program's windows.
-constexpr uint16_t kEndCardInput = 0x1000;
-constexpr uint16_t kMainWindow = 0x1001;
-constexpr uint16_t kFontRecord = 0x1006;
-constexpr uint16_t kRunBinding = 0x100C;
-
 // Strings of the library's string table: the range message.
 constexpr uint16_t kRangeBefore = 1030;
 constexpr uint16_t kRangeBetween = 1031;

@@ -4,7 +4,6 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
-#include "runtime/edit/card_services.h"
 #include "runtime/edit/field.h"
 
 #include <algorithm>
@@ -104,7 +103,7 @@ void enter(Field& f, LPARAM lParam)
         // The program reads the variable as soon as editing ends, while the field still has the focus:
         // a number or template typed here is stored first (and a number out of range ends nothing).
         // Focus changes (the range message taking the focus) are ignored while the value is stored.
-        uint8_t* l = event_link_of(f.card_window());
+        uint8_t* l = card_windows::event_link_or_main(f.card_window());
         uint8_t sub_kind = l ? l[link::kSubKind] : 0;
         if (l)
             l[link::kSubKind] = link::kIgnoreFocus;
@@ -118,8 +117,8 @@ void enter(Field& f, LPARAM lParam)
         auto c = f.card();
         auto o = f.object();
         if (c && o && l)
-            write_event_link(l, link::kObjectChosen, *o, *c, f.window());
-        PostMessage(f.card_window(), kEndCardInput, 0, 0);
+            card_windows::write_event_link(l, link::kObjectChosen, *o, *c, f.window());
+        PostMessage(f.card_window(), card_windows::kEndCardInput, 0, 0);
         return;
     }
     SendMessage(parent, WM_KEYDOWN, VK_TAB, lParam);

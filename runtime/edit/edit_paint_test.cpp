@@ -123,6 +123,9 @@ TEST_F(PaintTest, AFontBindingBringsItsFontAndColour)
     EXPECT_EQ(coding::get_u32(f->state() + edit::format::kColour), RGB(200, 0, 0));
     EXPECT_NE(f->word(edit::format::kFont), edit::Field::of(other)->word(edit::format::kFont));
     EXPECT_GT(f->line_height(), edit::Field::of(other)->line_height());
+    // A field without a font binding writes with the run time's system font, as every card object does.
+    ASSERT_NE(GET_HSYSTEM_FONT(), 0);
+    EXPECT_EQ(static_cast<HFONT>(SendMessage(other, WM_GETFONT, 0, 0)), GET_HSYSTEM_FONT());
     EXPECT_EQ(
         static_cast<HFONT>(SendMessage(bound, WM_GETFONT, 0, 0)), static_cast<HFONT>(f->word(edit::format::kFont)));
 }

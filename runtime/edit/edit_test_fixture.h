@@ -12,7 +12,6 @@
 #include "platform/user/user_test_fixture.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/designs/design_builder.h"
-#include "runtime/edit/card_services.h"
 #include "runtime/edit/edit_control.h"
 #include "runtime/edit/field.h"
 #include "runtime/tavlib.h"
@@ -40,9 +39,9 @@ inline FarPtr& font_answer()
 inline LRESULT card_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case edit::format::kMainWindow: return hwnd;
-    case edit::format::kRunBinding: bindings_run().push_back(static_cast<uint16_t>(wParam)); return 0;
-    case edit::format::kFontRecord: return static_cast<LRESULT>(font_answer());
+    case card_windows::kMainWindowRequest: return hwnd;
+    case card_windows::kRunBinding: bindings_run().push_back(static_cast<uint16_t>(wParam)); return 0;
+    case card_windows::kFontRecordRequest: return static_cast<LRESULT>(font_answer());
     case WM_KEYDOWN:
         if (wParam == VK_TAB) {
             HWND from = GetFocus();
@@ -116,7 +115,7 @@ protected:
         while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT)
                 break;
-            if (m.message == edit::format::kEndCardInput) {
+            if (m.message == card_windows::kEndCardInput) {
                 ++m_ended;
                 continue;
             }

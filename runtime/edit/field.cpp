@@ -4,7 +4,7 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
-#include "runtime/edit/card_services.h"
+#include "runtime/card_windows/card_instance_format.h"
 #include "runtime/tavlib.h"
 
 #include <algorithm>
@@ -113,10 +113,13 @@ bool Field::editable() const
     auto o = object();
     if (!c || !o || !far(kBuffer) || (o->flags() & design::kStateMask) != 0)
         return false;
-    return !(instance_inactivity(card_window(), c->base()) & kFieldsInert);
+    // The card's instance in the card window may have made its fields inert.
+    const auto* instance = static_cast<const uint8_t*>(LC_LOCATE_WINDOW_CARD(c->base(), card_window()));
+    namespace inf = card_windows::instance_format;
+    return !(instance && (get_u16(instance + inf::kInactivity) & inf::kFieldsInert));
 }
 
-HWND Field::card_window() const { return card_window_of(m_window); }
+HWND Field::card_window() const { return card_windows::card_window_of(m_window); }
 
 uint8_t* Field::text() const { return static_cast<uint8_t*>(kernel::near_of(far(kBuffer))); }
 

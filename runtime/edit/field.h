@@ -5,6 +5,7 @@
 
 #include "platform/coding.h"
 #include "platform/types.h"
+#include "runtime/card_windows/card_events.h"
 #include "runtime/designs/design_reader.h"
 #include "runtime/edit/edit_format.h"
 #include "runtime/edit/text_model.h"
@@ -17,6 +18,9 @@
 namespace edit {
 
 using namespace coding;
+
+// The event link as the fields read and write it.
+namespace link = card_windows::event_link;
 
 // Character widths of a font, measured once per font.
 struct FontMetrics {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace edit {
 
@@ -296,30 +297,61 @@ void Field::rebreak_all() const
 }
 
 // ---- Undo ----
+// The record lives in its own block in the layout programs see (edit_format.h); the shared text model
+// decides what a change makes of it.
 
 namespace {
 
-uint8_t* undo_record(const Field& f)
+std::optional<text::Undo> load_undo(const Field& f)
 {
     FarPtr far = f.far(kUndo);
     if (!far || kernel::bytes_after(far) < undo::kSaved)
-        return nullptr;
-    return static_cast<uint8_t*>(kernel::near_of(far));
+        return std::nullopt;
+    const auto* u = static_cast<const uint8_t*>(kernel::near_of(far));
+    text::Undo r;
+    r.running = u[undo::kRunning] != 0;
+    r.kind = u[undo::kKind];
+    r.place = get_u16(u + undo::kPlace);
+    r.inserted_from = get_u16(u + undo::kInsertedStart);
+    r.inserted_to = get_u16(u + undo::kInsertedEnd);
+    uint32_t room
+        = std::min<uint32_t>(get_u16(u + undo::kRoom), static_cast<uint32_t>(kernel::bytes_after(far) - undo::kSaved));
+    r.saved.assign(
+        reinterpret_cast<const char*>(u + undo::kSaved), std::min<uint32_t>(get_u16(u + undo::kSavedLength), room));
+    return r;
 }
 
-// A fresh record holding `saved`, or null when no memory (the change then cannot be undone).
-uint8_t* new_record(const Field& f, const std::string& saved)
+// Writes the record into its block, growing it (with room to spare for a run of typing) when the saved
+// text no longer fits; without memory the change cannot be undone and the record goes.
+void store_undo(const Field& f, const text::Undo& r)
 {
-    f.free_undo();
-    auto room = static_cast<uint16_t>(std::max<size_t>(saved.size(), 16));
-    auto* u = static_cast<uint8_t*>(TAVALLOC(undo::kSaved + room));
-    if (!u)
-        return nullptr;
-    put_u16(u + undo::kRoom, room);
-    put_u16(u + undo::kSavedLength, static_cast<uint16_t>(saved.size()));
-    std::memcpy(u + undo::kSaved, saved.data(), saved.size());
-    put_u32(f.state() + kUndo, kernel::far_of(u));
-    return u;
+    auto* u = static_cast<uint8_t*>(kernel::near_of(f.far(kUndo)));
+    uint32_t room = u ? kernel::bytes_after(f.far(kUndo)) : 0;
+    if (room < undo::kSaved + r.saved.size()) {
+        size_t want = std::min<size_t>(undo::kSaved + std::max<size_t>(r.saved.size() + 64, 16), 0xFFFF);
+        if (want < undo::kSaved + r.saved.size()) {
+            f.free_undo();
+            return;
+        }
+        u = static_cast<uint8_t*>(
+            u ? TAVREALLOC(u, static_cast<uint32_t>(want)) : TAVALLOC(static_cast<uint32_t>(want)));
+        if (!u || TAVMEMSIZE(u) < want) {
+            put_u32(f.state() + kUndo, u ? kernel::far_of(u) : 0);
+            f.free_undo();
+            return;
+        }
+        put_u32(f.state() + kUndo, kernel::far_of(u));
+        room = static_cast<uint32_t>(want);
+    }
+    u[undo::kRunning] = r.running ? 1 : 0;
+    u[undo::kKind] = r.kind;
+    put_u16(
+        u + undo::kRoom, static_cast<uint16_t>(std::min<uint32_t>(room - static_cast<uint32_t>(undo::kSaved), 0xFFFF)));
+    put_u16(u + undo::kPlace, r.place);
+    put_u16(u + undo::kSavedLength, static_cast<uint16_t>(r.saved.size()));
+    put_u16(u + undo::kInsertedStart, r.inserted_from);
+    put_u16(u + undo::kInsertedEnd, r.inserted_to);
+    std::memcpy(u + undo::kSaved, r.saved.data(), r.saved.size());
 }
 
 } // namespace
@@ -328,81 +360,38 @@ void Field::record_typing(uint16_t at, uint16_t inserted, const std::string& rem
 {
     if (is_password())
         return;
-    uint8_t* u = undo_record(*this);
-    bool running = u && u[undo::kRunning] && u[undo::kKind] == undo::kTyping && get_u16(u + undo::kInsertedEnd) == at;
-    if (running && removed.empty()) {
-        put_u16(u + undo::kInsertedEnd, static_cast<uint16_t>(at + inserted));
-        return;
-    }
-    uint16_t saved = running ? get_u16(u + undo::kSavedLength) : 0;
-    if (running && removed.size() == 1 && get_u16(u + undo::kPlace) + saved == at) {
-        if (saved >= get_u16(u + undo::kRoom)) {
-            u = static_cast<uint8_t*>(TAVREALLOC(u, undo::kSaved + saved + 64u));
-            if (TAVMEMSIZE(u) < undo::kSaved + saved + 64u) {
-                free_undo();
-                return;
-            }
-            put_u32(m_state + kUndo, kernel::far_of(u));
-            put_u16(u + undo::kRoom, static_cast<uint16_t>(saved + 64));
-        }
-        u[undo::kSaved + saved] = static_cast<uint8_t>(removed[0]);
-        put_u16(u + undo::kSavedLength, static_cast<uint16_t>(saved + 1));
-        put_u16(u + undo::kInsertedEnd, static_cast<uint16_t>(at + inserted));
-        return;
-    }
-    u = new_record(*this, removed);
-    if (!u)
-        return;
-    u[undo::kRunning] = 1;
-    u[undo::kKind] = undo::kTyping;
-    put_u16(u + undo::kPlace, at);
-    put_u16(u + undo::kInsertedStart, at);
-    put_u16(u + undo::kInsertedEnd, static_cast<uint16_t>(at + inserted));
+    text::Undo r = load_undo(*this).value_or(text::Undo {});
+    text::record_typing(r, at, inserted, removed);
+    store_undo(*this, r);
 }
 
 void Field::record_removal(uint16_t at, const std::string& removed) const
 {
     if (is_password())
         return;
-    uint8_t* u = new_record(*this, removed);
-    if (!u)
-        return;
-    u[undo::kKind] = undo::kReplaced;
-    put_u16(u + undo::kPlace, at);
-    put_u16(u + undo::kInsertedStart, at);
-    put_u16(u + undo::kInsertedEnd, at);
+    store_undo(*this, text::replacement(at, 0, removed));
 }
 
 void Field::end_undo_run() const
 {
-    if (uint8_t* u = undo_record(*this))
+    if (auto* u = static_cast<uint8_t*>(kernel::near_of(far(kUndo)));
+        u && kernel::bytes_after(far(kUndo)) >= undo::kSaved)
         u[undo::kRunning] = 0;
 }
 
 bool Field::undo() const
 {
-    uint8_t* u = undo_record(*this);
-    if (!u)
+    auto r = load_undo(*this);
+    if (!r)
         return false;
-    uint16_t n = length();
-    uint16_t from = std::min(get_u16(u + undo::kInsertedStart), n);
-    uint16_t to = std::clamp(get_u16(u + undo::kInsertedEnd), from, n);
-    uint16_t saved_length = std::min<uint16_t>(get_u16(u + undo::kSavedLength), get_u16(u + undo::kRoom));
-    std::string saved(reinterpret_cast<const char*>(u + undo::kSaved), saved_length);
-    std::string inserted(reinterpret_cast<const char*>(text()) + from, to - from);
+    text::UndoChange change = text::undo_change(*r, text(), length());
     clear_selection();
-    if (!replace(from, to, saved))
+    if (!replace(change.from, change.to, change.bytes))
         return false;
     // The record now holds what the undo removed, so that a second undo restores the change.
-    uint8_t* r = new_record(*this, inserted);
-    if (r) {
-        r[undo::kKind] = undo::kReplaced;
-        put_u16(r + undo::kPlace, from);
-        put_u16(r + undo::kInsertedStart, from);
-        put_u16(r + undo::kInsertedEnd, static_cast<uint16_t>(from + saved.size()));
-    }
+    store_undo(*this, change.redo);
     rebreak_all();
-    place_caret(static_cast<uint16_t>(from + saved.size()));
+    place_caret(static_cast<uint16_t>(change.from + change.bytes.size()));
     InvalidateRect(m_window, nullptr, 1);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "runtime/tavlib.h"
 #include "runtime/values/intl.h"
 #include "runtime/windows/fonts_format.h"
+#include "runtime/windows/object_events.h"
 
 #include <cstring>
 
@@ -87,6 +88,7 @@ void start_up()
         record->lfHeight = static_cast<int16_t>(record->lfHeight - fonts_format::kLargeFontExtra);
     }
     edit::register_edit_class(g_state.instance);
+    install_binding_redisplay();
     tav::load_intl_chars();
     cardfile::set_design_released_listener(deactivate_released_design, nullptr);
 

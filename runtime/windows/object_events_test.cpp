@@ -66,6 +66,34 @@ TEST_F(ObjectEventsTest, ARedisplayBindingRefreshesTheCardAfterItsProcedure)
     EXPECT_TRUE(IsWindowVisible(link_control));
 }
 
+// A field's change bindings redisplay as a button's do: the field leaves its changed text and runs the
+// binding, whose flags 3 redisplay the card.
+TEST_F(ObjectEventsTest, AFieldsRedisplayBindingRefreshesTheCardWhenItsChangeIsStored)
+{
+    DesignBuilder d("Field");
+    size_t name = d.add_text("Name", 20);
+    size_t other = d.add_text("Other", 20);
+    size_t next = d.add_card_link("Next", "Next");
+    d.add_event_binding(name, 0x04 | 0x03, "Changed");
+    BlockCard card(d);
+    place(card.get(), name, 20, 20, 120, 20);
+    place(card.get(), other, 20, 50, 120, 20);
+    place(card.get(), next, 20, 80, 80, 24);
+    show(card);
+    HWND link_control = control_of(card.get(), next);
+    ASSERT_FALSE(IsWindowVisible(link_control));
+    const uint8_t id[8] = { 3, 0, 0, 0, 0, 0, 0, 0 };
+    SET_CARD_LINK(card.variable(next), id, "Next");
+    SetFocus(control_of(card.get(), name));
+    user::pump_messages();
+    log().bindings.clear();
+    keys({ 'X' });
+    SetFocus(control_of(card.get(), other));
+    user::pump_messages();
+    EXPECT_EQ(log().bindings.size(), 1u) << "the change binding ran once";
+    EXPECT_TRUE(IsWindowVisible(link_control));
+}
+
 TEST_F(ObjectEventsTest, AnObjectsOwnFontIsFetchedAndDeletedWithItsControl)
 {
     DesignBuilder d("Font");
