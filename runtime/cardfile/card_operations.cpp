@@ -75,7 +75,8 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
         if (!io::write_all(h.table_file(), at, rewritten))
             return write_failed();
     } else {
-        // A long tail moves, and the move keeps it in the journal its own way.
+        // Stored lists go in first and move the tail, or the tail is long: the entry goes in by a move,
+        // which keeps the moved bytes in the journal its own way.
         announce_add(h, change,
             { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) + lists } });
         TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
