@@ -489,8 +489,8 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
             Window* c = find_window(h);
             if (!c)
                 continue;
-            SetWindowPos(h, 0, static_cast<int16_t>(c->rect.left - w->client.left + dx),
-                static_cast<int16_t>(c->rect.top - w->client.top + dy), 0, 0,
+            // A child's rectangle is already in this window's client coordinates.
+            SetWindowPos(h, 0, static_cast<int16_t>(c->rect.left + dx), static_cast<int16_t>(c->rect.top + dy), 0, 0,
                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }

@@ -66,20 +66,9 @@ void show_choice(HWND dialog, bool is_protected)
         EnableWindow(GetDlgItem(dialog, id), is_protected);
 }
 
-// Centred on the screen, as the cardfile's password dialog is.
-void centre_on_screen(HWND dialog)
-{
-    RECT r;
-    GetWindowRect(dialog, &r);
-    int w = r.right - r.left;
-    int h = r.bottom - r.top;
-    SetWindowPos(dialog, 0, static_cast<int16_t>((GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-        static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
 void init_dialog(HWND dialog)
 {
-    centre_on_screen(dialog);
+    user::centre_on_screen(dialog);
     for (int16_t i = 0; i < 4; ++i) {
         HWND field = GetDlgItem(dialog, static_cast<int16_t>(kMasterField + i));
         SendMessage(field, EM_LIMITTEXT, 15, 0);

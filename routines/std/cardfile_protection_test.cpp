@@ -2,6 +2,7 @@
 #include "routines/std/baslib.h"
 #include "routines/std/maintenance_fixture.h"
 #include "routines/std/protection_dialog.h"
+#include "runtime/cardfile/screen_fixture.h"
 
 #include "platform/backend/headless.h"
 #include "platform/user/dialog.h"
@@ -17,29 +18,19 @@
 
 namespace {
 
-using cardfile::CardfileTest;
 using cardfile::HandleView;
+using cardfile::ScreenCardfileTest;
 
-class ProtectTest : public CardfileTest {
+class ProtectTest : public ScreenCardfileTest {
 protected:
     void SetUp() override
     {
-        CardfileTest::SetUp();
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
+        ScreenCardfileTest::SetUp();
         void* h = new_handle();
         ASSERT_EQ(open(h, 257, "C:\\SAFE.CRD"), 1);
         ASSERT_EQ(add(h, 1, "secret"), 1);
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
     }
-    void TearDown() override
-    {
-        CardfileTest::TearDown();
-        user::shutdown();
-    }
-    backend::HeadlessBackend& screen() { return *user::headless(); }
-
     // Opens SAFE.CRD with a password (none for an unprotected one); the handle, or null when refused.
     void* open_with(const char* typed)
     {

@@ -240,6 +240,8 @@ void REMOVE_INDEX(void* handle, const char* name, uint8_t* status, HWND)
         store_status(status, 2);
         return;
     }
+    // The handle's own open index files let go first, the removed one among them.
+    cardfile::close_index_files(h.table_file());
     if (cardfile::index_name_is_safe(upper))
         (void)cardfile::io::remove(index_path(h, upper));
     uint16_t selected = cardfile::get_u16(h.bytes(), cardfile::kHandleSelectedIndex);

@@ -3,6 +3,7 @@
 #include "routines/std/baslib.h"
 #include "routines/std/maintenance_fixture.h"
 #include "routines/std/progress_display.h"
+#include "runtime/cardfile/screen_fixture.h"
 
 #include "platform/backend/headless.h"
 #include "platform/user/dialog.h"
@@ -19,7 +20,7 @@ namespace {
 using baslib_test::kListCapacity;
 using baslib_test::kTextListHeader;
 using baslib_test::names_list;
-using cardfile::CardfileTest;
+using cardfile::ScreenCardfileTest;
 
 // What the caller's window saw of the progress window each time its timer came through.
 struct Seen {
@@ -54,14 +55,11 @@ LRESULT caller_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-class ProgressTest : public CardfileTest {
+class ProgressTest : public ScreenCardfileTest {
 protected:
     void SetUp() override
     {
-        CardfileTest::SetUp();
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
+        ScreenCardfileTest::SetUp();
         WNDCLASS wc {};
         wc.lpfnWndProc = caller_proc;
         wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -77,11 +75,6 @@ protected:
             ASSERT_EQ(add(h, static_cast<int32_t>((i * 7919) % 6000), "card"), 1);
         }
         ASSERT_EQ(go(h, 3), 1);
-    }
-    void TearDown() override
-    {
-        CardfileTest::TearDown();
-        user::shutdown();
     }
     // Runs the work with the caller's timer going every millisecond; what it saw.
     template<typename Work>

@@ -111,6 +111,7 @@ uint8_t close_cardfile(void* handle)
         release_use(file);
         forget_journal(table);
         drop_id_hint(table);
+        close_index_files(table);
         release_file_mappings();
         io::close(table);
         io::close(file);
@@ -130,6 +131,7 @@ uint8_t close_cardfile(void* handle)
     if (h.has(kUserShared))
         (void)io::unlock(table, 0, kWholeFile);
     drop_id_hint(table);
+    close_index_files(table);
     release_file_mappings();
     io::close(table);
     if (last_user)
