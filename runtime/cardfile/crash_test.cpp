@@ -499,9 +499,9 @@ TEST_F(CrashTest, TailMovesCutShortAtEveryStepAreUndone)
     CardValue four { 4, "four", { 4, 4, 4, 4 } }, zero { 0, "Alpha", { 9 } };
     auto deleted = kBase;
     deleted.erase(deleted.begin() + 1);
-    auto at = [&](uint32_t number, const CardValue* card) {
-        return [this, number, card](void* h) {
-            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+    auto at = [&](uint32_t number, const CardValue* card, uint16_t mode = 0x0301) {
+        return [this, number, card, mode](void* h) {
+            ASSERT_EQ(open(h, mode, kPath), 1);
             ASSERT_EQ(go(h, 5, number), 1);
             if (card)
                 put(*card);
@@ -509,6 +509,16 @@ TEST_F(CrashTest, TailMovesCutShortAtEveryStepAreUndone)
     };
     stop_at_every_step(
         { "add", false, at(2, &four), [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
+    // A handle that holds the cardfile alone ends its changes by clearing the journal's mark, not by
+    // cutting the file: its next shift is written over the records of the one before.
+    stop_at_every_step({ "add, cardfile held alone", false,
+        [&](void* h) {
+            at(2, &four, 257)(h);
+            ASSERT_EQ(op(ADD_CARD, h), 1); // its records stay behind the cleared mark
+            ASSERT_EQ(op(DELETE_CARD, h), 1);
+            ASSERT_EQ(go(h, 5, 2), 1);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
     stop_at_every_step(
         { "delete", false, at(2, nullptr), [&](void* h) { return op(DELETE_CARD, h); }, kBase, deleted, true });
     stop_at_every_step({ "indexed add", true, at(1, &zero), [&](void* h) { return op(ADD_CARD, h); }, kBase,
