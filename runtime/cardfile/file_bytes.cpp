@@ -204,14 +204,20 @@ uint32_t last_step(uint32_t done, uint32_t n) { return done - n * ((done - 1) / 
 template<uint32_t N>
 bool step_shift(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t n)
 {
+    // Every value the loop needs is its own: stores through byte pointers could otherwise be taken to
+    // change them, and reloaded after every step.
     const uint32_t by = N ? N : n;
+    const uint32_t tail = s.tail;
+    const bool up = s.up;
     const bool limited = g_step_limit.has_value();
+    // Up: the highest bytes not yet moved go `by` up, from the tail's end down. Down: the lowest go `by`
+    // down, from the tail's start up.
+    uint8_t* const edge = up ? base + s.at + tail : base + s.at + s.by;
     uint32_t done = 0;
-    while (done < s.tail) {
-        uint32_t step = std::min(by, s.tail - done);
-        // Up: the highest bytes not yet moved go `by` up. Down: the lowest go `by` down.
-        uint8_t* from = s.up ? base + s.at + s.tail - done - step : base + s.at + s.by + done;
-        uint8_t* to = s.up ? from + by : from - by;
+    while (done < tail) {
+        uint32_t step = std::min(by, tail - done);
+        uint8_t* from = up ? edge - done - step : edge + done;
+        uint8_t* to = up ? from + by : from - by;
         if (N && step == N)
             std::memcpy(to, from, N);
         else
