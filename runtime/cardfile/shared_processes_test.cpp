@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace cardfile {
 namespace {
@@ -111,6 +112,7 @@ struct Worker {
     // The worker's reports: what it was told it added and deleted, and the change it had begun last.
     struct Reports {
         std::set<int32_t> added, deleted;
+        std::vector<int32_t> failed_operations; // indexes of the operations that went wrong
         char begun = 0;
         int32_t begun_num = 0;
     };
@@ -120,6 +122,10 @@ struct Worker {
         char kind = 0;
         int32_t num = 0;
         while (out && std::fscanf(out, " %c %d", &kind, &num) == 2) {
+            if (kind == 'F') {
+                r.failed_operations.push_back(num);
+                continue;
+            }
             if (kind == 'A')
                 r.added.insert(num);
             else if (kind == 'D')
@@ -167,6 +173,8 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         auto killed = victim.read_reports();
         int victim_status = victim.wait_status();
         EXPECT_TRUE(WIFSIGNALED(victim_status)) << context << ": the victim ended before it was killed";
+        EXPECT_TRUE(killed.failed_operations.empty())
+            << context << ": the victim's operation " << killed.failed_operations.front() << " went wrong";
         auto alive = survivor.read_reports();
         int survivor_status = survivor.wait_status();
         EXPECT_TRUE(WIFEXITED(survivor_status) && WEXITSTATUS(survivor_status) == 0)

@@ -47,6 +47,9 @@ Card make_card()
     return c;
 }
 
+// What the worker tells its test: a (adding), A (added), d (deleting), D (deleted) with the card's
+// number, and F with the operation's index for any failure, so that a test that kills the worker
+// still learns what went wrong before.
 void report(char what, int32_t num)
 {
     std::printf("%c %d\n", what, num);
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
             ADD_CARD(h, &s);
             if (s != 1) {
                 std::fprintf(stderr, "worker %d: add gave %d\n", worker, s);
+                report('F', i);
                 ++failures;
                 continue;
             }
@@ -145,6 +149,7 @@ int main(int argc, char** argv)
             int32_t num = 0;
             if (s == 1 && !whole(c, &num)) {
                 std::fprintf(stderr, "worker %d: card %d is damaged\n", worker, num);
+                report('F', i);
                 ++failures;
             }
         } else {
@@ -159,12 +164,15 @@ int main(int argc, char** argv)
             int32_t num = 0;
             if (s != 1 || !whole(c, &num) || num != mine[k].num) {
                 std::fprintf(stderr, "worker %d: own card %d not found whole (%d)\n", worker, mine[k].num, s);
+                report('F', i);
                 ++failures;
             } else if (what == 8) {
                 fill(c, num, static_cast<uint16_t>(random() % 12));
                 REPLACE_CARD(h, &s);
-                if (s != 1)
+                if (s != 1) {
+                    report('F', i);
                     ++failures;
+                }
             } else {
                 report('d', num);
                 DELETE_CARD(h, &s);
@@ -172,6 +180,7 @@ int main(int argc, char** argv)
                     report('D', num);
                     mine.erase(mine.begin() + static_cast<long>(k));
                 } else {
+                    report('F', i);
                     ++failures;
                 }
             }
