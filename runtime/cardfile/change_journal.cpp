@@ -1,9 +1,11 @@
 #include "runtime/cardfile/change_journal.h"
 
 #include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/companion_name.h"
 #include "runtime/cardfile/journal_format.h"
 #include "runtime/cardfile/le_bytes.h"
 
+#include "platform/ascii.h"
 #include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/file_system.h"
 #include "platform/kernel/profile.h"
@@ -157,6 +159,11 @@ public:
     {
         if (auto it = m_files.find(number); it != m_files.end())
             return it->second;
+        // The journal is a file anyone who shares the cardfile can write: an index file it names is
+        // restored only where the cardfile's index files live, so that no journal can have the next
+        // opener write into another file.
+        if (number != journal::kCompanionNumber && !is_index_beside_cardfile(path))
+            return m_files[number] = 0;
         std::string name = number == journal::kCompanionNumber ? m_companion_path : path;
         auto opened = io::open_shared(name);
         if (!opened && opened.error() == kernel::DosError::FileNotFound)
@@ -173,6 +180,19 @@ public:
     }
 
 private:
+    bool is_index_beside_cardfile(const std::string& path) const
+    {
+        std::string directory = io::full_path(std::string(index_directory(m_companion_path)));
+        size_t cut = path.find_last_of("\\/:");
+        std::string leaf = cut == std::string::npos ? path : path.substr(cut + 1);
+        std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+        if (!index_name_is_safe(leaf) || directory.empty())
+            return false;
+        if (directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
+            directory += '\\';
+        return ascii::equal_ignoring_case(folder, directory);
+    }
+
     std::string m_companion_path;
     std::map<uint8_t, HFILE> m_files;
     std::vector<HFILE> m_opened;
@@ -692,6 +712,11 @@ void ChangeJournal::roll_back()
     // What cannot be undone now stays in the journal for the next lock holder.
     (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
     (void)read_header(m_handle);
+}
+
+uint32_t journal_record_checksum(uint32_t previous, std::span<const uint8_t> record)
+{
+    return chained_checksum(previous, record);
 }
 
 } // namespace cardfile

@@ -53,6 +53,10 @@ void journal_lock_released(HFILE table_file);
 // lock at open. Success too when there is no journal.
 tav::Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path);
 
+// The checksum that closes a journal record, chained from the one before it (0 before the first), for
+// the tests and tools that write journals of their own.
+uint32_t journal_record_checksum(uint32_t previous, std::span<const uint8_t> record);
+
 // One change of a cardfile, from its first write to its last. Writes of the cardfile routines on this
 // thread pass through it while it lives (cardfile_io.h); the cardfile and companion table file are
 // watched from the start, index files as they are opened. Destroyed without commit(), it undoes the
