@@ -1,0 +1,115 @@
+// Arbitrary records as the journal of a change that a program did not finish: the next opener rolls
+// it back over a cardfile of a few cards, its companion table and an index file beside it, then reads
+// every card and closes. The records are closed with their checksums here, so that the input reaches
+// the undo itself instead of ending at the first checksum.
+#include "fuzz/cardfile_fuzz_world.h"
+
+#include "runtime/cardfile/change_journal.h"
+#include "runtime/cardfile/journal_format.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace journal = cardfile::journal;
+
+// Reads the input a piece at a time; past its end every read gives zeros.
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    uint32_t dword()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t { byte() } << (8 * i);
+        return v;
+    }
+    bool done() const { return at >= size; }
+};
+
+void put_dword(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+const char* const kPaths[] = { "C:\\F.IDX", "C:\\F.CRD", "C:\\F.~CT", "C:\\SUB\\F.IDX", "C:\\..\\F.IDX", "F.IDX" };
+
+std::vector<uint8_t> journal_of(Input& in)
+{
+    std::vector<uint8_t> j(journal::kMark, journal::kMark + journal::kMarkSize);
+    uint32_t chain = 0;
+    for (int records = 0; records < 16 && !in.done(); ++records) {
+        std::vector<uint8_t> r { static_cast<uint8_t>(1 + in.byte() % 3), static_cast<uint8_t>(in.byte() % 4) };
+        if (r[0] == journal::kFileRecord) {
+            put_dword(r, in.dword() % 0x20000);
+            std::string path = kPaths[in.byte() % std::size(kPaths)];
+            r.push_back(static_cast<uint8_t>(path.size()));
+            r.insert(r.end(), path.begin(), path.end());
+        } else if (r[0] == journal::kRangeRecord) {
+            put_dword(r, in.dword() % 0x20000);
+            uint32_t length = in.byte();
+            put_dword(r, length);
+            for (uint32_t i = 0; i < length; ++i)
+                r.push_back(in.byte());
+        } else {
+            put_dword(r, in.dword() % 0x20000);
+            put_dword(r, in.dword() % 0x20000);
+            r.push_back(in.byte() % 20);
+            r.push_back(1 + in.byte() % 2);
+        }
+        chain = cardfile::journal_record_checksum(chain, r);
+        j.insert(j.end(), r.begin(), r.end());
+        put_dword(j, chain);
+        if (r[0] == journal::kShiftRecord)
+            put_dword(j, in.dword() % 0x20000); // the shift's progress
+    }
+    j.push_back(journal::kEndOfRecords);
+    return j;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    auto& w = cardfile_fuzz::world();
+    struct Base {
+        std::vector<uint8_t> cardfile, companion;
+    };
+    static Base base = [&w] {
+        // A cardfile of a few cards with lists, still open in shared mode so its companion table is on
+        // disk, copied as it is.
+        uint8_t s = 0;
+        w.remove("BASE.CRD");
+        w.remove("BASE.~CT");
+        OPEN_CARDFILE(0x0303, w.handle, "C:\\BASE.CRD", w.card, &s);
+        for (int i = 0; i < 5; ++i)
+            ADD_CARD(w.handle, &s);
+        auto read = [&w](const char* name) {
+            std::ifstream in(w.dir + "/" + name, std::ios::binary);
+            return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+        };
+        Base b { read("BASE.CRD"), read("BASE.~CT") };
+        CLOSE_CARDFILE(w.handle, &s);
+        return b;
+    }();
+    Input in { data, size };
+    std::vector<uint8_t> j = journal_of(in);
+    w.write("F.CRD", base.cardfile.data(), base.cardfile.size());
+    w.write("F.~CT", base.companion.data(), base.companion.size());
+    const uint8_t index[64] = { 1, 2, 3 };
+    w.write("F.IDX", index, sizeof index);
+    w.write("F.~CJ", j.data(), j.size());
+    uint8_t s = 0;
+    OPEN_CARDFILE(0x0302, w.handle, "C:\\F.CRD", w.card, &s);
+    if (s == 1) {
+        cardfile_fuzz::walk_cards(w.handle, 64);
+        CLOSE_CARDFILE(w.handle, &s);
+    }
+    w.remove("F.~CT");
+    w.remove("F.~CJ");
+    return 0;
+}
