@@ -1,9 +1,10 @@
 #include "platform/backend/sdl_keys.h"
+#include "platform/backend/sdl_test_events.h"
 #include "platform/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,45 +13,7 @@ namespace {
 using backend::DeviceEvent;
 using backend::EventKind;
 
-// SDL events as a desktop sends them for one key press, built without a display.
-SDL_Event down(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = KMOD_NUM)
-{
-    SDL_Event e {};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-SDL_Event up(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = KMOD_NUM)
-{
-    SDL_Event e = down(sc, sym, mod);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    return e;
-}
-
-SDL_Event text(const char* utf8)
-{
-    SDL_Event e {};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    return e;
-}
-
-backend::KeyboardOutput translate(const std::vector<SDL_Event>& batch)
-{
-    backend::KeyboardOutput out;
-    backend::SdlKeyboard keyboard;
-    for (size_t i = 0; i < batch.size();) {
-        size_t taken = keyboard.take(batch.data(), batch.size(), i, out);
-        EXPECT_GT(taken, 0u);
-        i += taken ? taken : 1;
-    }
-    return out;
-}
+using namespace sdl_test;
 
 // Device events written short: "D41s1e+" is a key-down of vk 0x41 with scan 0x1e whose character
 // follows as text, "U41s1e" its key-up, "C61s1e" the character 0x61 from the key of scan 0x1e.
