@@ -27,6 +27,8 @@ void keyboard_event(const backend::DeviceEvent& e)
     State& s = state();
     HWND target = s.focus ? s.focus : s.active;
     if (e.kind == backend::EventKind::Char) {
+        // A character typed while Alt is held (the layout's AltGr) means Alt was not pressed alone.
+        input_state().alt_alone = false;
         // With the scan code of the key that typed it, as a translated key's character has.
         uint32_t data = 1u | (static_cast<uint32_t>(e.scan) << KF_SCAN_SHIFT) | (e.extended ? KF_EXTENDED : 0u);
         if (s.focus)
