@@ -1,12 +1,13 @@
 // The cardfile maintenance routines beside SQLite on the same cards: making an index of 100,000 cards
-// beside CREATE INDEX, sorting them beside rewriting the table in ORDER BY order, and finding the last
-// card by a listed field beside a LIKE scan. SQLite keeps one table with the same fields, in WAL mode
-// with synchronous=OFF, as the cardfile's journal runs without flushing.
+// beside CREATE INDEX, sorting them beside rewriting the table in ORDER BY order, finding the last
+// card by a listed field beside a LIKE scan, and compacting the cardfile beside VACUUM. SQLite keeps one table with the
+// same fields, in WAL mode with synchronous=OFF, as the cardfile's journal runs without flushing.
 //
 // The phases are interleaved and repeated; each row prints the median seconds of both and the ratio
-// SQLite / cardfile (above 1: the cardfile is faster).
+// SQLite / cardfile (above 1: the cardfile is faster), by the clock and by the processor time the
+// process spent (user and system), which a machine shared with other work disturbs less.
 //
-// bench_cardfile_maintenance_vs_sqlite [cards] [repeats]   (100000, 3 by default)
+// bench_cardfile_maintenance_vs_sqlite [cards] [repeats]   (100000, 5 by default)
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
 #include "routines/std/baslib.h"
@@ -16,6 +17,7 @@
 #include "runtime/tavlib.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,11 +33,27 @@
 
 namespace {
 
-double seconds(const std::function<void()>& work)
+double processor_seconds()
 {
+    struct rusage u { };
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// One measured run of a phase: seconds by the clock and of processor time.
+struct Timing {
+    double clock = 0;
+    double processor = 0;
+};
+
+Timing seconds(const std::function<void()>& work)
+{
+    double cpu = processor_seconds();
     auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        processor_seconds() - cpu };
 }
 
 void require(bool ok, const char* what)
@@ -46,8 +64,11 @@ void require(bool ok, const char* what)
     }
 }
 
-double median(std::vector<double> v)
+double median(const std::vector<Timing>& runs, double Timing::*field)
 {
+    std::vector<double> v;
+    for (const Timing& t : runs)
+        v.push_back(t.*field);
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -137,7 +158,7 @@ struct Sqlite {
 int main(int argc, char** argv)
 {
     int32_t n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+    int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
     std::string base = "/tmp/dravik-bench-XXXXXX";
     require(::mkdtemp(base.data()) != nullptr, "temporary directory");
     std::ofstream(base + "/win.ini") << "[drives]\nC=" << base << "\n";
@@ -151,7 +172,7 @@ int main(int argc, char** argv)
     uint8_t* by_num = names_list({ "Num" });
     uint8_t* by_name = names_list({ "Name" });
 
-    std::vector<double> index_cf, index_sql, sort_cf, sort_sql, find_cf, find_sql;
+    std::vector<Timing> index_cf, index_sql, sort_cf, sort_sql, find_cf, find_sql, compact_cf, compact_sql;
     for (int r = 0; r < repeats; ++r) {
         uint8_t s = 0;
         index_cf.push_back(seconds([&] {
@@ -183,14 +204,21 @@ int main(int argc, char** argv)
         require(s == 1 && number == n, "find");
         std::string like = "SELECT rowid FROM games WHERE name LIKE '" + sought + "' LIMIT 1";
         find_sql.push_back(seconds([&] { sql.exec(like.c_str()); }));
+
+        compact_cf.push_back(seconds([&] { COMPACT_A_CARDFILE(cf.handle, "C:\\BENCH.CRD", &s, 0); }));
+        require(s == 1, "compact");
+        compact_sql.push_back(seconds([&] { sql.exec("VACUUM"); }));
     }
-    auto row = [](const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
-        double a = median(ours), b = median(theirs);
-        std::printf("%-40s cardfile %8.4f s   SQLite %8.4f s   ratio %5.2f\n", what, a, b, b / a);
+    auto row = [](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& theirs) {
+        double a = median(ours, &Timing::clock), b = median(theirs, &Timing::clock);
+        double pa = median(ours, &Timing::processor), pb = median(theirs, &Timing::processor);
+        std::printf("%-40s cardfile %8.4f s   SQLite %8.4f s   ratio %5.2f   (processor time ratio %5.2f)\n", what, a,
+            b, b / a, pa > 0 ? pb / pa : 0.0);
     };
     row("index of all cards / CREATE INDEX", index_cf, index_sql);
     row("sort / table rewritten in ORDER BY order", sort_cf, sort_sql);
     row("FIND_CARD_USING_LIST / LIKE scan", find_cf, find_sql);
+    row("COMPACT_A_CARDFILE / VACUUM", compact_cf, compact_sql);
     TAVDEALLOC(by_num);
     TAVDEALLOC(by_name);
     std::error_code ignored;

@@ -2,6 +2,7 @@
 // clears and copies cards of that design. The input is taken as a stored design with its data area,
 // loaded as a cardfile loads one; every reader must refuse or bound what does not fit, and clearing
 // and copying must stay inside the blocks they were given.
+#include "fuzz/stored_design.h"
 #include "platform/kernel/segments.h"
 #include "runtime/cards/design_matching.h"
 #include "runtime/designs/coding.h"
@@ -32,28 +33,6 @@ void* program_card()
         b.add_card_link("G", "Link");
         return b.build_in_block();
     }();
-    return card;
-}
-
-// Loads the input as a cardfile loads a stored design: a block of the design's in-memory size, the
-// bytes read into it. Detached list cells keep no pointer from outside, and a stored design never
-// stands for another card or for a list card's copy.
-void* load(const uint8_t* data, size_t size)
-{
-    uint16_t total = std::max<uint16_t>(get_u16(data + design::kTotalSize), design::kHeaderSize);
-    auto* card = static_cast<uint8_t*>(TAVALLOC(total));
-    if (!card)
-        return nullptr;
-    std::memcpy(card, data, std::min<size_t>(size, total));
-    put_u16(card + design::kFlags,
-        static_cast<uint16_t>(get_u16(card + design::kFlags) & ~(design::kUnknownCard | design::kListCardCopy)));
-    if (std::optional<CardDesign> d = CardDesign::of(card)) {
-        for (const ObjectRecord& object : d->objects()) {
-            std::span<uint8_t> cell = d->list_cell(object);
-            if (!cell.empty())
-                std::fill_n(cell.begin(), 6, uint8_t { 0 });
-        }
-    }
     return card;
 }
 
@@ -90,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < design::kHeaderSize)
         return 0;
-    void* card = load(data, size);
-    void* twin = load(data, size);
+    void* card = stored_design::load(data, size);
+    void* twin = stored_design::load(data, size);
     if (!card || !twin) {
         TAVDEALLOC(card);
         TAVDEALLOC(twin);

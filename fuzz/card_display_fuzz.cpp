@@ -2,6 +2,7 @@
 // card display as it is. The input is loaded as a cardfile loads a design and shown, painted,
 // refreshed, realigned, clicked and drawn object by object, then taken down; every part that does not
 // fit its block must be shown as far as it goes and never read past it.
+#include "fuzz/stored_design.h"
 #include "platform/backend/backend.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
@@ -31,26 +32,6 @@ HWND card_window()
         return CreateWindow("TavCWFuzz", "Card", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
     }();
     return window;
-}
-
-// As a cardfile loads a stored design: a block of the design's size; no pointers from outside.
-void* load(const uint8_t* data, size_t size)
-{
-    uint16_t total = std::max<uint16_t>(get_u16(data + design::kTotalSize), design::kHeaderSize);
-    auto* card = static_cast<uint8_t*>(TAVALLOC(total));
-    if (!card)
-        return nullptr;
-    std::memcpy(card, data, std::min<size_t>(size, total));
-    put_u16(card + design::kFlags,
-        static_cast<uint16_t>(get_u16(card + design::kFlags) & ~(design::kUnknownCard | design::kListCardCopy)));
-    if (std::optional<CardDesign> d = CardDesign::of(card)) {
-        for (const ObjectRecord& object : d->objects()) {
-            std::span<uint8_t> cell = d->list_cell(object);
-            if (!cell.empty())
-                std::fill_n(cell.begin(), 6, uint8_t { 0 });
-        }
-    }
-    return card;
 }
 
 // Every control of the card clicked, double-clicked and drawn as the program's card window would.
@@ -100,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < design::kHeaderSize)
         return 0;
     HWND window = card_window();
-    void* card = load(data, size);
+    void* card = stored_design::load(data, size);
     if (!card || !window || windows_needed(card) > kMostWindows) {
         TAVDEALLOC(card);
         return 0;

@@ -27,6 +27,7 @@ constexpr uint8_t kEscape = 0;
 constexpr uint8_t kObjectChosen = 1;
 constexpr uint8_t kMenuItem = 2;
 constexpr uint8_t kKeyRead = 3;
+constexpr uint8_t kNoCard = 5;
 constexpr uint8_t kWindowClosed = 9;
 constexpr uint8_t kFieldKeepsFocus = 11;
 constexpr uint8_t kWaitingForKey = 12;

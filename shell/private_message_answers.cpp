@@ -1,7 +1,5 @@
 #include "shell/private_message_answers.h"
 
-#include "engine/card_resources.h"
-#include "engine/program_context.h"
 #include "platform/coding.h"
 #include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/resources.h"
@@ -11,6 +9,7 @@
 #include "shell/accelerator_lookup.h"
 #include "shell/drawing_style.h"
 #include "shell/key_queue.h"
+#include "shell/object_fonts.h"
 #include "shell/private_messages.h"
 #include "shell/program_help.h"
 #include "shell/program_values.h"
@@ -27,9 +26,7 @@ namespace pm = private_message;
 
 constexpr uint8_t kEventBinding = 0;
 constexpr uint8_t kEventBindingToo = 30;
-constexpr uint8_t kFontBinding = 1;
 constexpr uint16_t kBindingProcedure = 8;
-constexpr uint16_t kFontPlace = 8;
 
 LRESULT far_result(const void* address) { return static_cast<LRESULT>(kernel::far_of(address)); }
 
@@ -54,26 +51,28 @@ LRESULT font_record(LPARAM lParam)
         return 0;
     void* card = kernel::near_of(coding::get_u32(request));
     void* object = kernel::near_of(coding::get_u32(request + 4));
-    auto* binding = static_cast<uint8_t*>(LC_GET_DESC_BOUND(kFontBinding, card, object));
-    if (!binding)
-        return 0;
-    // FIXME: A font kept in the card's cardfile (place FF FF FF FF) is read with SET_FILE_FONT, which the
-    // run time exports with its card windows' fonts; until then such an object keeps its default font.
-    if (coding::get_u32(binding + kFontPlace) == 0xFFFFFFFFu || binding[kFontPlace] != 0)
-        return 0;
-    uint16_t record_offset = coding::get_u16(binding + kFontPlace + 1);
-    std::span<uint8_t> record = engine::program_data_at(record_offset);
-    if (record.size() < engine::card_resource::kSize)
-        return 0;
-    void* font = LOAD_CARD_DESIGN(record.data());
+    void* cardfile = kernel::near_of(coding::get_u32(request + 8));
+    uint8_t* font = object_font_record(card, object, cardfile);
     return font ? far_result(font) : 0;
+}
+
+HRSRC find_bitmap(WPARAM number)
+{
+    return FindResource(program_values().instance, MAKEINTRESOURCE(number), kernel::RT_BITMAP);
+}
+
+// A bitmap resource opened as a read-only file, so that the picture routines read it as they read a
+// picture file; -1 when the program has no such bitmap.
+LRESULT open_bitmap(WPARAM number)
+{
+    HRSRC found = find_bitmap(number);
+    return found ? AccessResource(program_values().instance, found) : HFILE_ERROR;
 }
 
 LRESULT bitmap_size(WPARAM number)
 {
-    HINSTANCE instance = program_values().instance;
-    HRSRC found = FindResource(instance, MAKEINTRESOURCE(number), kernel::RT_BITMAP);
-    return found ? static_cast<LRESULT>(SizeofResource(instance, found)) : 0;
+    HRSRC found = find_bitmap(number);
+    return found ? static_cast<LRESULT>(SizeofResource(program_values().instance, found)) : 0;
 }
 
 // Calls the procedure of an event binding of the card: wParam is the binding's offset from the start of
@@ -107,6 +106,7 @@ bool answer_private_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return true;
     case pm::kSetPen: result = set_pen(wParam, lParam); return true;
     case pm::kFontRecord: result = font_record(lParam); return true;
+    case pm::kOpenBitmap: result = open_bitmap(wParam); return true;
     case pm::kCloseBitmap: result = _lclose(static_cast<HFILE>(wParam)); return true;
     case pm::kBitmapSize: result = bitmap_size(wParam); return true;
     case pm::kWindowRecord: result = GetWindowLong(hwnd, window_data::kRecord); return true;

@@ -4,6 +4,7 @@
 #include "engine/text_stack.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
+#include "runtime/pictures/picture_source.h"
 #include "runtime/tavlib.h"
 #include "shell/program_values.h"
 #include "shell/routine_binding.h"
@@ -96,6 +97,8 @@ int16_t run_program(const StartUp& start)
     context.code = code;
     context.text_stack = start.text_stack;
     engine::set_program_context(context);
+    // The run time draws the pictures that the program's designs name from its bitmap resources.
+    pictures::set_program_instance(start.resources);
 
     values.system_font = GET_HSYSTEM_FONT();
     values.display = measure_display(values.system_font);
@@ -106,6 +109,7 @@ int16_t run_program(const StartUp& start)
 
     // Shut-down: the expression code first, then the routine libraries, then the binding table.
     engine::set_program_context({});
+    pictures::set_program_instance(0);
     UnlockResource(values.expression_code);
     FreeResource(values.expression_code);
     values.expression_code = 0;

@@ -482,6 +482,57 @@ TEST_F(StartUpTest, TheFlowStartsWithAnEmptyTextStack)
     EXPECT_EQ(m_flow_runs, 1);
 }
 
+// While the program runs, the run time draws the pictures that its designs take from the program's
+// bitmap resources; before and after, those pictures name nothing.
+TEST_F(StartUpTest, TheProgramsBitmapResourcesAreThePicturesOfItsDesignsWhileItRuns)
+{
+    static const std::vector<uint8_t> table = TableBytes().end().bytes();
+    static const std::vector<uint8_t> code { 0xFF, 0xFF, 0, 0, 0 };
+    // A packed bitmap of 2 x 2 pixels, 24 bits: its header, then two rows of 8 bytes.
+    static const std::vector<uint8_t> bitmap = [] {
+        std::vector<uint8_t> b(40 + 16, 0);
+        coding::put_u32(b.data(), 40);
+        coding::put_u32(b.data() + 4, 2);
+        coding::put_u32(b.data() + 8, 2);
+        coding::put_u16(b.data() + 12, 1);
+        coding::put_u16(b.data() + 14, 24);
+        std::fill(b.begin() + 40, b.end(), 0x80);
+        return b;
+    }();
+    static const kernel::ResourceEntry resources[] = {
+        { kernel::RT_RCDATA, 9, table.data(), static_cast<uint32_t>(table.size()) },
+        { kernel::RT_RCDATA, 8, code.data(), static_cast<uint32_t>(code.size()) },
+        { kernel::RT_BITMAP, 300, bitmap.data(), static_cast<uint32_t>(bitmap.size()) },
+    };
+    static const kernel::ModuleInfo info = { "PICSTART", nullptr, 0, resources, std::size(resources) };
+    HINSTANCE module = kernel::register_module(info, "PICSTART.EXE");
+
+    // A design's picture of bitmap 300 of the program (source kind 1).
+    uint8_t description[38] = {};
+    description[2] = 1;
+    coding::put_u16(description + 0x12, 2);
+    coding::put_u16(description + 0x14, 2);
+    coding::put_u16(description + 0x16, 24);
+    coding::put_u16(description + 0x18, 300);
+    HDC dc = CreateCompatibleDC(0);
+    auto has_picture = [&] {
+        HBITMAP picture = GET_IMG_BITMAP(dc, description);
+        if (picture)
+            DeleteObject(picture);
+        return picture != 0;
+    };
+    EXPECT_FALSE(has_picture());
+    shell::StartUp s = start(module);
+    s.main_flow = [&] {
+        ++m_flow_runs;
+        EXPECT_TRUE(has_picture());
+    };
+    EXPECT_EQ(shell::run_program(s), 1);
+    EXPECT_EQ(m_flow_runs, 1);
+    EXPECT_FALSE(has_picture());
+    DeleteDC(dc);
+}
+
 // The program's own table names 42 routines of the two libraries in bin/. While the libraries do not
 // export all of them, start-up shows "Can't Find" for the first one missing and returns 0.
 TEST_F(StartUpTest, TheProgramsOwnTableStopsAtTheFirstRoutineItsLibrariesLack)

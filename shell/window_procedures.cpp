@@ -1,20 +1,26 @@
 #include "shell/window_procedures.h"
 
 #include "platform/coding.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
 #include "platform/user/user.h"
 #include "runtime/tavlib.h"
 #include "shell/card_scrolling.h"
+#include "shell/card_windows.h"
+#include "shell/edit_commands.h"
 #include "shell/event_link_format.h"
 #include "shell/handler_table.h"
 #include "shell/key_queue.h"
+#include "shell/object_fonts.h"
 #include "shell/private_message_answers.h"
 #include "shell/private_messages.h"
 #include "shell/window_data_format.h"
+#include "shell/window_entries.h"
 #include "shell/window_record_format.h"
 #include "shell/window_stack.h"
 
+#include <optional>
 #include <span>
 
 namespace shell {
@@ -25,6 +31,12 @@ namespace link = event_link;
 
 constexpr UINT kFirstMenuCommand = 0x6000;
 constexpr UINT kCommandsPerMenu = 32;
+
+// Object options and flags that the control colours read, and where a font record keeps its colour.
+constexpr uint16_t kFontBoundObject = 0x0100;
+constexpr uint16_t kTransparentObject = 0x0400;
+constexpr uint8_t kListObject = 0x40;
+constexpr size_t kFontColour = 50;
 
 // A new window starts with no cards, no event link, no handler table, no flags and no record.
 void clear_window_data(HWND hwnd)
@@ -75,6 +87,7 @@ LRESULT on_child_create(HWND hwnd, LPARAM lParam)
 
 LRESULT on_destroy(HWND hwnd)
 {
+    destroy_window_entries(hwnd);
     free_handler_table(hwnd);
     clear_window_data(hwnd);
     return 0;
@@ -92,10 +105,84 @@ LRESULT on_paint(HWND hwnd)
 {
     PAINTSTRUCT paint {};
     HDC dc = BeginPaint(hwnd, &paint);
+    paint_window_entries(hwnd, dc);
     LRESULT ignored = 0;
     dispatch_to_handler(hwnd, WM_PAINT, dc, 0, ignored);
     EndPaint(hwnd, &paint);
     return 0;
+}
+
+// A card's child window paints its card's display texts and pictures; the card's instance stands in the
+// parent window's chain.
+LRESULT on_child_paint(HWND hwnd)
+{
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(hwnd, &paint);
+    if (uint8_t* card
+        = card_to_show(kernel::near_of(static_cast<FarPtr>(GetWindowLong(hwnd, window_data::kChildCard)))))
+        DISPLAYCARD(1, 0, card, 0, GetParent(hwnd), dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+// A window that becomes active while its card input runs gives the focus back to the object that had it:
+// the one that the event link names with sub-kind 1 (chosen) or 11 (keeps the focus).
+LRESULT on_activate(HWND hwnd, HWND card_window, UINT message, WPARAM state, LPARAM lParam)
+{
+    LRESULT result = DefWindowProc(hwnd, message, state, lParam);
+    if (state == WA_INACTIVE || HIWORD(static_cast<uint32_t>(lParam)))
+        return result;
+    std::span<uint8_t> event = link_at(static_cast<FarPtr>(GetWindowLong(card_window, window_data::kEventLink)));
+    if (event.empty()
+        || (event[link::kSubKind] != link::kObjectChosen && event[link::kSubKind] != link::kFieldKeepsFocus))
+        return result;
+    void* card = kernel::near_of(coding::get_u32(event, link::kCard));
+    if (card)
+        SETCURRENTOBJECT(card_window, card, coding::get_u16(event, link::kNumber));
+    return result;
+}
+
+// Control colours of card objects: a font binding's colour becomes the text colour (on the white brush),
+// and a transparent object that holds no list lets the card show through. Other controls, and objects
+// with neither, keep the system's colours.
+LRESULT on_control_colour(HWND hwnd, WPARAM dc_word, LPARAM lParam)
+{
+    auto dc = static_cast<HDC>(dc_word);
+    auto control = static_cast<HWND>(LOWORD(static_cast<uint32_t>(lParam)));
+    std::optional<ControlObject> found = object_of_control(hwnd, control);
+    if (!found)
+        return DefWindowProc(hwnd, WM_CTLCOLOR, dc_word, lParam);
+    LRESULT result = 0;
+    uint16_t options = coding::get_u16(found->object + 2);
+    if (options & kFontBoundObject) {
+        void* cardfile
+            = (found->cardfile == 0 || found->cardfile == 0xFFFFFFFF) ? nullptr : kernel::near_of(found->cardfile);
+        const uint8_t* font = object_font_record(found->card, found->object, cardfile);
+        if (font && font[kFontColour + 3] != 0xFF) {
+            SetTextColor(dc, RGB(font[kFontColour], font[kFontColour + 1], font[kFontColour + 2]));
+            result = static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        }
+    }
+    if ((options & kTransparentObject) && !(found->object[1] & kListObject)) {
+        SetBkMode(dc, TRANSPARENT);
+        return static_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    return result ? result : DefWindowProc(hwnd, WM_CTLCOLOR, dc_word, lParam);
+}
+
+// Child card windows with a frame (flag 0x20) get their caption drawn by the run time: active when the
+// window is the current one and lies in the active window.
+LRESULT on_frame_paint(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = DefWindowProc(hwnd, WM_NCPAINT, wParam, lParam);
+    if (!(GetWindowWord(hwnd, window_data::kFlags) & window_flags::kFramedChild)
+        || !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+        return result;
+    HWND top = hwnd;
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
+        top = GetParent(top);
+    DRAWCHILDWINDOWBORDER(hwnd, hwnd == current_window() && top == GetActiveWindow() ? 1 : 0);
+    return result;
 }
 
 // Closing a window never destroys it here: the card input ends with sub-kind 9 and the window's
@@ -135,6 +222,15 @@ LRESULT on_position_changing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Enter presses the default push button among the focused object's siblings: those of the window, or
+// those of the card's own child window that holds the focus.
+HWND enter_window(HWND hwnd)
+{
+    HWND focus = GetFocus();
+    HWND holder = focus ? GetParent(focus) : HWND { 0 };
+    return holder && holder != hwnd && IsChild(hwnd, holder) ? holder : hwnd;
+}
+
 LRESULT on_key_down(HWND hwnd, WPARAM key, LPARAM key_data)
 {
     run_key_handlers(hwnd, WM_KEYDOWN, key, key_data);
@@ -150,6 +246,15 @@ LRESULT on_key_down(HWND hwnd, WPARAM key, LPARAM key_data)
         end_card_input(hwnd);
         return 0;
     }
+    // The focus moves between the card's objects.
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    switch (key) {
+    case VK_TAB: shift ? PROCESSCARDBACKTAB(hwnd) : PROCESSCARDTAB(hwnd); return 0;
+    case VK_LEFT: PROCESSCARDBACKTAB(hwnd); return 0;
+    case VK_RIGHT: PROCESSCARDTAB(hwnd); return 0;
+    case VK_RETURN: PROCESSCARDENTER(enter_window(hwnd)); return 0;
+    default: break;
+    }
     return DefWindowProc(hwnd, WM_KEYDOWN, key, key_data);
 }
 
@@ -164,6 +269,8 @@ LRESULT on_character(HWND hwnd, WPARAM character, LPARAM key_data)
 // input with sub-kind 2 and the item and menu numbers, both counted from 1.
 LRESULT on_command(HWND hwnd, WPARAM id, LPARAM lParam)
 {
+    if (run_edit_command(id))
+        return 0;
     std::span<uint8_t> event = event_link_of(hwnd);
     if (id < kFirstMenuCommand) {
         // A control's notification: the run time's object controls handle it.
@@ -212,6 +319,7 @@ LRESULT other_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 bool goes_to_parent(UINT message)
 {
     switch (message) {
+    case WM_CTLCOLOR: // the card's controls take their colours as in the card window itself
     case WM_DRAWITEM:
     case WM_KEYDOWN:
     case WM_CHAR:
@@ -227,6 +335,7 @@ bool goes_to_parent(UINT message)
 LRESULT on_scroll(HWND hwnd, int16_t bar, WPARAM code, LPARAM lParam)
 {
     scroll_card(hwnd, bar, code, static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))));
+    follow_scroll_position(hwnd);
     return 0;
 }
 
@@ -243,6 +352,10 @@ LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: return on_create(hwnd);
     case WM_DESTROY: return on_destroy(hwnd);
     case WM_PAINT: return on_paint(hwnd);
+    case WM_ACTIVATE: return on_activate(hwnd, hwnd, message, wParam, lParam);
+    case WM_CTLCOLOR: return on_control_colour(hwnd, wParam, lParam);
+    case WM_NCPAINT: return on_frame_paint(hwnd, wParam, lParam);
+    case WM_INITMENUPOPUP: set_edit_command_states(static_cast<HMENU>(wParam)); return 0;
     case WM_DRAWITEM: return on_draw_item(hwnd, wParam, lParam);
     case WM_CLOSE: return on_close(hwnd);
     case WM_MOUSEACTIVATE: return on_mouse_activate(hwnd, lParam);
@@ -263,6 +376,8 @@ LRESULT ECSBWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return SendMessage(GetParent(hwnd), message, wParam, lParam);
     switch (message) {
     case WM_CREATE: return on_child_create(hwnd, lParam);
+    case WM_PAINT: return on_child_paint(hwnd);
+    case WM_ACTIVATE: return on_activate(hwnd, GetParent(hwnd), message, wParam, lParam);
     case WM_HSCROLL: return on_scroll(hwnd, SB_HORZ, wParam, lParam);
     case WM_VSCROLL: return on_scroll(hwnd, SB_VERT, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);

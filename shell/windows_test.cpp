@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/help/help.h"
 #include "platform/help/page_text.h"
+#include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/segments.h"
 #include "platform/user/accelerators.h"
@@ -358,6 +359,16 @@ TEST_F(ProgramWindows, PrivateMessagesAreAnsweredAsTheTableSays)
     EXPECT_EQ(SendMessage(card, pm::kBitmapSize, 300, 0), static_cast<LRESULT>(sizeof kBitmap));
     EXPECT_EQ(SendMessage(card, pm::kBitmapSize, 301, 0), 0);
 
+    // A bitmap resource opens as a read-only file that holds the resource's bytes.
+    auto file = static_cast<HFILE>(SendMessage(card, pm::kOpenBitmap, 300, 0));
+    ASSERT_NE(file, HFILE_ERROR);
+    uint8_t read[sizeof kBitmap + 8] = {};
+    EXPECT_EQ(_lread(file, read, sizeof read), UINT { sizeof kBitmap });
+    EXPECT_EQ(std::memcmp(read, kBitmap, sizeof kBitmap), 0);
+    EXPECT_EQ(_lwrite(file, read, 4), UINT { 0xFFFF });
+    EXPECT_EQ(SendMessage(card, pm::kCloseBitmap, static_cast<WPARAM>(file), 0), 0);
+    EXPECT_EQ(static_cast<HFILE>(SendMessage(card, pm::kOpenBitmap, 301, 0)), HFILE_ERROR);
+
     // The pen: width and style as the line routines set them.
     EXPECT_EQ(SendMessage(card, pm::kSetPen, 3, 2), 1);
     EXPECT_EQ(SendMessage(main, pm::kGetPen, 0, 0), static_cast<LRESULT>(MAKELONG(3, 2)));
@@ -394,7 +405,7 @@ TEST_F(ProgramWindows, PrivateMessagesAreAnsweredAsTheTableSays)
     TAVDEALLOC(card_block);
 }
 
-TEST_F(ProgramWindows, AnObjectsFontRecordComesFromTheProgramsFontResource)
+TEST_F(ProgramWindows, AnObjectsFontRecordComesFromTheProgramsFontResourceOrTheCardsCardfile)
 {
     open_main();
     HWND card_window = OPEN_WINDOW(record(1), 0x0C, "Card", 20, 20, 300, 200);
@@ -424,7 +435,26 @@ TEST_F(ProgramWindows, AnObjectsFontRecordComesFromTheProgramsFontResource)
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(std::memcmp(font, kFont, sizeof kFont), 0);
     EXPECT_EQ(ask(plain), 0);
-    EXPECT_EQ(ask(file_font), 0); // kept in the cardfile: read with the card windows' fonts
+    EXPECT_EQ(ask(file_font), 0) << "kept in a cardfile, but the request names none";
+
+    // A font kept in the card's cardfile: at the binding's file position a length, the mark 0xFFFF and
+    // the 54-byte record. The cardfile handle's first word is the file's DOS handle.
+    HFILE file = _lcreat("C:\\TMP\\SHFONT.DAT", 0);
+    ASSERT_NE(file, HFILE_ERROR);
+    std::vector<uint8_t> bytes(1234 + 4 + 54, 0);
+    coding::put_u16(bytes.data() + 1234, 58);
+    coding::put_u16(bytes.data() + 1236, 0xFFFF);
+    std::memcpy(bytes.data() + 1238 + 18, "Courier", 7);
+    EXPECT_EQ(_lwrite(file, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
+    auto* handle = static_cast<uint8_t*>(TAVALLOC(120));
+    coding::put_u16(handle, static_cast<uint16_t>(file));
+    coding::put_u32(request + 8, kernel::far_of(handle));
+    auto* stored = kernel::near_as<uint8_t>(static_cast<FarPtr>(ask(file_font)));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char*>(stored + 18), "Courier");
+    _lclose(file);
+    fs::remove("/tmp/SHFONT.DAT");
+    TAVDEALLOC(handle);
 
     engine::set_program_context({});
     TAVDEALLOC(request);

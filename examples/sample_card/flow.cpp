@@ -2,7 +2,7 @@
 //
 // Its screens are cards whose designs are resources compiled from cards/*.card; every object of a card
 // is a variable in the card's working copy. The flow below opens the main window, shows the order card
-// in it and runs the card input (EDITCARD) in a loop: the user works on the card until something ends
+// in it and runs the card input (RUN_CARD) in a loop: the user works on the card until something ends
 // the input (a push button, a link, Escape, closing the window), the event link says what it was, and
 // the flow decides. Values are assigned and conditions tested by the expression texts in assign("...")
 // and test("..."), compiled into the expression code at build time. While the input runs, changing the
@@ -20,6 +20,7 @@
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
 #include "sample_card_resources.h"
+#include "shell/card_windows.h"
 #include "shell/private_messages.h"
 #include "shell/window_stack.h"
 
@@ -33,6 +34,8 @@ namespace sample {
 namespace {
 
 constexpr uint16_t kBindingProcedure = 8; // where an event binding keeps its procedure's far address
+constexpr uint16_t kOriginX = 0x0C;       // where a card keeps its origin in the window that shows it
+constexpr uint16_t kOriginY = 0x0E;
 
 const kernel::ModuleInfo kModule = { "SAMPLE", nullptr, 0, kResources, kResourceCount };
 
@@ -63,17 +66,6 @@ void game_chosen(HWND, void*)
     assign("OrderCard.Total = OrderCard.Tickets * OrderCard.Price");
 }
 
-// The program's window paints what a card draws itself (display texts and pictures; its controls
-// paint themselves). It is hooked in as a message handler of the window, as routine libraries hook
-// theirs.
-LRESULT paint_card(HWND window, UINT, WPARAM dc, LPARAM)
-{
-    void* card = window == coding::get_u16(g_data + data::AboutWindow) ? g_about : g_order;
-    if (card)
-        DISPLAYCARD(1, 0, card, 0, window, static_cast<HDC>(dc));
-    return 0;
-}
-
 // Opens a window for the record and shows the card in it.
 HWND show_card_in_window(uint16_t record, int16_t flags, const char* title, RECT r, void* card)
 {
@@ -81,9 +73,10 @@ HWND show_card_in_window(uint16_t record, int16_t flags, const char* title, RECT
         static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom));
     if (!window)
         return 0;
-    ACTIVATE_EVENT_MSG(window, WM_PAINT, 0, 0, 0, kernel::far_proc(paint_card));
-    DISPLAYCARD(0, 0, card, 0, window, 0);
-    InvalidateRect(window, nullptr, 1);
+    // The card stands where its design places it; the window paints it from then on.
+    auto x = static_cast<int16_t>(coding::get_u16(static_cast<uint8_t*>(card) + kOriginX));
+    auto y = static_cast<int16_t>(coding::get_u16(static_cast<uint8_t*>(card) + kOriginY));
+    SHOW_CARD(card, 0, nullptr, x, y, 0, 0);
     return window;
 }
 
@@ -123,7 +116,7 @@ void clear_order()
 const char* run_order_card(HWND main)
 {
     for (;;) {
-        EDITCARD(main, 0, g_order, nullptr, event_link());
+        RUN_CARD(g_order, 0, 0, 0, nullptr, event_link(), 0, 0, 0, 0);
         if (test("EventLink = OrderCard.Done"))
             return "done";
         if (test("EventLink = link(0)"))

@@ -211,6 +211,12 @@ bool invisible_driver()
 
 std::unique_ptr<Backend> make_sdl_backend(int width, int height, Fit fit)
 {
+    // The screen is drawn in software and only copied to the window, so the window's own framebuffer
+    // serves: an OpenGL driver (a software rasterizer where there is no graphics card) would cost most
+    // of the start-up and gain nothing. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION, when set,
+    // choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "dravik: SDL video: %s\n", SDL_GetError());
         return nullptr;

@@ -136,9 +136,11 @@ void DeviceContext::done_painting() const
 
 Region DeviceContext::clip_region() const
 {
-    Region r(IntRect { 0, 0, width(), height() });
+    // The visible area (already disjoint rectangles) cut to the surface, without building a region
+    // of the whole surface first.
+    Region r = visible ? *visible : Region(IntRect { 0, 0, width(), height() });
     if (visible)
-        r.intersect(*visible);
+        r.intersect(IntRect { 0, 0, width(), height() });
     if (state.clip) {
         Region c = *state.clip;
         c.offset(origin_x, origin_y);

@@ -5,21 +5,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace gdi {
 namespace {
 
-// Fills n pixels with one value, sixteen bytes at a time: filling is most of a repaint (backgrounds,
-// boxes, text cells), and the plain loop is not vectorised at our optimisation level.
+// Fills n pixels with one value: filling is most of a repaint (backgrounds, boxes, text cells). A
+// wide character is a 32-bit pixel here, and the C library fills those with the widest stores the
+// processor has; the plain loop is not vectorised at our optimisation level.
 void fill_pixels(uint32_t* dest, int32_t n, uint32_t value)
 {
-    using Quad = uint32_t __attribute__((vector_size(16)));
-    const Quad quad = { value, value, value, value };
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        std::memcpy(dest + i, &quad, sizeof quad);
-    for (; i < n; ++i)
-        dest[i] = value;
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    // The runs of a glyph are a few pixels each: storing them costs less than the call.
+    if (n <= 8) {
+        for (int32_t i = 0; i < n; ++i)
+            dest[i] = value;
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(dest), static_cast<wchar_t>(value), static_cast<size_t>(n));
 }
 
 // Fills out[0 .. n) with the source's pixels for surface pixels (x0 .. x0 + n, y).
@@ -68,17 +71,38 @@ void paint_spans(
 {
     if (!t.data || (!s.draws() && rop_uses_pattern(rop)))
         return;
+    if (spans.empty())
+        return;
     std::vector<uint32_t> scratch;
     const IntRect surface = t.bounds();
+    // Only the clipping rectangles the spans can reach are looked at for each span: a window's
+    // clipping is many rectangles when it has many children, a glyph's spans are few and close.
+    IntRect reach { spans.front().x0, spans.front().y, spans.front().x1, spans.front().y + 1 };
     for (const Span& span : spans) {
-        if (span.y < surface.top || span.y >= surface.bottom)
-            continue;
-        for (const IntRect& c : clip.rects()) {
+        reach.left = std::min(reach.left, span.x0);
+        reach.right = std::max(reach.right, span.x1);
+        reach.top = std::min(reach.top, span.y);
+        reach.bottom = std::max(reach.bottom, span.y + 1);
+    }
+    std::vector<IntRect> near;
+    for (const IntRect& c : clip.rects())
+        if (IntRect inside = c.intersected(surface); !inside.intersected(reach).empty())
+            near.push_back(inside);
+    // Text is copied in one colour: its many short runs are stored straight away.
+    const bool solid_copy = s.kind == PaintSource::Kind::Solid && rop == kRopPatCopy;
+    const uint32_t solid = s.solid | kOpaque;
+    for (const Span& span : spans) {
+        for (const IntRect& c : near) {
             if (span.y < c.top || span.y >= c.bottom)
                 continue;
-            int32_t x0 = std::max({ span.x0, c.left, surface.left });
-            int32_t x1 = std::min({ span.x1, c.right, surface.right });
-            paint_row(t, span.y, x0, x1, s, rop, scratch);
+            int32_t x0 = std::max(span.x0, c.left);
+            int32_t x1 = std::min(span.x1, c.right);
+            if (x1 <= x0)
+                continue;
+            if (solid_copy)
+                fill_pixels(t.row(span.y) + x0, x1 - x0, solid);
+            else
+                paint_row(t, span.y, x0, x1, s, rop, scratch);
         }
     }
 }

@@ -48,6 +48,8 @@ int16_t Region::complexity() const
 
 void Region::intersect(const IntRect& r)
 {
+    if (std::all_of(m_rects.begin(), m_rects.end(), [&](const IntRect& mine) { return mine.intersected(r) == mine; }))
+        return;
     std::vector<IntRect> out;
     for (const IntRect& mine : m_rects) {
         IntRect i = mine.intersected(r);
@@ -72,6 +74,9 @@ void Region::intersect(const Region& other)
 
 void Region::subtract(const IntRect& cut)
 {
+    // Most cuts miss every rectangle (a window's siblings mostly lie elsewhere): nothing to rebuild then.
+    if (std::none_of(m_rects.begin(), m_rects.end(), [&](const IntRect& r) { return !r.intersected(cut).empty(); }))
+        return;
     std::vector<IntRect> out;
     for (const IntRect& r : m_rects) {
         IntRect i = r.intersected(cut);
@@ -96,6 +101,74 @@ void Region::subtract(const Region& other)
 {
     for (const IntRect& r : other.m_rects)
         subtract(r);
+}
+
+namespace {
+
+// What is left of one rectangle after the cuts that touch it, band by band from top to bottom.
+void cut_one(const IntRect& r, const std::vector<const IntRect*>& cuts, std::vector<IntRect>& out)
+{
+    std::vector<int32_t> edges { r.top, r.bottom };
+    for (const IntRect* c : cuts) {
+        if (c->top > r.top && c->top < r.bottom)
+            edges.push_back(c->top);
+        if (c->bottom > r.top && c->bottom < r.bottom)
+            edges.push_back(c->bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    size_t previous_first = out.size(), previous_count = 0;
+    std::vector<std::pair<int32_t, int32_t>> covered;
+    for (size_t b = 0; b + 1 < edges.size(); ++b) {
+        const int32_t y0 = edges[b], y1 = edges[b + 1];
+        covered.clear();
+        for (const IntRect* c : cuts)
+            if (c->top <= y0 && c->bottom >= y1)
+                covered.push_back({ std::max(c->left, r.left), std::min(c->right, r.right) });
+        std::sort(covered.begin(), covered.end());
+        std::vector<IntRect> pieces;
+        int32_t x = r.left;
+        for (auto [from, to] : covered) {
+            if (from > x)
+                pieces.push_back({ x, y0, from, y1 });
+            x = std::max(x, to);
+        }
+        if (x < r.right)
+            pieces.push_back({ x, y0, r.right, y1 });
+        // A band cut exactly as the one above it continues its rectangles.
+        bool same = previous_count == pieces.size() && previous_count > 0;
+        for (size_t i = 0; same && i < pieces.size(); ++i) {
+            const IntRect& above = out[previous_first + i];
+            same = above.left == pieces[i].left && above.right == pieces[i].right && above.bottom == y0;
+        }
+        if (same) {
+            for (size_t i = 0; i < pieces.size(); ++i)
+                out[previous_first + i].bottom = y1;
+            continue;
+        }
+        previous_first = out.size();
+        previous_count = pieces.size();
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+}
+
+} // namespace
+
+void Region::subtract_all(const std::vector<IntRect>& cuts)
+{
+    std::vector<IntRect> out;
+    std::vector<const IntRect*> touching;
+    for (const IntRect& r : m_rects) {
+        touching.clear();
+        for (const IntRect& c : cuts)
+            if (!r.intersected(c).empty())
+                touching.push_back(&c);
+        if (touching.empty())
+            out.push_back(r);
+        else
+            cut_one(r, touching, out);
+    }
+    m_rects = std::move(out);
 }
 
 void Region::unite(const Region& other)

@@ -36,6 +36,10 @@ public:
     void intersect(const Region& other);
     void subtract(const IntRect& r);
     void subtract(const Region& other);
+    // Takes every rectangle of `cuts` away at once (they may overlap): one sweep over the bands their
+    // edges make, instead of one pass per rectangle, so a window less its many children stays cheap.
+    // Pieces of equal bands are joined, so the result has few rectangles.
+    void subtract_all(const std::vector<IntRect>& cuts);
     void unite(const Region& other);
     void exclusive_or(const Region& other);
     void offset(int32_t dx, int32_t dy);

@@ -194,6 +194,16 @@ void add_pixel(std::vector<Span>& spans, int32_t x, int32_t y)
 void line_spans(int32_t x0, int32_t y0, int32_t x1, int32_t y1, LineStyle style, int32_t& phase, std::vector<Span>& on,
     std::vector<Span>& off)
 {
+    // A solid line along a row or a column (frames, borders, the edges of buttons: most lines drawn)
+    // is its run of pixels at once, the end point left out as ever.
+    if (style == LineStyle::Solid && (x0 == x1 || y0 == y1)) {
+        if (y0 == y1 && x0 != x1)
+            on.push_back(x0 < x1 ? Span { y0, x0, x1 } : Span { y0, x1 + 1, x0 + 1 });
+        for (int32_t y = y0, step = y0 < y1 ? 1 : -1; x0 == x1 && y != y1; y += step)
+            on.push_back({ y, x0, x0 + 1 });
+        phase += std::abs(x1 - x0) + std::abs(y1 - y0);
+        return;
+    }
     const std::vector<int32_t>& lengths = style_lengths(style);
     int32_t period = 0;
     for (int32_t l : lengths)

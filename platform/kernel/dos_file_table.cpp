@@ -240,7 +240,10 @@ DosResult<void> dos_close(HFILE file)
     return {};
 }
 
-DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
+namespace {
+
+// Reads at the handle's position, or at `at` leaving the position alone.
+DosResult<uint32_t> read_bytes(HFILE file, void* buffer, uint32_t count, const uint32_t* at)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
@@ -248,9 +251,11 @@ DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
     if (!reads(open->mode.access))
         return dos_fail(DosError::AccessDenied);
     auto* bytes = static_cast<uint8_t*>(buffer);
+    auto& fs = file_system();
     uint32_t done = 0;
     while (done < count) {
-        auto got = file_system().read(open->fd, bytes + done, count - done);
+        auto got = at ? fs.read_at(open->fd, bytes + done, count - done, uint64_t { *at } + done)
+                      : fs.read(open->fd, bytes + done, count - done);
         if (!got.ok()) {
             if (done > 0)
                 break;
@@ -263,7 +268,7 @@ DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
     return done;
 }
 
-DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
+DosResult<uint32_t> write_bytes(HFILE file, const void* buffer, uint32_t count, const uint32_t* at)
 {
     FileTableEntry* open = find_open_file(file);
     if (!open)
@@ -271,9 +276,11 @@ DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
     if (!writes(open->mode.access))
         return dos_fail(DosError::AccessDenied);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
+    auto& fs = file_system();
     uint32_t done = 0;
     while (done < count) {
-        auto put = file_system().write(open->fd, bytes + done, count - done);
+        auto put = at ? fs.write_at(open->fd, bytes + done, count - done, uint64_t { *at } + done)
+                      : fs.write(open->fd, bytes + done, count - done);
         if (!put.ok() && (put.error == ENOSPC || put.error == EDQUOT)) {
             set_last_dos_error(DosError::DiskFull);
             break;
@@ -291,6 +298,28 @@ DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
         done += static_cast<uint32_t>(put.value);
     }
     return done;
+}
+
+} // namespace
+
+DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count)
+{
+    return read_bytes(file, buffer, count, nullptr);
+}
+
+DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count)
+{
+    return write_bytes(file, buffer, count, nullptr);
+}
+
+DosResult<uint32_t> dos_read_at(HFILE file, uint32_t offset, void* buffer, uint32_t count)
+{
+    return read_bytes(file, buffer, count, &offset);
+}
+
+DosResult<uint32_t> dos_write_at(HFILE file, uint32_t offset, const void* buffer, uint32_t count)
+{
+    return write_bytes(file, buffer, count, &offset);
 }
 
 DosResult<uint32_t> dos_seek(HFILE file, int32_t offset, SeekOrigin origin)

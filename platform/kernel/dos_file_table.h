@@ -66,6 +66,10 @@ DosResult<uint32_t> dos_read(HFILE file, void* buffer, uint32_t count);
 // their (short) count is the result, as DOS reports a full disk; the last DOS error becomes DiskFull.
 // Writing 0 bytes changes nothing (DOS would cut the file at the position; use dos_truncate for that).
 DosResult<uint32_t> dos_write(HFILE file, const void* buffer, uint32_t count);
+// The same at an offset, leaving the handle's position where it was (on the host's own disk one call
+// each; a test's disk gets a seek first).
+DosResult<uint32_t> dos_read_at(HFILE file, uint32_t offset, void* buffer, uint32_t count);
+DosResult<uint32_t> dos_write_at(HFILE file, uint32_t offset, const void* buffer, uint32_t count);
 // Moves the position and returns it, measured from the start. A position before the start is
 // NegativeSeek (131); one beyond 4 GB - 1 is InvalidParameter.
 DosResult<uint32_t> dos_seek(HFILE file, int32_t offset, SeekOrigin origin);

@@ -65,7 +65,15 @@ public:
     virtual HostResult<size_t> write(int fd, const void* buffer, size_t n) = 0;
     // whence is SEEK_SET, SEEK_CUR or SEEK_END; the result is the new position.
     virtual HostResult<int64_t> seek(int fd, int64_t offset, int whence) = 0;
+    // One read or write of at most n bytes at an offset. The host's own file system does it in one
+    // call that leaves the position alone; any other (a test's disk) gets a seek and a read or write
+    // through its own calls, so that what it does to reads and writes holds here too.
+    virtual HostResult<size_t> read_at(int fd, void* buffer, size_t n, uint64_t offset);
+    virtual HostResult<size_t> write_at(int fd, const void* buffer, size_t n, uint64_t offset);
     virtual int sync(int fd) = 0;
+    // Writes the file's data through to the disk with what is needed to read it back (its size), not
+    // its times: cheaper where the size did not change. A test's disk gets sync().
+    virtual int sync_data(int fd) { return sync(fd); }
     virtual int truncate(int fd, uint64_t length) = 0;
 
     virtual HostResult<HostStat> stat(const std::string& path) = 0;

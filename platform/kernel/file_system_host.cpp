@@ -105,6 +105,28 @@ HostResult<size_t> HostFileSystem::write(int fd, const void* buffer, size_t n)
     }
 }
 
+HostResult<size_t> HostFileSystem::read_at(int fd, void* buffer, size_t n, uint64_t offset)
+{
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer, n, static_cast<off_t>(offset));
+        if (got >= 0)
+            return { static_cast<size_t>(got), 0 };
+        if (errno != EINTR)
+            return HostResult<size_t>::failure(errno);
+    }
+}
+
+HostResult<size_t> HostFileSystem::write_at(int fd, const void* buffer, size_t n, uint64_t offset)
+{
+    for (;;) {
+        ssize_t put = ::pwrite(fd, buffer, n, static_cast<off_t>(offset));
+        if (put >= 0)
+            return { static_cast<size_t>(put), 0 };
+        if (errno != EINTR)
+            return HostResult<size_t>::failure(errno);
+    }
+}
+
 HostResult<int64_t> HostFileSystem::seek(int fd, int64_t offset, int whence)
 {
     off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
@@ -114,6 +136,8 @@ HostResult<int64_t> HostFileSystem::seek(int fd, int64_t offset, int whence)
 }
 
 int HostFileSystem::sync(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+int HostFileSystem::sync_data(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
 
 int HostFileSystem::truncate(int fd, uint64_t length)
 {

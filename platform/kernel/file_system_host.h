@@ -24,6 +24,9 @@ public:
     HostResult<size_t> read(int fd, void* buffer, size_t n) override;
     HostResult<size_t> write(int fd, const void* buffer, size_t n) override;
     HostResult<int64_t> seek(int fd, int64_t offset, int whence) override;
+    int sync_data(int fd) override;
+    HostResult<size_t> read_at(int fd, void* buffer, size_t n, uint64_t offset) override;
+    HostResult<size_t> write_at(int fd, const void* buffer, size_t n, uint64_t offset) override;
     int sync(int fd) override;
     int truncate(int fd, uint64_t length) override;
 

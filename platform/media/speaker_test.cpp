@@ -1,3 +1,4 @@
+#include "platform/media/recorded_tone.h"
 #include "platform/media/sound.h"
 #include "platform/media/speaker.h"
 
@@ -6,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -57,26 +57,13 @@ TEST(Speaker, ToneIsASquareWaveOfThePitchOnTheAudioDevice)
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
 
-    std::ifstream in(file, std::ios::binary);
-    std::vector<int16_t> samples;
-    int16_t s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
-        samples.push_back(s);
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0)
-        ++first;
-    size_t last = samples.size();
-    while (last > first && samples[last - 1] == 0)
-        --last;
+    media::RecordedTone tone = media::read_recorded_tone(file);
+    const std::vector<int16_t>& samples = tone.samples;
+    size_t first = tone.first, last = tone.last;
     ASSERT_GT(last - first, static_cast<size_t>(media::kSampleRate / 10)) << "at least a tenth of a second of tone";
-    int changes = 0;
-    for (size_t i = first + 1; i < last; ++i) {
+    for (size_t i = first + 1; i < last; ++i)
         ASSERT_TRUE(samples[i] == 6000 || samples[i] == -6000) << "a square wave without gaps, at " << i;
-        if ((samples[i] > 0) != (samples[i - 1] > 0))
-            ++changes;
-    }
-    double hz = changes / 2.0 / (static_cast<double>(last - first) / media::kSampleRate);
-    EXPECT_NEAR(hz, 440.0, 440.0 * 0.03);
+    EXPECT_NEAR(tone.hz, 440.0, 440.0 * 0.03);
     EXPECT_GT(samples.size() - last, static_cast<size_t>(media::kSampleRate / 50)) << "silence after the tone";
     std::remove(file.c_str());
 }

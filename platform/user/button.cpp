@@ -447,6 +447,19 @@ LRESULT set_style(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The standard buttons' painting covers the whole button. An owner-drawn button's owner may draw only
+// part of it (a picture smaller than its place, nothing at all), so its background is erased in the
+// parent's button colour first, as any window's is.
+LRESULT erase(HWND hwnd, DWORD kind, HDC hdc)
+{
+    if (kind != BS_OWNERDRAW || !hdc)
+        return 1;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(hdc, &r, control_colours(hwnd, hdc, CTLCOLOR_BTN));
+    return 1;
+}
+
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT font_result = 0; font_message(hwnd, message, wParam, lParam, font_result))
@@ -461,7 +474,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (kind == BS_GROUPBOX)
             return HTTRANSPARENT;
         break;
-    case WM_ERASEBKGND: return 1; // painting covers the whole button
+    case WM_ERASEBKGND: return erase(hwnd, kind, static_cast<HDC>(wParam));
     case WM_PAINT: return on_paint(hwnd);
     case WM_SETTEXT:
     case WM_ENABLE: return on_text_or_enable(hwnd, message, wParam, lParam);

@@ -1,3 +1,4 @@
+#include "platform/gdi/gdi.h"
 #include "platform/user/controls_test_fixture.h"
 
 using namespace controls_test;
@@ -143,6 +144,17 @@ TEST_F(ButtonTest, OwnerDrawnButtonAsksForWholeAndSelectionDrawingWithItsState)
     EXPECT_TRUE(draws[0].state & ODS_SELECTED);
     SendMessage(b, BM_SETSTATE, 0, 0);
     EXPECT_FALSE(draws.back().state & ODS_SELECTED);
+
+    // The owner drew nothing: the button shows the parent's button colour, not what the screen held.
+    RECT r;
+    GetWindowRect(b, &r);
+    HDC screen = GetDC(0);
+    PatBlt(screen, r.left, r.top, 80, 24, BLACKNESS);
+    ReleaseDC(0, screen);
+    InvalidateRect(b, nullptr, 1);
+    UpdateWindow(b);
+    EXPECT_EQ(user::screen_pixel(r.left + 3, r.top + 3), 0xFFFFFFu);
+    EXPECT_EQ(user::screen_pixel(r.right - 1, r.bottom - 1), 0xFFFFFFu);
 }
 
 TEST_F(ButtonTest, PushButtonFaceIsGreyWithADarkerDefaultOutline)

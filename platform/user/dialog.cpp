@@ -414,3 +414,13 @@ void MapDialogRect(HWND dialog, RECT* rect)
     rect->top = static_cast<int16_t>(rect->top * by / 8);
     rect->bottom = static_cast<int16_t>(rect->bottom * by / 8);
 }
+
+void user::centre_on_screen(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    int w = r.right - r.left;
+    int h = r.bottom - r.top;
+    SetWindowPos(window, 0, static_cast<int16_t>((GetSystemMetrics(SM_CXSCREEN) - w) / 2),
+        static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}

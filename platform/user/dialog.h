@@ -84,3 +84,9 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 // of a dialog's units turned into its pixels.
 DWORD GetDialogBaseUnits();
 void MapDialogRect(HWND dialog, RECT* rect);
+
+namespace user {
+// Moves a window (a dialog or a message box) to the middle of the screen, keeping its size and place
+// in the order.
+void centre_on_screen(HWND window);
+} // namespace user

@@ -48,11 +48,7 @@ BOOL message_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_INITDIALOG: {
         // The box sits in the middle of the screen.
-        RECT r;
-        GetWindowRect(hwnd, &r);
-        int w = r.right - r.left, h = r.bottom - r.top;
-        SetWindowPos(hwnd, 0, static_cast<int16_t>((GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-            static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        user::centre_on_screen(hwnd);
         SetProp(hwnd, "MsgBoxOnly", static_cast<HANDLE>(LOWORD(static_cast<uint32_t>(lParam))));
         SetProp(hwnd, "MsgBoxCancel", static_cast<HANDLE>(HIWORD(static_cast<uint32_t>(lParam))));
         return 1;

@@ -4,6 +4,7 @@
 // calls of the window procedure on the one thread.
 #include "platform/kernel/clock.h"
 #include "platform/kernel/segments.h"
+#include "platform/user/first_frame.h"
 #include "platform/user/queue_state.h"
 #include "platform/user/window_internal.h"
 #include "platform/user/window_manager.h"
@@ -93,6 +94,7 @@ bool next_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, boo
         if (!wait)
             return false;
         present_changes(true);
+        note_waiting_for_input();
         uint64_t due = next_timer_due();
         // The caret's blinking only matters to a display someone looks at.
         if (current_backend().has_viewer())

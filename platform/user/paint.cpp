@@ -31,16 +31,15 @@ void apply_dc_area(const WindowDc& dc)
         gdi::IntRect base = dc.whole_window ? window_rect_on_screen(*w) : client_rect_on_screen(*w);
         origin_x = base.left;
         origin_y = base.top;
-        visible = visible_region(*w, !dc.whole_window);
-        if (dc.painting)
+        if (dc.painting) {
+            visible = visible_region(*w, !dc.whole_window, dc.paint_region.bounds());
             visible.intersect(dc.paint_region);
+        } else {
+            visible = visible_region(*w, !dc.whole_window);
+        }
     }
-    std::vector<RECT> rects;
-    for (const gdi::IntRect& r : visible.rects())
-        rects.push_back({ static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-            static_cast<int16_t>(r.bottom) });
-    gdi::set_window_dc_area(dc.hdc, static_cast<int16_t>(origin_x), static_cast<int16_t>(origin_y), rects.data(),
-        static_cast<int16_t>(rects.size()));
+    // The visible region's rectangles are disjoint already: handed over as they are.
+    gdi::set_window_dc_area(dc.hdc, static_cast<int16_t>(origin_x), static_cast<int16_t>(origin_y), visible);
 }
 
 HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& paint_region)
@@ -78,16 +77,6 @@ HDC make_dc(HWND hwnd, bool whole_window, bool painting, const gdi::Region& pain
     return hdc;
 }
 
-void paint_order(HWND hwnd, std::vector<HWND>& out)
-{
-    Window* w = find_window(hwnd);
-    if (!w || !(w->style & WS_VISIBLE))
-        return;
-    out.push_back(hwnd);
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-        paint_order(*it, out);
-}
-
 void invalidate_transparent_children(Window& w, const gdi::Region& client_area, bool erase)
 {
     for (HWND h : w.children) {
@@ -103,34 +92,62 @@ void invalidate_transparent_children(Window& w, const gdi::Region& client_area, 
 
 } // namespace
 
-gdi::Region visible_region(const Window& w, bool client_only)
+gdi::Region visible_region(const Window& w, bool client_only) { return visible_region(w, client_only, screen_rect()); }
+
+// Siblings and children are measured from their parent's client origin, found once per level; those
+// that touch what is left of the region are taken away together, so a card of many controls stays
+// cheap to clip and comes out as few rectangles.
+gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect& limit)
 {
     if (!really_visible(w))
         return {};
     State& s = state();
-    gdi::Region r(client_only ? client_rect_on_screen(w) : window_rect_on_screen(w));
-    r.intersect(screen_rect());
+    gdi::IntRect own = client_only ? client_rect_on_screen(w) : window_rect_on_screen(w);
+    gdi::Region r(own.intersected(screen_rect()).intersected(limit));
+    std::vector<gdi::IntRect> cuts;
+    gdi::IntRect reach;
+    auto cut_by = [&](const Window& sibling, int origin_x, int origin_y) {
+        gdi::IntRect area = sibling.rect.offset(origin_x, origin_y);
+        if (!area.intersected(reach).empty())
+            cuts.push_back(area);
+    };
+    auto take_cuts = [&] {
+        if (cuts.size() > 2)
+            r.subtract_all(cuts);
+        else
+            for (const gdi::IntRect& c : cuts)
+                r.subtract(c);
+        cuts.clear();
+    };
     const Window* cur = &w;
-    while (cur && cur->parent) {
+    while (cur && cur->parent && !r.empty()) {
         Window* p = find_window(cur->parent);
         if (!p)
             break;
+        gdi::IntRect origin = p->handle == s.desktop ? screen_rect() : client_rect_on_screen(*p);
         if (p->handle != s.desktop)
-            r.intersect(client_rect_on_screen(*p));
+            r.intersect(origin);
+        reach = r.bounds();
         for (HWND h : p->children) {
             if (h == cur->handle)
                 break;
             Window* sib = find_window(h);
             if (sib && (sib->style & WS_VISIBLE) && !(sib->ex_style & WS_EX_TRANSPARENT))
-                r.subtract(window_rect_on_screen(*sib));
+                cut_by(*sib, origin.left, origin.top);
         }
+        take_cuts();
         cur = p;
     }
+    if (r.empty() || (w.style & WS_MINIMIZE)) // an icon shows none of its children
+        return r;
+    gdi::IntRect client = client_rect_on_screen(w);
+    reach = r.bounds();
     for (HWND h : w.children) {
         Window* c = find_window(h);
-        if (c && really_visible(*c) && !(c->ex_style & WS_EX_TRANSPARENT))
-            r.subtract(window_rect_on_screen(*c));
+        if (c && (c->style & WS_VISIBLE) && !(c->ex_style & WS_EX_TRANSPARENT))
+            cut_by(*c, client.left, client.top);
     }
+    take_cuts();
     return r;
 }
 
@@ -148,46 +165,64 @@ void invalidate_client(Window& w, const gdi::Region& client_area, bool erase)
     invalidate_transparent_children(w, part, erase);
 }
 
-void expose_screen_area(const gdi::Region& area)
+namespace {
+
+// What an exposed area marks in one window: the part the screen shows of it there.
+void expose_in(Window& w, const gdi::IntRect& client, const gdi::Region& area, const gdi::IntRect& bounds)
 {
-    State& s = state();
-    std::vector<HWND> order;
-    paint_order(s.desktop, order);
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (!w)
-            continue;
-        gdi::IntRect client = client_rect_on_screen(*w);
-        gdi::Region whole = visible_region(*w, false);
-        whole.intersect(area);
-        if (whole.empty())
-            continue;
-        gdi::Region in_client = whole;
-        in_client.intersect(client);
-        gdi::Region in_frame = whole;
-        in_frame.subtract(client);
-        if (!in_frame.empty())
-            w->frame_dirty = true;
+    gdi::Region whole = visible_region(w, false, bounds);
+    whole.intersect(area);
+    if (whole.empty())
+        return;
+    gdi::Region in_client = whole;
+    in_client.intersect(client);
+    gdi::Region in_frame = whole;
+    in_frame.subtract(client);
+    if (!in_frame.empty())
+        w.frame_dirty = true;
+    if (!in_client.empty()) {
+        in_client.offset(-client.left, -client.top);
+        w.update.unite(in_client);
+        w.erase = true;
+    }
+}
+
+// Walks the shown windows in painting order, each with its parent's client origin on the screen, so
+// that a window clear of the area costs one comparison. Windows inside an icon are not shown.
+void expose_walk(HWND hwnd, int origin_x, int origin_y, bool in_icon, const gdi::Region& area,
+    const gdi::IntRect& bounds, HWND desktop)
+{
+    Window* w = find_window(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return;
+    gdi::IntRect client = w->client.offset(origin_x, origin_y);
+    if (!in_icon && !w->rect.offset(origin_x, origin_y).intersected(bounds).empty())
+        expose_in(*w, client, area, bounds);
+    // Transparent windows show what is beneath them, so they paint again wherever it is repainted.
+    if (w->ex_style & WS_EX_TRANSPARENT) {
+        gdi::Region in_client(client);
+        in_client.intersect(area);
         if (!in_client.empty()) {
             in_client.offset(-client.left, -client.top);
             w->update.unite(in_client);
             w->erase = true;
         }
     }
-    // Transparent windows show what is beneath them, so they paint again wherever it is repainted.
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (!w || !(w->ex_style & WS_EX_TRANSPARENT))
-            continue;
-        gdi::IntRect client = client_rect_on_screen(*w);
-        gdi::Region in_client(client);
-        in_client.intersect(area);
-        if (in_client.empty())
-            continue;
-        in_client.offset(-client.left, -client.top);
-        w->update.unite(in_client);
-        w->erase = true;
-    }
+    in_icon = in_icon || (w->style & WS_MINIMIZE);
+    int child_x = hwnd == desktop ? 0 : client.left;
+    int child_y = hwnd == desktop ? 0 : client.top;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        expose_walk(*it, child_x, child_y, in_icon, area, bounds, desktop);
+}
+
+} // namespace
+
+void expose_screen_area(const gdi::Region& area)
+{
+    if (area.empty())
+        return;
+    State& s = state();
+    expose_walk(s.desktop, 0, 0, false, area, area.bounds(), s.desktop);
 }
 
 void refresh_dc_areas()
@@ -214,18 +249,27 @@ bool needs_paint(const Window& w)
     return really_visible(w) && (!w.update.empty() || w.frame_dirty || w.internal_paint);
 }
 
-HWND next_window_to_paint(HWND filter)
+namespace {
+
+// The first window in painting order that needs paint, walked without gathering the order first (it
+// is asked before every message). A window inside an icon is not shown and so never painted.
+HWND first_to_paint(HWND hwnd, HWND filter, bool in_icon)
 {
-    State& s = state();
-    std::vector<HWND> order;
-    paint_order(s.desktop, order);
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (w && needs_paint(*w) && (!filter || filter == h))
+    Window* w = find_window(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return 0;
+    if (!in_icon && (!w->update.empty() || w->frame_dirty || w->internal_paint) && (!filter || filter == hwnd))
+        return hwnd;
+    in_icon = in_icon || (w->style & WS_MINIMIZE);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (HWND h = first_to_paint(*it, filter, in_icon))
             return h;
-    }
     return 0;
 }
+
+} // namespace
+
+HWND next_window_to_paint(HWND filter) { return first_to_paint(state().desktop, filter, false); }
 
 } // namespace user
 
@@ -445,8 +489,8 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
             Window* c = find_window(h);
             if (!c)
                 continue;
-            SetWindowPos(h, 0, static_cast<int16_t>(c->rect.left - w->client.left + dx),
-                static_cast<int16_t>(c->rect.top - w->client.top + dy), 0, 0,
+            // A child's rectangle is already in this window's client coordinates.
+            SetWindowPos(h, 0, static_cast<int16_t>(c->rect.left + dx), static_cast<int16_t>(c->rect.top + dy), 0, 0,
                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }

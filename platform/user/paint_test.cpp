@@ -167,4 +167,69 @@ TEST_F(PaintTest, MovingAWindowAwayRepaintsWhatWasBeneath)
     EXPECT_EQ(user::screen_pixel(420, 320), 0u);
 }
 
+// Every window fills its client area with its own colour; after each change of place, stacking or
+// showing, every pixel must show the window the stacking puts on top there, and nothing else.
+TEST_F(PaintTest, EveryPixelShowsTheTopmostWindowAfterMovesRestackingAndShowing)
+{
+    HWND top = top_level("t", 10, 10, 200, 150, WS_POPUP | WS_VISIBLE);
+    HWND a = child(top, 1, 20, 20, 80, 60);
+    HWND b = child(top, 2, 60, 40, 80, 60);
+    HWND inner = child(b, 3, 50, 30, 60, 50); // reaches out of its parent, which clips it
+    HWND hidden = child(top, 4, 0, 0, 50, 50, WS_CHILD);
+    std::map<HWND, uint32_t> colours { { top, 0x102030u }, { a, 0xFF0000u }, { b, 0x00FF00u }, { inner, 0x0000FFu },
+        { hidden, 0xFFFF00u } };
+    for (auto [hwnd, colour] : colours) {
+        reactions()[hwnd] = [colour](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+            if (m != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT all;
+            GetClientRect(h, &all);
+            HBRUSH brush = CreateSolidBrush(RGB(
+                static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)));
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            EndPaint(h, &ps);
+            r = 0;
+            return true;
+        };
+    }
+    // Which window a point shows: the first visible child holding it, level by level.
+    auto shown_at = [&](int16_t x, int16_t y) {
+        HWND found = top;
+        for (HWND c = GetWindow(found, GW_CHILD); c;) {
+            RECT r;
+            GetWindowRect(c, &r);
+            if (IsWindowVisible(c) && x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                found = c;
+                c = GetWindow(c, GW_CHILD);
+            } else {
+                c = GetWindow(c, GW_HWNDNEXT);
+            }
+        }
+        return found;
+    };
+    auto check = [&](const char* step) {
+        user::pump_messages();
+        for (int16_t y = 10; y < 160; ++y)
+            for (int16_t x = 10; x < 210; ++x)
+                ASSERT_EQ(user::screen_pixel(x, y), colours[shown_at(x, y)]) << step << " at " << x << "," << y;
+    };
+    check("shown");
+    for (int x : { 40, 90, 130, 5 }) {
+        MoveWindow(a, static_cast<int16_t>(x), static_cast<int16_t>(x / 2), 80, 60, 1);
+        check("a moved");
+    }
+    SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    check("b on top");
+    ShowWindow(hidden, SW_SHOW);
+    check("shown later");
+    SetWindowPos(b, 0, 30, 20, 150, 100, SWP_NOZORDER);
+    check("b moved and grown");
+    ShowWindow(a, SW_HIDE);
+    ShowWindow(b, SW_HIDE);
+    check("a and b hidden");
+}
+
 } // namespace

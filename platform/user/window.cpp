@@ -92,6 +92,7 @@ void destroy_tree(HWND hwnd)
     if (Window* p = find_window(w->parent))
         std::erase(p->children, hwnd);
     w->cls->windows--;
+    s.by_handle[hwnd] = nullptr;
     s.windows.erase(hwnd);
 }
 
@@ -212,6 +213,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     w.client = w.rect;
     w.normal = w.rect;
     cls->windows++;
+    s.by_handle[h] = record.get();
     s.windows[h] = std::move(record);
     if (Window* p = find_window(parent_window)) {
         if (style & WS_CHILD)

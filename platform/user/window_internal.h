@@ -99,6 +99,8 @@ struct State {
     ~State();
 
     std::map<HWND, std::unique_ptr<Window>> windows;
+    // The same windows found by handle at once: the window manager looks windows up on every step.
+    std::vector<Window*> by_handle = std::vector<Window*>(0x10000, nullptr);
     std::list<WindowClass> classes;
     HWND desktop = 0;
     uint16_t next_handle = 0;
@@ -156,6 +158,8 @@ void track_frame_button(HWND hwnd, int16_t hit);
 // The part of a window the screen shows (screen coordinates): its rectangle (or client rectangle)
 // less what its ancestors' client areas, the siblings stacked above it and its own children cover.
 gdi::Region visible_region(const Window& w, bool client_only);
+// The same, only within a rectangle of the screen (cheaper when the rectangle is small).
+gdi::Region visible_region(const Window& w, bool client_only, const gdi::IntRect& limit);
 void invalidate_client(Window& w, const gdi::Region& client_area, bool erase);
 // Marks everything the screen shows inside an area as needing paint (after a window moved away).
 void expose_screen_area(const gdi::Region& area);

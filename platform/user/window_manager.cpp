@@ -180,8 +180,7 @@ Window* find_window(HWND hwnd)
 {
     if (!g_state || !hwnd)
         return nullptr;
-    auto it = g_state->windows.find(hwnd);
-    return it == g_state->windows.end() ? nullptr : it->second.get();
+    return g_state->by_handle[hwnd];
 }
 
 bool is_top_level(const Window& w) { return w.parent == state().desktop || w.parent == 0; }
@@ -263,7 +262,10 @@ int pump_messages()
     while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_QUIT)
             break;
-        PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
+        // A paint message is made from the update regions, not taken from the queue: looking for it a
+        // second time to remove it would only walk the windows again.
+        if (msg.message != WM_PAINT)
+            PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
         TranslateMessage(&msg);
         DispatchMessage(&msg);
         ++count;

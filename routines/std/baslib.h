@@ -181,6 +181,9 @@ void LOCK_A_CARDFILE(void* handle, uint8_t* status, HWND window);
 void UNLOCK_A_CARDFILE(void* handle, uint8_t* status, HWND window);
 // Status 1 not protected; 2 to 5 protected, access level 0 to 3 granted; 6 not open.
 void GET_CARDFILE_PROTECTION(void* handle, uint8_t* status, HWND window);
+void PROTECT_CARDFILE(void* handle, uint8_t* status, HWND window);
+// The protection dialog's procedure.
+BOOL PROTECTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The cardfile's size as it will stand when closed, its dead bytes and its picture count.
 void GET_MORE_CARDFILE_INFO(void* handle, int32_t* size, int32_t* dead_bytes, int32_t* pictures, HWND window);
 // The forced card ID (words 0x1111, 0x2222, 0x3333, 0x4444) and the cleared one.

@@ -1,6 +1,13 @@
-// BASLIB's module description: the name table by which programs bind its routines.
+// BASLIB's module description: the name table by which programs bind its routines, and its resources
+// (the dialogs compiled from its dialog sources), so that DialogBox finds them through its instance.
 #include "platform/kernel/modules.h"
 #include "routines/std/baslib.h"
+#include "routines/std/library_frame.h"
+
+namespace baslib_dialogs {
+extern const kernel::ResourceEntry kEntries[];
+extern const size_t kCount;
+} // namespace baslib_dialogs
 
 namespace {
 
@@ -81,12 +88,31 @@ const kernel::ExportEntry kExports[] = {
     BASLIB_ROUTINE(GET_MORE_CARDFILE_INFO),
     BASLIB_ROUTINE(FORCE_A_CARD_ID),
     BASLIB_ROUTINE(CLEAR_A_CARD_ID),
+    BASLIB_ROUTINE(PROTECT_CARDFILE),
+    // Entry points the system calls back, not bound by programs.
+    BASLIB_ROUTINE(PROTECTPROC),
 };
 
 #undef BASLIB_ROUTINE
 
-const kernel::ModuleInfo kBaslib { "BASLIB", kExports, sizeof kExports / sizeof kExports[0], nullptr, 0 };
+// Made on first use: the dialog table's count lives in another translation unit.
+const kernel::ModuleInfo& baslib_info()
+{
+    static const kernel::ModuleInfo info { "BASLIB", kExports, sizeof kExports / sizeof kExports[0],
+        baslib_dialogs::kEntries, baslib_dialogs::kCount };
+    return info;
+}
 
 } // namespace
 
-DRAVIK_MODULE(kBaslib)
+namespace baslib {
+
+HINSTANCE baslib_instance()
+{
+    static const HINSTANCE instance = kernel::register_module(baslib_info(), "BASLIB.DLL");
+    return instance;
+}
+
+} // namespace baslib
+
+DRAVIK_MODULE(baslib_info())

@@ -1,6 +1,13 @@
 #include "routines/std/baslib.h"
 #include "routines/std/maintenance_fixture.h"
+#include "routines/std/stored_regions.h"
+#include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/test_disks.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
+#include "runtime/pictures/dib.h"
+#include "runtime/pictures/picture_format.h"
+#include "runtime/pictures/picture_table.h"
 
 #include "platform/kernel/file_system.h"
 
@@ -95,6 +102,113 @@ TEST_F(CompactTest, KeepsEveryCardItsIdAndListsAndDropsDeadBytes)
     EXPECT_EQ(op(CLOSE_CARDFILE, h), 1);
     EXPECT_EQ(open(h, 257, kPath), 1);
     EXPECT_EQ(read_cards(h), before);
+}
+
+// The bytes of picture `number` as the cardfile keeps them (its block without the length).
+std::vector<uint8_t> picture_bytes(void* h, uint32_t number)
+{
+    uint32_t at = GET_CARDFILE_IMAGE_FPTR(h, number);
+    cardfile::HandleView v(h);
+    uint8_t length[4];
+    if (at == 0 || !cardfile::io::read_all(v.file(), at, length))
+        return {};
+    std::vector<uint8_t> bytes(cardfile::get_u32(length, 0) - 4);
+    EXPECT_TRUE(cardfile::io::read_all(v.file(), at + 4, bytes));
+    return bytes;
+}
+
+TEST_F(CompactTest, KeepsThePicturesOfDesignAndCardsAndTheStorageOfEmbeddedObjects)
+{
+    namespace dz = cards::design;
+    namespace pf = pictures;
+    cards::DesignBuilder b("Shots");
+    b.add_number(dz::kPicture, "Photo");
+    b.add_text_list("Notes", 120, cards::ListForm::Inline);
+    b.add_display_picture({ 0, 0, 40, 30 }, 0);
+    void* card = b.build_in_block();
+    auto design = *cards::CardDesign::of(card);
+    std::optional<cards::ObjectRecord> photo, notes;
+    for (const auto& o : design.objects()) {
+        if (o.name() == "Photo")
+            photo = o;
+        if (o.name() == "Notes")
+            notes = o;
+    }
+    ASSERT_TRUE(photo && notes);
+    cardfile::put_u16(notes->span(), dz::object::kOptions, notes->options() | dz::kEmbeddedObjects);
+    const cards::DisplayEntry entry = design.display_entries().at(0);
+
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 1, kPath, card), 1);
+    cardfile::HandleView v(h);
+    for (uint32_t colour : { 0xFF0000u, 0x00FF00u, 0x0000FFu }) {
+        pf::Dib d = pf::Dib::blank(6, 4, 24);
+        for (int32_t x = 0; x < 6; ++x)
+            d.set_pixel(x, 1, colour);
+        ASSERT_TRUE(pf::add_picture(v, d).ok());
+    }
+    // The stored design shows picture 3 of the cardfile.
+    uint32_t at = cardfile::kDesignOffset + entry.design_offset();
+    std::vector<uint8_t> patch(dz::display::kImage + pf::kSourceLengthField + 2 - dz::display::kPictureNumber, 0);
+    ASSERT_TRUE(cardfile::io::read_all(v.file(), at + dz::display::kPictureNumber, patch));
+    cardfile::put_u32(patch, 0, 3);
+    patch[dz::display::kImage - dz::display::kPictureNumber + pf::kSourceKind] = pf::kSourceCardfile;
+    cardfile::put_u16(
+        patch, dz::display::kImage - dz::display::kPictureNumber + pf::kSourceLengthField, pf::kInCardfile);
+    ASSERT_TRUE(cardfile::io::write_all(v.file(), at + dz::display::kPictureNumber, patch));
+    // An embedded object's storage, named by the object's record inside the first card's notes.
+    std::vector<uint8_t> storage(8, 0);
+    for (int i = 0; i < 300; ++i)
+        storage.push_back(static_cast<uint8_t>(i * 7));
+    uint32_t region = baslib::add_stored_region(v, storage);
+    ASSERT_NE(region, 0u);
+    auto set_card = [&](uint32_t picture, bool with_object) {
+        cardfile::put_u32(design.variable(*photo), 0, picture);
+        auto list = design.variable(*notes);
+        std::fill(list.begin() + 16, list.end(), uint8_t { 0 });
+        // "a", the object's 34-byte record when there is one, "b" and the final zero.
+        std::vector<uint8_t> text(with_object ? 37 : 3, 0);
+        text.front() = 'a';
+        if (with_object) {
+            text[1] = text[34] = 4;
+            cardfile::put_u32({ text.data() + 1 + 29, 4 }, 0, region);
+        }
+        text[text.size() - 2] = 'b';
+        std::copy(text.begin(), text.end(), list.begin() + 16);
+        cardfile::put_u16(list, 4, static_cast<uint16_t>(text.size()));
+        cardfile::put_u16(list, 6, 1);
+    };
+    for (auto [picture, object] : { std::pair { 1u, true }, std::pair { 2u, false }, std::pair { 1u, false } }) {
+        set_card(picture, object);
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(op(ADD_CARD, h), 1);
+    }
+    ASSERT_EQ(go(h, 5, 2), 1);
+    ASSERT_EQ(op(DELETE_CARD, h), 1); // picture 2 is no card's any more
+    auto first_picture = picture_bytes(h, 1), design_picture = picture_bytes(h, 3);
+    ASSERT_FALSE(first_picture.empty());
+
+    uint8_t status = 0;
+    COMPACT_A_CARDFILE(h, kPath, &status, 0);
+    ASSERT_EQ(status, 1);
+    cardfile::HandleView after(h);
+    EXPECT_EQ(after.picture_count(), 2u) << "the picture no card or design shows is gone";
+    std::vector<uint8_t> stored(4);
+    ASSERT_TRUE(cardfile::io::read_all(after.file(), at + dz::display::kPictureNumber, stored));
+    EXPECT_EQ(picture_bytes(h, cardfile::get_u32(stored, 0)), design_picture);
+    ASSERT_EQ(go(h, 5, 1), 1);
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    EXPECT_EQ(picture_bytes(h, cardfile::get_u32(design.variable(*photo), 0)), first_picture);
+    auto list = design.variable(*notes);
+    ASSERT_EQ(list[16], 'a');
+    ASSERT_EQ(list[17], 4);
+    auto copied = baslib::read_stored_region(after, cardfile::get_u32({ list.data() + 17 + 29, 4 }, 0));
+    ASSERT_EQ(copied.size(), storage.size());
+    EXPECT_TRUE(std::equal(copied.begin() + 8, copied.end(), storage.begin() + 8)) << "the object's bytes";
+    EXPECT_EQ(cardfile::get_u32(copied, 0), storage.size()) << "room";
+    EXPECT_EQ(cardfile::get_u32(copied, 4), storage.size()) << "length";
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    TAVDEALLOC(card);
 }
 
 TEST_F(CompactTest, RefusesAClosedHandle)

@@ -1,15 +1,16 @@
 // Finding a card by example: FIND_A_CARD and FIND_CARD_USING_LIST. The program fills a card with the
-// values sought; the search walks the cardfile from the current card, retrieving each card into the
-// record design and testing it against the criteria taken from the example. Afterwards the card that
-// was current is current again and the program's card shows the example once more.
+// values sought; the search walks the cardfile from the current card, reading the records straight from
+// the record area in large pieces and testing each against the criteria taken from the example. No card
+// is retrieved on the way, so the current card stays current and the program's card keeps showing the
+// example.
 #include "routines/std/baslib.h"
-#include "routines/std/cardfile_maintenance.h"
 #include "routines/std/library_frame.h"
+#include "routines/std/record_scan.h"
 
-#include "platform/kernel/segments.h"
-#include "runtime/cardfile/handle_format.h"
+#include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/le_bytes.h"
 #include "runtime/designs/design_reader.h"
+#include "runtime/designs/variable_layout.h"
 #include "runtime/tavlib.h"
 #include "runtime/values/list_format.h"
 #include "runtime/values/lists.h"
@@ -39,14 +40,13 @@ constexpr uint16_t kTextBegins = 0x0010;
 constexpr uint16_t kBackwards = 0x0020;
 constexpr uint16_t kUsingList = 0x8000;
 
-// A retrieval refused because another user holds the card is tried again this many times in all.
-constexpr int kLockedAttempts = 16;
 // Waiting messages are dispatched after this many cards, so that windows stay responsive without the
 // queue being looked at for every card.
-constexpr uint32_t kCardsBetweenDrains = 64;
-
-constexpr uint8_t kLockedByOther = 9;
-constexpr uint8_t kNoCardThere = 4;
+constexpr uint32_t kCardsBetweenDrains = 512;
+// How many cards ahead of the one tested the next record is asked for.
+constexpr int64_t kPrefetchDistance = 8;
+// The lock the search holds while it reads: the current card's entry, which no change can pass.
+constexpr uint16_t kReadLock = 0;
 
 struct Criterion {
     uint8_t type = 0;
@@ -54,6 +54,12 @@ struct Criterion {
     bool bits = false;          // a check box group stored as bits
     std::string name;           // the object's name, to find it in the record design
     std::vector<uint8_t> value; // scalar bytes over the type's width, or a text's characters
+    std::string sought;         // a text's characters up to its first line end, letters folded
+    // Where the record design keeps the value in a record.
+    uint32_t offset = 0;
+    uint32_t width = 0;
+    bool detached = false;
+    uint32_t room = 0; // a list's header and data bytes
 };
 
 std::string upper(std::string_view s)
@@ -134,6 +140,30 @@ bool is_empty_example(const Criterion& c)
     return true;
 }
 
+// A single text shown with an edit mask counts as empty when each of its non-blank characters stands
+// where the mask has a fixed character: the user typed nothing into it.
+bool shows_only_its_mask(
+    const cards::CardDesign& card, const cards::ObjectRecord& object, const std::vector<uint8_t>& text)
+{
+    namespace iv = dz::initial_value_binding;
+    if (object.kind() != dz::kText || object.is_list() || !(object.flags() & dz::kInitialValue))
+        return false;
+    auto binding = card.binding_at(object.extra_offset());
+    if (!binding || binding->length() <= iv::kTemplate)
+        return false;
+    std::span<const uint8_t> mask = binding->span().subspan(iv::kTemplate);
+    size_t m = 0;
+    for (uint8_t c : text) {
+        bool fixed = m < mask.size() && mask[m] == iv::kFixedMarker && m + 1 < mask.size() && mask[m + 1] != 0;
+        bool in_mask = m < mask.size() && mask[m] != 0;
+        if (c != ' ' && !fixed)
+            return false;
+        if (in_mask)
+            m += fixed ? 2 : 1;
+    }
+    return true;
+}
+
 // The names of a text list's items (separated by line ends), upper case, without trailing blanks.
 std::vector<std::string> listed_names(const uint8_t* header)
 {
@@ -158,11 +188,39 @@ uint8_t fold(uint8_t c, uint16_t options)
     return c;
 }
 
-// A card's text against an example text. Control characters of the card's text are skipped, so the
-// line ends inside a text list do not count; the example ends at its first line end.
-bool text_matches(std::span<const uint8_t> card_text, const std::vector<uint8_t>& example, uint16_t options)
+// The example text as it is sought: up to its first line end, letters folded unless case counts.
+std::string sought_text(const std::vector<uint8_t>& example, uint16_t options)
 {
-    std::string seen;
+    std::string sought;
+    for (uint8_t c : example) {
+        if (c == 0 || c == lf::kLineFeed || c == lf::kCarriageReturn)
+            break;
+        sought.push_back(static_cast<char>(fold(c, options)));
+    }
+    return sought;
+}
+
+// A card's text against the example text. Control characters of the card's text are skipped, so the
+// line ends inside a text list do not count. `seen` is the caller's buffer, kept from card to card.
+bool text_matches(std::span<const uint8_t> card_text, const std::string& sought, uint16_t options, std::string& seen)
+{
+    if (options & (kWholeText | kTextBegins)) {
+        // Compared as the card's text is read: most cards differ within their first characters.
+        size_t matched = 0;
+        for (uint8_t c : card_text) {
+            if (c == 0)
+                break;
+            if (c < 32)
+                continue;
+            if (matched == sought.size())
+                return !(options & kWholeText);
+            if (static_cast<char>(fold(c, options)) != sought[matched])
+                return false;
+            ++matched;
+        }
+        return matched == sought.size();
+    }
+    seen.clear();
     for (uint8_t c : card_text) {
         if (c == 0)
             break;
@@ -170,23 +228,13 @@ bool text_matches(std::span<const uint8_t> card_text, const std::vector<uint8_t>
             continue;
         seen.push_back(static_cast<char>(fold(c, options)));
     }
-    std::string sought;
-    for (uint8_t c : example) {
-        if (c == 0 || c == lf::kLineFeed || c == lf::kCarriageReturn)
-            break;
-        sought.push_back(static_cast<char>(fold(c, options)));
-    }
-    if (options & kWholeText)
-        return seen == sought;
-    if (options & kTextBegins)
-        return seen.compare(0, sought.size(), sought) == 0 && seen.size() >= sought.size();
     return seen.find(sought) != std::string::npos;
 }
 
-bool value_matches(const Criterion& c, std::span<const uint8_t> value, uint16_t options)
+bool value_matches(const Criterion& c, std::span<const uint8_t> value, uint16_t options, std::string& seen)
 {
     if (c.type == dz::kText)
-        return text_matches(value, c.value, options);
+        return text_matches(value, c.sought, options, seen);
     if (c.bits)
         return !value.empty() && !c.value.empty() && (value[0] & c.value[0] & 0x7F) != 0;
     return value.size() == c.value.size() && std::memcmp(value.data(), c.value.data(), value.size()) == 0;
@@ -202,16 +250,34 @@ std::optional<cards::ObjectRecord> record_object(const cards::CardDesign& design
     return std::nullopt;
 }
 
-bool criterion_matches(
-    const cards::CardDesign& design, const cards::ObjectRecord& object, const Criterion& c, uint16_t options)
+// Where the record design keeps an object's value: its place in the record, and for a list its room.
+void place_in_record(const cards::CardDesign& design, const cards::ObjectRecord& object, Criterion& c)
 {
-    if (!c.list)
-        return value_matches(c, design.variable(object), options);
-    auto list = list_of(design, object);
-    if (!list)
+    auto variable = design.variable(object);
+    c.offset = static_cast<uint32_t>(variable.data() - design.data_area().data());
+    c.width = static_cast<uint32_t>(variable.size());
+    c.detached = object.is_detached_list();
+    c.room = lf::kHeaderSize + cards::list_data_room(object);
+}
+
+// A criterion against a stored card: its record, and the stored lists its detached lists name. For a
+// list each item is tried, and any one may match.
+bool criterion_matches(
+    StoredCards& stored, std::span<const uint8_t> record, const Criterion& c, uint16_t options, std::string& seen)
+{
+    if (c.width == 0 || uint64_t { c.offset } + c.width > record.size())
         return false;
-    for (uint16_t i = 0; i < list->count(); ++i)
-        if (value_matches(c, list->item_bytes(static_cast<uint16_t>(i + 1)), options))
+    auto variable = record.subspan(c.offset, c.width);
+    if (!c.list)
+        return value_matches(c, variable, options, seen);
+    std::span<const uint8_t> header = c.detached ? stored.stored_list(variable, c.room) : variable;
+    if (header.size() < lf::kHeaderSize)
+        return false;
+    // The view only reads; the bytes are the scan's own copy or piece.
+    auto list = tav::list_view_at(
+        c.type, static_cast<uint32_t>(header.size() - lf::kHeaderSize), const_cast<uint8_t*>(header.data()));
+    for (uint16_t i = 0; i < list.count(); ++i)
+        if (value_matches(c, list.item_bytes(static_cast<uint16_t>(i + 1)), options, seen))
             return true;
     return false;
 }
@@ -220,13 +286,12 @@ struct Search {
     void* handle = nullptr;
     uint16_t options = 0;
     std::vector<Criterion> criteria;
-    std::vector<cards::ObjectRecord> objects; // the record design's object of each criterion
 
-    bool card_matches(const cards::CardDesign& design) const
+    bool card_matches(StoredCards& stored, std::span<const uint8_t> record, std::string& seen) const
     {
         bool every = options & kEveryCriterion;
-        for (size_t i = 0; i < criteria.size(); ++i) {
-            bool hit = criterion_matches(design, objects[i], criteria[i], options);
+        for (const Criterion& c : criteria) {
+            bool hit = criterion_matches(stored, record, c, options, seen);
             if (hit && !every)
                 return true;
             if (!hit && every)
@@ -236,114 +301,73 @@ struct Search {
     }
 };
 
-// The example card's values, kept while the search retrieves cards into the same descriptor: the
-// data area, and each detached list's header and data.
-struct SavedExample {
-    std::vector<uint8_t> data;
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> lists; // variable offset, list bytes
-
-    static SavedExample of(const cards::CardDesign& card)
-    {
-        SavedExample saved;
-        auto area = card.data_area();
-        saved.data.assign(area.begin(), area.end());
-        auto objects = card.objects();
-        for (size_t i = 1; i < objects.size(); ++i) {
-            if (!objects[i].is_detached_list())
-                continue;
-            auto list = list_of(card, objects[i]);
-            if (!list)
-                continue;
-            uint32_t bytes = lf::kHeaderSize + list->used() + 1;
-            saved.lists.emplace_back(
-                objects[i].variable_offset(), std::vector<uint8_t>(list->header(), list->header() + bytes));
-        }
-        return saved;
-    }
-
-    // Puts the values back. Detached cells keep the blocks they have now; only the lists' contents
-    // return, so a block allocated during the search is not lost.
-    void restore(const cards::CardDesign& card) const
-    {
-        auto area = card.data_area();
-        std::vector<uint8_t> cells(area.begin(), area.end());
-        std::memcpy(area.data(), data.data(), std::min(area.size(), data.size()));
-        auto objects = card.objects();
-        for (size_t i = 1; i < objects.size(); ++i) {
-            if (!objects[i].is_detached_list())
-                continue;
-            uint16_t at = objects[i].variable_offset();
-            if (size_t { at } + lf::kCellSize > cells.size())
-                continue;
-            std::memcpy(area.data() + at, cells.data() + at, lf::kCellSize);
-            uint8_t* block = tav::cell_block(area.data() + at);
-            if (!block)
-                continue;
-            const std::vector<uint8_t>* saved = nullptr;
-            for (auto& [offset, bytes] : lists)
-                if (offset == at)
-                    saved = &bytes;
-            uint16_t capacity = cardfile::get_u16({ block, lf::kHeaderSize }, lf::kCapacity);
-            if (saved) {
-                std::memcpy(block + lf::kCapacity + 2, saved->data() + lf::kCapacity + 2, 2);
-                std::memcpy(block, saved->data(), lf::kCapacity);
-                std::memcpy(block + lf::kHeaderSize, saved->data() + lf::kHeaderSize, saved->size() - lf::kHeaderSize);
-            } else {
-                std::memset(block, 0, lf::kHeaderSize + 2);
-            }
-            cardfile::put_u16({ block, lf::kHeaderSize }, lf::kCapacity, capacity);
-        }
-    }
-};
-
-uint32_t position_of(void* handle) { return handle_u32(handle, cardfile::kHandlePosition); }
-
-void go_to(void* handle, uint32_t position)
-{
-    uint32_t reported = 0;
-    uint8_t status = 0;
-    GOTO_CARDFILE_CARD(5, handle, position + 1, &reported, &status);
-}
-
-// Retrieves the card at the position, trying again while another user holds it.
-uint8_t retrieve(void* handle)
-{
-    uint8_t status = 0;
-    for (int attempt = 0; attempt < kLockedAttempts; ++attempt) {
-        RETRIEVE_CARD(handle, &status);
-        if (status != kLockedByOther)
-            return status;
-    }
-    return status;
-}
-
-// Walks the cards from the start position. Returns the status and, when found, the position.
+// Walks the cards from the start position, reading the records in bulk under the read lock, which
+// keeps every other user from changing the cardfile meanwhile. Returns the status and, when found, the
+// position.
 uint8_t walk(const Search& search, const cards::CardDesign& design, uint32_t* found)
 {
-    void* handle = search.handle;
-    uint32_t count = handle_u32(handle, cardfile::kHandleCardCount);
+    cardfile::HandleView h(search.handle);
+    auto stored = StoredCards::of(h, cardfile::record_length(design));
+    if (!stored)
+        return kNoCriteria;
+    uint32_t count = stored->count();
     bool backwards = search.options & kBackwards;
-    int64_t p = position_of(handle);
+    int64_t p = h.position();
     auto step = [&] { p += backwards ? -1 : 1; };
     if (search.options & kAfterCurrent)
         step();
-    for (uint32_t seen = 0;; ++seen) {
+    std::string seen;
+    // Without detached lists among the criteria nothing else is read while a record is tested.
+    bool in_place
+        = std::none_of(search.criteria.begin(), search.criteria.end(), [](const Criterion& c) { return c.detached; });
+    for (uint32_t walked = 1;; ++walked) {
         if (p < 0 || p >= count)
             return kNotFound;
-        go_to(handle, static_cast<uint32_t>(p));
-        uint8_t status = retrieve(handle);
-        if (status == kNoCardThere)
-            return kNotFound;
-        if (status != 1)
+        int64_t ahead = p + (backwards ? -kPrefetchDistance : kPrefetchDistance);
+        if (ahead >= 0 && ahead < count)
+            stored->prefetch(static_cast<uint32_t>(ahead));
+        auto record
+            = in_place ? stored->record_in_place(static_cast<uint32_t>(p)) : stored->record(static_cast<uint32_t>(p));
+        if (record.empty())
             return kNoCriteria;
-        if (seen % kCardsBetweenDrains == 0)
-            drain_message_queue();
-        if (search.card_matches(design)) {
+        if (search.card_matches(*stored, record, seen)) {
             *found = static_cast<uint32_t>(p);
             return kFound;
         }
+        if (walked % kCardsBetweenDrains == 0)
+            drain_message_queue();
         step();
     }
+}
+
+// The criteria of the example card, each placed in the record design. Empty when there is none.
+std::vector<Criterion> criteria_of(
+    const cards::CardDesign& example, const cards::CardDesign& design, const uint8_t* names_list, uint16_t options)
+{
+    std::vector<Criterion> criteria;
+    std::vector<std::string> names = listed_names(names_list);
+    auto objects = example.objects();
+    for (size_t i = 1; i < objects.size(); ++i) {
+        uint8_t kind = objects[i].kind();
+        if (kind < dz::kPicture || kind > dz::kCardLink || !objects[i].has_variable())
+            continue;
+        auto criterion = example_value(example, objects[i]);
+        if (!criterion)
+            continue;
+        if (options & kUsingList) {
+            if (std::find(names.begin(), names.end(), upper(objects[i].name())) == names.end())
+                continue;
+        } else if (is_empty_example(*criterion) || shows_only_its_mask(example, objects[i], criterion->value)) {
+            continue;
+        }
+        auto in_record = record_object(design, *criterion);
+        if (!in_record)
+            continue;
+        place_in_record(design, *in_record, *criterion);
+        criterion->sought = sought_text(criterion->value, options);
+        criteria.push_back(std::move(*criterion));
+    }
+    return criteria;
 }
 
 void find_card(void* handle, void* card, const uint8_t* names_list, uint16_t options, int32_t* number, uint8_t* status)
@@ -353,50 +377,27 @@ void find_card(void* handle, void* card, const uint8_t* names_list, uint16_t opt
         store_status(status, kNoCriteria);
         return;
     }
-    auto design = cards::CardDesign::of(kernel::near_of(handle_u32(handle, cardfile::kHandleDesign)));
+    cardfile::HandleView h(handle);
+    auto design = cardfile::record_design(h);
     if (!design) {
         store_status(status, kNoCriteria);
         return;
     }
-    uint32_t remembered = position_of(handle);
-
     Search search;
     search.handle = handle;
     search.options = options;
-    std::vector<std::string> names = listed_names(names_list);
-    auto objects = example->objects();
-    for (size_t i = 1; i < objects.size(); ++i) {
-        uint8_t kind = objects[i].kind();
-        if (kind < dz::kPicture || kind > dz::kCardLink || !objects[i].has_variable())
-            continue;
-        auto criterion = example_value(*example, objects[i]);
-        if (!criterion)
-            continue;
-        if (options & kUsingList) {
-            if (std::find(names.begin(), names.end(), upper(objects[i].name())) == names.end())
-                continue;
-        } else if (is_empty_example(*criterion)) {
-            continue;
-        }
-        auto in_record = record_object(*design, *criterion);
-        if (!in_record)
-            continue;
-        search.criteria.push_back(std::move(*criterion));
-        search.objects.push_back(*in_record);
-    }
+    search.criteria = criteria_of(*example, *design, names_list, options);
     if (search.criteria.empty()) {
         store_status(status, kNoCriteria);
         return;
     }
-    SavedExample saved = SavedExample::of(*example);
+    if (!LOCK_CARDFILE_HANDLE(handle, kReadLock)) {
+        store_status(status, kNoCriteria);
+        return;
+    }
     uint32_t found = 0;
     uint8_t result = walk(search, *design, &found);
-
-    go_to(handle, remembered);
-    uint8_t ignored = 0;
-    if (remembered < handle_u32(handle, cardfile::kHandleCardCount))
-        RETRIEVE_CARD(handle, &ignored);
-    saved.restore(*example);
+    UNLOCK_CARDFILE_HANDLE(handle, kReadLock);
     if (result == kFound && number)
         *number = static_cast<int32_t>(found + 1);
     store_status(status, result);

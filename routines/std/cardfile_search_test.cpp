@@ -1,5 +1,7 @@
 #include "routines/std/baslib.h"
 #include "routines/std/maintenance_fixture.h"
+#include "runtime/designs/design_builder.h"
+#include "runtime/designs/design_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,96 @@ TEST_F(FindCardTest, EmptyExampleHasNoCriteria)
     example(10, "");
     FIND_A_CARD(closed, m_card.card, 0, &number, &status, 0);
     EXPECT_EQ(status, 4);
+}
+
+TEST_F(FindCardTest, MaskedTextShowingOnlyItsFixedCharactersIsNoCriterion)
+{
+    cards::DesignBuilder b("Draws");
+    size_t date = b.add_text("Date", 11);
+    b.set_text_template(date, "  \x08/  \x08/    ");
+    size_t note = b.add_text("Note", 11);
+    void* card = b.build_in_block();
+    auto design = *cards::CardDesign::of(card);
+    auto set = [&](size_t object, const char* text) {
+        auto v = design.data_at(b.variable_offset(object), 11);
+        std::fill(v.begin(), v.end(), uint8_t { 0 });
+        std::memcpy(v.data(), text, std::strlen(text));
+    };
+    void* draws = new_handle();
+    ASSERT_EQ(open(draws, 1, "C:\\DRAWS.CRD", card), 1);
+    for (const char* d : { "01/02/2024", "12/25/2023" }) {
+        set(date, d);
+        set(note, "");
+        ASSERT_EQ(go(draws, 4), 2);
+        ASSERT_EQ(op(ADD_CARD, draws), 1);
+    }
+    ASSERT_EQ(go(draws, 3), 1);
+    struct Case {
+        const char* date;
+        const char* note;
+        uint8_t status;
+    } cases[] = {
+        { "  /  /    ", "", 4 },    // only the mask's own characters: empty
+        { "", "", 4 },              //
+        { "12/25/2023", "", 1 },    // typed into the mask
+        { "  /  /    ", "   ", 2 }, // a blank unmasked text is a criterion, and matches no card
+        { "12/  /    ", "", 2 },    // what was typed is sought with the mask's characters
+    };
+    for (const auto& c : cases) {
+        set(date, c.date);
+        set(note, c.note);
+        int32_t number = 0;
+        uint8_t status = 0;
+        FIND_A_CARD(draws, card, 0, &number, &status, 0);
+        EXPECT_EQ(status, c.status) << c.date << "|" << c.note;
+        if (status == 1) {
+            EXPECT_EQ(number, 2);
+        }
+    }
+    ASSERT_EQ(op(CLOSE_CARDFILE, draws), 1);
+    TAVDEALLOC(card);
+}
+
+TEST_F(FindCardTest, RecordsOfAStoredDesignOfAnotherLayoutAreSearchedThroughTheMapping)
+{
+    // The cardfile's design has a field before the program's, so every variable lies elsewhere.
+    cards::DesignBuilder b("Games");
+    size_t extra = b.add_number(5, "Extra");
+    size_t num = b.add_number(4, "Num");
+    size_t name = b.add_text("Name", 20);
+    b.add_number_list(5, "Draws", 50, cards::ListForm::Detached);
+    b.add_push_button("OK", "OK");
+    void* wide = b.build_in_block();
+    auto design = *cards::CardDesign::of(wide);
+    void* other = new_handle();
+    ASSERT_EQ(open(other, 257, "C:\\WIDE.CRD", wide), 1);
+    for (int32_t n : { 7, 8, 9 }) {
+        cardfile::put_u16(design.data_at(b.variable_offset(extra), 2), 0, 99);
+        cardfile::put_u32(design.data_at(b.variable_offset(num), 4), 0, static_cast<uint32_t>(n));
+        auto text = design.data_at(b.variable_offset(name), 20);
+        std::fill(text.begin(), text.end(), uint8_t { 0 });
+        text[0] = static_cast<uint8_t>('a' + n);
+        ASSERT_EQ(go(other, 4), 2);
+        ASSERT_EQ(op(ADD_CARD, other), 1);
+    }
+    ASSERT_EQ(op(CLOSE_CARDFILE, other), 1);
+    ASSERT_EQ(open(other, 257, "C:\\WIDE.CRD"), 1);
+    ASSERT_TRUE(cardfile::HandleView(other).has(cardfile::kUserMapped));
+    ASSERT_EQ(go(other, 3), 1);
+    uint8_t* names = names_list({ "Num" });
+    example(9, "");
+    int32_t number = 0;
+    uint8_t status = 0;
+    FIND_CARD_USING_LIST(other, m_card.card, names, 0, &number, &status, 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(number, 3);
+    example(0, "i");
+    FIND_A_CARD(other, m_card.card, 0x0008, &number, &status, 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(number, 2);
+    ASSERT_EQ(op(CLOSE_CARDFILE, other), 1);
+    TAVDEALLOC(names);
+    TAVDEALLOC(wide);
 }
 
 TEST_F(FindCardTest, AfterTheLastCardNothingIsFoundAndTheLastCardStaysCurrent)

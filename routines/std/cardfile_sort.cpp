@@ -4,6 +4,7 @@
 #include "routines/std/baslib.h"
 #include "routines/std/cardfile_maintenance.h"
 #include "routines/std/library_frame.h"
+#include "routines/std/progress_display.h"
 #include "routines/std/sort_engine.h"
 
 #include "runtime/cardfile/cardfile_engine.h"
@@ -50,7 +51,7 @@ constexpr int16_t kCaseSensitive = 0x0004;
 constexpr uint8_t kBadHandle = 3;
 constexpr uint8_t kWriteFailed = 4;
 
-uint8_t sort_locked(cardfile::HandleView& h, const sorting::SortKeys& keys, int16_t options)
+uint8_t sort_locked(cardfile::HandleView& h, const sorting::SortKeys& keys, int16_t options, HWND window)
 {
     std::string companion = h.companion_path();
     std::string work = (options & kWorkBeside)
@@ -67,7 +68,9 @@ uint8_t sort_locked(cardfile::HandleView& h, const sorting::SortKeys& keys, int1
         table.insert(table.end(), entry.begin(), entry.begin() + cardfile::kCardEntrySize);
         return sorting::kDone;
     };
-    uint8_t status = sorting::sort_cards(h, keys, order, work, sink, nullptr);
+    ProgressDisplay display(window, "Sorting Cards", h.card_count(), 2 * h.card_count());
+    auto progress = [&](uint32_t done, uint32_t) { display.show(done); };
+    uint8_t status = sorting::sort_cards(h, keys, order, work, sink, progress);
     if (status != sorting::kDone)
         return status;
     // The new order goes in as one change: a failure or a killed program leaves the old order.
@@ -84,7 +87,7 @@ uint8_t sort_locked(cardfile::HandleView& h, const sorting::SortKeys& keys, int1
 } // namespace
 
 extern "C" void SORT_A_CARDFILE(
-    void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, uint8_t* status, HWND)
+    void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, uint8_t* status, HWND window)
 {
     drain_message_queue();
     if (handle == nullptr || CHECK_CARDFILE_HANDLE(handle, 3) != 0) {
@@ -108,7 +111,7 @@ extern "C" void SORT_A_CARDFILE(
         store_status(status, sorting::kNotLockable);
         return;
     }
-    result = sort_locked(h, keys, options);
+    result = sort_locked(h, keys, options, window);
     UNLOCK_CARDFILE_HANDLE(handle, 2);
     store_status(status, result);
 }

@@ -95,6 +95,25 @@ TEST_F(SortTest, ManyChunksMergeToTheOrderOfAnInMemorySort)
     std::stable_sort(expected.begin(), expected.end(), [](const Card& a, const Card& b) { return a.num > b.num; });
     EXPECT_EQ(read_cards(), expected);
     EXPECT_FALSE(host_exists("GAMES.~LS"));
+
+    // The records now lie in another order than the cards, over several pieces of the record area: a
+    // search by a number and a draw finds the first card in card order that has both.
+    uint8_t* names = names_list({ "Num", "Draws" });
+    ASSERT_EQ(go(h, 3), 1);
+    for (size_t k : { size_t { 0 }, size_t { 7777 }, size_t { 19999 } }) {
+        int16_t draw = expected[k].draws[1];
+        auto first = std::find_if(expected.begin(), expected.end(), [&](const Card& c) {
+            return c.num == expected[k].num && std::find(c.draws.begin(), c.draws.end(), draw) != c.draws.end();
+        });
+        m_card.set_num(expected[k].num);
+        m_card.set_draws({ draw });
+        int32_t number = 0;
+        uint8_t status = 0;
+        FIND_CARD_USING_LIST(h, m_card.card, names, 0x0004, &number, &status, 0);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(number, first - expected.begin() + 1) << k;
+    }
+    TAVDEALLOC(names);
 }
 
 TEST_F(SortTest, KeysOfEveryKindAndOption)

@@ -71,6 +71,7 @@ const char* const kFamilies[] = {
     "FORCE_A_CARD_ID",
     "GET_CARDFILE_PROTECTION",
     "GET_MORE_CARDFILE_INFO",
+    "PROTECT_CARDFILE",
     "LOCK_A_CARD",
     "SORT_A_CARDFILE",
     "COMPACT_A_CARDFILE",

@@ -5,6 +5,7 @@
 #include "routines/std/cardfile_maintenance.h"
 #include "routines/std/index_files.h"
 #include "routines/std/library_frame.h"
+#include "routines/std/progress_display.h"
 #include "routines/std/sort_engine.h"
 
 #include "runtime/cardfile/cardfile_engine.h"
@@ -72,8 +73,8 @@ std::vector<uint8_t> index_header(const sorting::SortKeys& keys, uint16_t option
 }
 
 // Writes the index's entries after its header, a block at a time.
-uint8_t build_index(
-    cardfile::HandleView& h, HFILE file, const sorting::SortKeys& keys, uint16_t options, const std::string& work)
+uint8_t build_index(cardfile::HandleView& h, HFILE file, const sorting::SortKeys& keys, uint16_t options,
+    const std::string& work, HWND window)
 {
     auto header = index_header(keys, options);
     if (!cardfile::io::write_all(file, 0, header))
@@ -95,7 +96,9 @@ uint8_t build_index(
             return idx::kNotCreated;
         return sorting::kDone;
     };
-    uint8_t status = sorting::sort_cards(h, keys, order, work, sink, nullptr);
+    ProgressDisplay display(window, "Making the Index", h.card_count(), 2 * h.card_count());
+    auto progress = [&](uint32_t done, uint32_t) { display.show(done); };
+    uint8_t status = sorting::sort_cards(h, keys, order, work, sink, progress);
     if (status == sorting::kDone && !flush())
         status = idx::kNotCreated;
     return status == sorting::kEqualKeys ? idx::kEqualKeys : status;
@@ -122,7 +125,8 @@ uint8_t add_descriptor(cardfile::HandleView& h, size_t count, uint16_t options, 
     return idx::kMade;
 }
 
-uint8_t make_index(cardfile::HandleView& h, const sorting::SortKeys& keys, uint16_t options, const std::string& name)
+uint8_t make_index(
+    cardfile::HandleView& h, const sorting::SortKeys& keys, uint16_t options, const std::string& name, HWND window)
 {
     auto descriptors = read_descriptors(h);
     if (!descriptors)
@@ -133,7 +137,7 @@ uint8_t make_index(cardfile::HandleView& h, const sorting::SortKeys& keys, uint1
     if (!created)
         return existing ? idx::kExists : idx::kNotCreated;
     std::string work = unique_file_name(std::string(cardfile::index_directory(h.companion_path())), "~IX", ".TMP");
-    uint8_t status = work.empty() ? idx::kNotCreated : build_index(h, *created, keys, options, work);
+    uint8_t status = work.empty() ? idx::kNotCreated : build_index(h, *created, keys, options, work, window);
     if (status == idx::kMade && !existing)
         status = add_descriptor(h, descriptors->size(), options, name);
     cardfile::io::close(*created);
@@ -147,7 +151,7 @@ uint8_t make_index(cardfile::HandleView& h, const sorting::SortKeys& keys, uint1
 extern "C" {
 
 void INDEX_A_CARDFILE(void* handle, uint16_t type_word, uint16_t capacity, void* key_list, int16_t options, char* name,
-    uint8_t* status, HWND)
+    uint8_t* status, HWND window)
 {
     drain_message_queue();
     if (handle == nullptr || CHECK_CARDFILE_HANDLE(handle, 3) != 0) {
@@ -173,7 +177,7 @@ void INDEX_A_CARDFILE(void* handle, uint16_t type_word, uint16_t capacity, void*
     uint8_t result
         = sorting::key_fields(*design, tav::resolve_list(type_word, capacity, key_list, tav::CellUse::Read), &keys);
     if (result == sorting::kDone)
-        result = make_index(h, keys, static_cast<uint16_t>(options & 3), upper);
+        result = make_index(h, keys, static_cast<uint16_t>(options & 3), upper, window);
     store_status(status, result);
 }
 
@@ -236,6 +240,8 @@ void REMOVE_INDEX(void* handle, const char* name, uint8_t* status, HWND)
         store_status(status, 2);
         return;
     }
+    // The handle's own open index files let go first, the removed one among them.
+    cardfile::close_index_files(h.table_file());
     if (cardfile::index_name_is_safe(upper))
         (void)cardfile::io::remove(index_path(h, upper));
     uint16_t selected = cardfile::get_u16(h.bytes(), cardfile::kHandleSelectedIndex);

@@ -64,6 +64,9 @@ LibraryData& library_data();
 // window (the program's own directory when the window names none).
 std::string program_directory_of(HWND window);
 
+// BASLIB's instance, registered as a module on first use: the owner of its dialogs.
+HINSTANCE baslib_instance();
+
 // The value an exported routine stores for a failure: the DOS error code of the status.
 inline uint8_t dos_code(const tav::Status& status) { return static_cast<uint8_t>(status.code()); }
 

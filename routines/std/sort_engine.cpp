@@ -2,6 +2,7 @@
 // through a work file.
 #include "routines/std/sort_engine.h"
 #include "routines/std/library_frame.h"
+#include "routines/std/record_scan.h"
 
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_format.h"
@@ -22,6 +23,9 @@ namespace dz = cards::design;
 namespace lf = tav::list_format;
 using cardfile::get_u16;
 using cardfile::get_u32;
+
+// How many cards ahead of the one read the next record is asked for.
+constexpr uint32_t kPrefetchDistance = 8;
 
 // At most this many characters of a key list's item name its field.
 constexpr size_t kNameCharacters = 21;
@@ -118,83 +122,61 @@ int compare_field(const cardfile::KeyField& f, const SortOrder& order, const uin
     }
 }
 
-// What the engine keeps of the cardfile while it reads keys: the files, counts and stored-list table.
+// What the engine reads keys from: the cards as stored, read in bulk.
 struct Source {
-    HFILE cardfile = 0;
-    HFILE table = 0;
-    uint32_t cards = 0;
+    StoredCards* cards = nullptr;
     uint32_t record_length = 0;
-    std::vector<uint8_t> list_entries; // the stored-list entries, 12 bytes each
+    uint32_t count() const { return cards->count(); }
 };
 
 // Builds one card's key fields from its record; detached lists come from their stored lists.
-uint8_t build_key(const Source& source, const SortKeys& keys, const uint8_t* record, uint8_t* entry)
+uint8_t build_key(Source& source, const SortKeys& keys, std::span<const uint8_t> record, uint8_t* entry)
 {
     std::memset(entry + cardfile::kEntryCardEntrySize, 0, keys.width);
     for (const auto& f : keys.fields) {
         uint8_t* out = entry + f.entry_offset;
         if (!f.is_detached()) {
-            uint32_t avail = f.variable < source.record_length ? source.record_length - f.variable : 0;
-            std::memcpy(out, record + f.variable, std::min<uint32_t>(f.width, avail));
+            uint32_t avail = f.variable < record.size() ? static_cast<uint32_t>(record.size()) - f.variable : 0;
+            std::memcpy(out, record.data() + f.variable, std::min<uint32_t>(f.width, avail));
             continue;
         }
-        if (uint32_t { f.variable } + lf::kCellSize > source.record_length)
+        if (uint32_t { f.variable } + lf::kCellSize > record.size())
             continue;
-        uint32_t number = get_u32({ record + f.variable, lf::kCellSize }, lf::kCellStoredList);
-        if (number == 0 || uint64_t { number } * cardfile::kListEntrySize > source.list_entries.size())
+        uint32_t number = get_u32(record.subspan(f.variable, lf::kCellSize), lf::kCellStoredList);
+        if (number == 0 || number > source.cards->list_count())
             continue;
-        std::span<const uint8_t> e { source.list_entries.data() + (number - 1) * cardfile::kListEntrySize,
-            cardfile::kListEntrySize };
-        uint32_t length = std::min<uint32_t>(get_u32(e, cardfile::kListEntryLength), f.width);
-        auto read = cardfile::io::read_at(source.cardfile, get_u32(e, cardfile::kListEntryOffset), { out, length });
-        if (!read)
+        auto list = source.cards->stored_list(record.subspan(f.variable, lf::kCellSize), f.width);
+        if (list.empty())
             return kShortRead;
+        std::memcpy(out, list.data(), list.size());
     }
     return kDone;
 }
 
 // Reads the entries of cards [first, first + count) with their keys into `entries`.
-uint8_t read_chunk(const Source& source, const SortKeys& keys, uint32_t first, uint32_t count,
-    std::vector<uint8_t>& entries, const Progress& progress)
+uint8_t read_chunk(Source& source, const SortKeys& keys, uint32_t first, uint32_t count, std::vector<uint8_t>& entries,
+    const Progress& progress)
 {
     uint32_t size = keys.entry_size();
     entries.assign(size_t { count } * size, 0);
-    std::vector<uint8_t> card_entries(size_t { count } * cardfile::kCardEntrySize);
-    if (!cardfile::io::read_all(source.table, first * cardfile::kCardEntrySize, card_entries))
-        return kShortRead;
-    // The records of a chunk usually lie close together: they are read in one piece when the span
-    // that holds them is not much larger than the records themselves.
-    uint64_t low = UINT32_MAX, high = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = get_u32(card_entries, size_t { i } * cardfile::kCardEntrySize);
-        low = std::min<uint64_t>(low, offset);
-        high = std::max<uint64_t>(high, uint64_t { offset } + source.record_length);
-    }
-    std::vector<uint8_t> area;
-    if (count > 0 && high - low <= 4ull * count * source.record_length + 65536) {
-        area.resize(static_cast<size_t>(high - low));
-        if (!cardfile::io::read_all(source.cardfile, static_cast<uint32_t>(low), area))
-            area.clear();
-    }
-    std::vector<uint8_t> record(source.record_length);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = entries.data() + size_t { i } * size;
-        std::memcpy(entry, card_entries.data() + size_t { i } * cardfile::kCardEntrySize, cardfile::kCardEntrySize);
-        uint32_t offset = get_u32({ entry, cardfile::kCardEntrySize }, cardfile::kCardEntryRecordOffset);
-        const uint8_t* bytes = nullptr;
-        if (!area.empty())
-            bytes = area.data() + (offset - low);
-        else if (cardfile::io::read_all(source.cardfile, offset, record))
-            bytes = record.data();
-        if (!bytes)
+        auto card_entry = source.cards->entry(first + i);
+        if (card_entry.empty())
             return kShortRead;
-        uint8_t built = build_key(source, keys, bytes, entry);
+        std::memcpy(entry, card_entry.data(), cardfile::kCardEntrySize);
+        if (i + kPrefetchDistance < count)
+            source.cards->prefetch(first + i + kPrefetchDistance);
+        auto record = source.cards->record(first + i);
+        if (record.empty())
+            return kShortRead;
+        uint8_t built = build_key(source, keys, record, entry);
         if (built != kDone)
             return built;
         if ((first + i + 1) % kCardsBetweenDrains == 0) {
-            drain_message_queue();
             if (progress)
-                progress(first + i + 1, source.cards);
+                progress(first + i + 1, 2 * source.count());
+            drain_message_queue();
         }
     }
     return kDone;
@@ -217,13 +199,18 @@ void sort_chunk(const SortKeys& keys, const SortOrder& order, std::vector<uint8_
     entries.swap(sorted);
 }
 
-// Hands the entries on in order, checking for equal neighbours when the order refuses them.
+// Hands the entries on in order, checking for equal neighbours when the order refuses them. Putting
+// out the entries is the second half of the work: the system runs and the progress is told every
+// so many entries, as while the cards are read.
 class Output {
 public:
-    Output(const SortKeys& keys, const SortOrder& order, const EntrySink& sink)
+    Output(
+        const SortKeys& keys, const SortOrder& order, const EntrySink& sink, const Progress& progress, uint32_t cards)
         : m_keys(keys)
         , m_order(order)
         , m_sink(sink)
+        , m_progress(progress)
+        , m_cards(cards)
     {
     }
     uint8_t put(const uint8_t* entry)
@@ -233,6 +220,11 @@ public:
             return kEqualKeys;
         if (m_order.refuse_equal)
             m_last.assign(entry, entry + size);
+        if (++m_put % kCardsBetweenDrains == 0) {
+            if (m_progress)
+                m_progress(m_cards + m_put, 2 * m_cards);
+            drain_message_queue();
+        }
         return m_sink({ entry, size });
     }
 
@@ -240,6 +232,9 @@ private:
     const SortKeys& m_keys;
     const SortOrder& m_order;
     const EntrySink& m_sink;
+    const Progress& m_progress;
+    uint32_t m_cards;
+    uint32_t m_put = 0;
     std::vector<uint8_t> m_last;
 };
 
@@ -295,7 +290,7 @@ uint8_t merge_runs(HFILE work, std::vector<Run>& runs, const SortKeys& keys, con
     return kDone;
 }
 
-uint8_t sort_through_work_file(const Source& source, const SortKeys& keys, const SortOrder& order,
+uint8_t sort_through_work_file(Source& source, const SortKeys& keys, const SortOrder& order,
     const std::string& work_path, Output& out, const Progress& progress)
 {
     auto created = cardfile::io::create(work_path, cardfile::io::Create::Replace);
@@ -307,8 +302,8 @@ uint8_t sort_through_work_file(const Source& source, const SortKeys& keys, const
     uint32_t written = 0;
     uint8_t status = kDone;
     std::vector<uint8_t> entries;
-    for (uint32_t first = 0; first < source.cards && status == kDone; first += kChunkEntries) {
-        uint32_t count = std::min(kChunkEntries, source.cards - first);
+    for (uint32_t first = 0; first < source.count() && status == kDone; first += kChunkEntries) {
+        uint32_t count = std::min(kChunkEntries, source.count() - first);
         status = read_chunk(source, keys, first, count, entries, progress);
         if (status != kDone)
             break;
@@ -404,22 +399,16 @@ uint8_t sort_cards(cardfile::HandleView& h, const SortKeys& keys, const SortOrde
     auto design = cardfile::record_design(h);
     if (!design)
         return kShortRead;
-    Source source;
-    source.cardfile = h.file();
-    source.table = h.table_file();
-    source.cards = h.card_count();
-    source.record_length = cardfile::record_length(*design);
-    source.list_entries.resize(size_t { h.list_count() } * cardfile::kListEntrySize);
-    uint32_t lists_at
-        = cardfile::kCardEntrySize * h.card_count() + cardfile::kPictureOffsetSize * (h.picture_count() + 2);
-    if (!source.list_entries.empty() && !cardfile::io::read_all(source.table, lists_at, source.list_entries))
+    auto cards = StoredCards::of(h, cardfile::record_length(*design));
+    if (!cards)
         return kShortRead;
+    Source source { &*cards, cardfile::record_length(*design) };
 
-    Output out(keys, order, sink);
-    if (source.cards > kChunkEntries)
+    Output out(keys, order, sink, progress, source.count());
+    if (source.count() > kChunkEntries)
         return sort_through_work_file(source, keys, order, work_path, out, progress);
     std::vector<uint8_t> entries;
-    uint8_t status = read_chunk(source, keys, 0, source.cards, entries, progress);
+    uint8_t status = read_chunk(source, keys, 0, source.count(), entries, progress);
     if (status != kDone)
         return status;
     sort_chunk(keys, order, entries);

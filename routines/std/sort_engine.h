@@ -59,7 +59,8 @@ int compare_entries(const SortKeys& keys, const SortOrder& order, const uint8_t*
 // Where sorted entries go, in order; a failure stops the sort with that status.
 using EntrySink = std::function<uint8_t(std::span<const uint8_t> entry)>;
 
-// Reports how far the sort is: cards read so far of all.
+// Reports how far the sort is: steps done of all. Reading each card's key is a step, and so is putting
+// out each sorted entry, so the total is twice the cards.
 using Progress = std::function<void(uint32_t done, uint32_t total)>;
 
 // Sorts every card of the open cardfile. The caller holds the whole-cardfile lock. `work_path` names

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace cardfile {
 
@@ -26,6 +27,22 @@ using tav::Status;
 
 Status write_failed() { return Status::last_dos(Operation::WriteFile, nullptr); }
 
+// A companion table tail this short is read and written again whole by an add without stored lists,
+// with the new card entry in front: one read and one write in place of a move.
+constexpr uint32_t kRewrittenTail = 4096;
+
+// Keeps what an add is about to write in the journal's first piece, with the sizes of the index files it
+// keeps in step (an entry added at an index's end then needs nothing more there).
+void announce_add(HandleView& h, ChangeJournal& change, std::initializer_list<ChangeJournal::Range> ranges)
+{
+    std::vector<ChangeJournal::Range> all(ranges);
+    if (h.has(kFlagIndexes)) {
+        for (HFILE index : index_files_for_change(h))
+            all.push_back({ index, 0, 0 });
+    }
+    change.announce(all);
+}
+
 // The add under the write lock and inside its change (a replace at the end comes here too).
 Status add_in_change(HandleView& h, ChangeJournal& change)
 {
@@ -35,23 +52,43 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
     auto design = record_design(h);
     if (!before || !design)
         return Status::damaged(Operation::CheckCompanion);
-    // What the add writes, kept in the journal in one piece: the header, the record and its lists at
-    // the table offset, and the companion table from the new card entry on.
-    uint32_t added = record_length(*design) + stored_lists_length(h);
-    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), added },
-        { h.table_file(), card_entry_offset(position), *before - card_entry_offset(position) } });
-    TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
-    uint32_t offset = h.table_offset();
-    uint32_t length = record_length(*design);
-
     std::array<uint8_t, kCardEntrySize> entry {};
-    put_u32(entry, kCardEntryRecordOffset, offset);
+    put_u32(entry, kCardEntryRecordOffset, h.table_offset());
     std::copy(h.next_id().begin(), h.next_id().end(), entry.begin() + kCardEntryId);
-    auto end = companion_end(h);
-    if (!end)
-        return Status::last_dos(Operation::ReadFile, nullptr);
-    TRY_STATUS(status_of(insert_bytes(h.table_file(), card_entry_offset(position), entry, *end)));
-    h.set_table_offset(offset + length);
+    uint32_t at = card_entry_offset(position);
+    uint32_t tail = *before > at ? *before - at : 0;
+    uint32_t lists = stored_lists_length(h);
+    // What the add writes is kept in the journal in one piece where it can be: the header, the record
+    // and its lists at the table offset, and the companion table from the new card entry on.
+    if (lists == 0 && !h.has(kUserMapped) && tail <= kRewrittenTail) {
+        // The record alone goes into the cardfile, so the tail read here is the one the entry goes
+        // before; the journal takes its bytes as read.
+        std::vector<uint8_t> rewritten(kCardEntrySize + tail);
+        std::copy(entry.begin(), entry.end(), rewritten.begin());
+        auto now = std::span<uint8_t>(rewritten).subspan(kCardEntrySize);
+        if (!io::read_all(h.table_file(), at, now))
+            return Status::last_dos(Operation::ReadFile, nullptr);
+        announce_add(h, change,
+            { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) },
+                { h.table_file(), at, tail, now.data() } });
+        TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
+        if (!io::write_all(h.table_file(), at, rewritten))
+            return write_failed();
+    } else {
+        // Stored lists go in first and move the tail, or the tail is long: the entry goes in by a move,
+        // which keeps the moved bytes in the journal its own way.
+        announce_add(h, change,
+            { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) + lists } });
+        TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
+        // The lists went first and moved the table offset: the record follows them.
+        put_u32(entry, kCardEntryRecordOffset, h.table_offset());
+        auto end = companion_end(h);
+        if (!end)
+            return Status::last_dos(Operation::ReadFile, nullptr);
+        TRY_STATUS(status_of(insert_bytes(h.table_file(), at, entry, *end)));
+    }
+    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    h.set_table_offset(offset + record_length(*design));
     h.set_card_count(count + 1);
     if (!write_header(h))
         return write_failed();
@@ -62,6 +99,19 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
     h.set_position(position);
     make_next_card_id(h.bytes(), id_moment_now(), h.card_count());
     return {};
+}
+
+// A card's record as it is before the change, by which its index entries are found; empty when the
+// cardfile keeps no indexes or the record cannot be read.
+std::vector<uint8_t> record_before(HandleView& h, uint32_t offset, uint32_t length)
+{
+    std::vector<uint8_t> bytes;
+    if (!h.has(kFlagIndexes) || !inside_record_area(h, offset, length))
+        return bytes;
+    bytes.resize(length);
+    if (!io::read_all(h.file(), offset, bytes))
+        bytes.clear();
+    return bytes;
 }
 
 // A failed change is undone by its journal; what the handle had of the header goes with it.
@@ -96,16 +146,26 @@ Status replace_in_change(HandleView& h, ChangeJournal& change)
     if (!inside_record_area(h, offset, record_length(*design)))
         return Status::damaged(Operation::CheckCompanion);
     h.set_record_offset(offset);
-    auto before = companion_end(h);
-    uint32_t lists_from = password_block_offset(h.counts());
-    change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), offset, record_length(*design) },
-        { h.file(), h.table_offset(), stored_lists_length(h) },
-        { h.table_file(), lists_from, before && *before > lists_from ? *before - lists_from : 0 } });
-    TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
-    if (!write_header(h))
-        return write_failed();
+    std::vector<uint8_t> old_record = record_before(h, offset, record_length(*design));
+    // Without stored lists a replace writes the record alone: the header and the companion table stay
+    // as they are, and neither is kept nor written. (In mapped mode the lists come from the program's
+    // card only while the record is written.)
+    uint32_t lists = stored_lists_length(h);
+    if (lists == 0 && !h.has(kUserMapped)) {
+        change.announce({ { h.file(), offset, record_length(*design) } });
+        TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
+    } else {
+        auto before = companion_end(h);
+        uint32_t lists_from = password_block_offset(h.counts());
+        change.announce({ { h.file(), 0, kHeaderSize }, { h.file(), offset, record_length(*design) },
+            { h.file(), h.table_offset(), lists },
+            { h.table_file(), lists_from, before && *before > lists_from ? *before - lists_from : 0 } });
+        TRY_STATUS(write_card_record(h, offset, Rewrite::Replace));
+        if (!write_header(h))
+            return write_failed();
+    }
     if (h.has(kFlagIndexes))
-        TRY_STATUS(index_replace_card(h, entry, h.card_count()));
+        TRY_STATUS(index_replace_card(h, entry, h.card_count(), old_record));
     return change.commit();
 }
 
@@ -130,11 +190,12 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     auto end = companion_end(h);
     if (!design || !end)
         return Status::damaged(Operation::CheckCompanion);
+    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
+    uint32_t length = record_length(*design);
+    std::vector<uint8_t> old_record = record_before(h, offset, length);
     change.announce({ { h.file(), 0, kHeaderSize },
         { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
-    uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
-    uint32_t length = record_length(*design);
     h.set_card_count(count - 1);
     if (offset + length == h.table_offset())
         h.set_table_offset(offset);
@@ -143,7 +204,8 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     if (!write_header(h))
         return write_failed();
     if (h.has(kFlagIndexes))
-        TRY_STATUS(index_remove_card(h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count));
+        TRY_STATUS(index_remove_card(
+            h, std::span<const uint8_t>(entry).subspan(kCardEntryId, kCardIdSize), count, old_record));
     return change.commit();
 }
 

@@ -111,6 +111,7 @@ uint8_t close_cardfile(void* handle)
         release_use(file);
         forget_journal(table);
         drop_id_hint(table);
+        close_index_files(table);
         io::close(table);
         io::close(file);
         release_designs(h);
@@ -129,6 +130,7 @@ uint8_t close_cardfile(void* handle)
     if (h.has(kUserShared))
         (void)io::unlock(table, 0, kWholeFile);
     drop_id_hint(table);
+    close_index_files(table);
     io::close(table);
     if (last_user)
         (void)io::remove(companion);

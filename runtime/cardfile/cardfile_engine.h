@@ -156,7 +156,17 @@ uint8_t read_card_record(HandleView& h, uint32_t offset);
 // Index files. An index that cannot be opened or read is skipped; one whose bytes could not be written
 // fails the change, which is then undone with the card's.
 tav::Status index_add_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries_before);
-tav::Status index_replace_card(HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries);
-tav::Status index_remove_card(HandleView& h, std::span<const uint8_t> card_id, uint32_t entries);
+// A replaced or removed card's entry is looked for by the key of its record before the change
+// (`old_record`, empty when unknown), and by its ID through the whole index when that finds nothing.
+tav::Status index_replace_card(
+    HandleView& h, std::span<const uint8_t> card_entry, uint32_t entries, std::span<const uint8_t> old_record);
+tav::Status index_remove_card(
+    HandleView& h, std::span<const uint8_t> card_id, uint32_t entries, std::span<const uint8_t> old_record);
+// The index files the change in flight will keep in step, made ready for it (the change watches them),
+// so that their sizes go into the change's first piece of journal.
+std::vector<HFILE> index_files_for_change(HandleView& h);
+// The index files a handle keeps open between changes are closed: the handle opens or closes, or a
+// routine is about to remove or make an index file.
+void close_index_files(HFILE table_file);
 
 } // namespace cardfile

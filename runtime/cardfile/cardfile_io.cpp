@@ -6,6 +6,7 @@
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/file_system.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace cardfile::io {
@@ -45,10 +46,7 @@ std::string full_path(const std::string& path)
 
 DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
 {
-    auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
-    if (!moved)
-        return moved.error();
-    return dos_read(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return dos_read_at(file, offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 namespace {
@@ -66,10 +64,7 @@ DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_
 {
     if (!announce_write(file, offset, static_cast<uint32_t>(bytes.size())))
         return DosError::WriteFault;
-    auto moved = dos_seek(file, static_cast<int32_t>(offset), SeekOrigin::Start);
-    if (!moved)
-        return moved.error();
-    return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return dos_write_at(file, offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 bool read_all(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
@@ -112,6 +107,19 @@ std::string host_path_of(const std::string& path)
 
 DosResult<uint32_t> length(HFILE file) { return dos_file_length(file); }
 DosResult<void> commit(HFILE file) { return dos_commit(file); }
+
+DosResult<void> commit_data(HFILE file)
+{
+    FileTableEntry* open = find_open_file(file);
+    if (!open)
+        return DosError::InvalidHandle;
+    if (int error = file_system().sync_data(open->fd); error != 0) {
+        DosError e = error == EIO ? DosError::WriteFault : dos_error_of_errno(error);
+        set_last_dos_error(e);
+        return e;
+    }
+    return {};
+}
 DosResult<void> lock(HFILE file, uint32_t offset, uint32_t n) { return dos_lock(file, offset, n); }
 DosResult<void> unlock(HFILE file, uint32_t offset, uint32_t n) { return dos_unlock(file, offset, n); }
 

@@ -28,7 +28,8 @@ bool exists(const std::string& path);
 // cannot make the companion table file unreachable; the path as given when it cannot be resolved.
 std::string full_path(const std::string& path);
 
-// Bytes read or written at an offset; fewer than asked at the end of the file or on a full disk.
+// Bytes read or written at an offset; fewer than asked at the end of the file or on a full disk. The
+// file's position stays where it was: whoever reads or writes "here" sets it first.
 DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes);
 DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_t> bytes);
 // Whole reads and writes: false unless every byte was transferred.
@@ -39,6 +40,8 @@ DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes);
 DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes);
 DosResult<uint32_t> length(HFILE file);
 DosResult<void> commit(HFILE file);
+// Writes the file's data through to the disk with its size, not its times (a finished change).
+DosResult<void> commit_data(HFILE file);
 
 // Cuts or extends a file to `size` bytes (undoing a change that grew it).
 DosResult<void> truncate(HFILE file, uint32_t size);

@@ -141,10 +141,24 @@ tav::Status check_companion(HandleView& h)
         + uint64_t { kListEntrySize } * counts.lists + kPasswordBlockSize;
     if (end > *length)
         return tav::Status::damaged(tav::Operation::CheckCompanion);
-    std::array<uint8_t, kPictureOffsetSize> first {}, last {};
-    if (!io::read_all(h.table_file(), picture_offset_offset(counts, 0), first)
-        || !io::read_all(h.table_file(), picture_offset_offset(counts, counts.pictures + 1), last))
-        return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+    // The two sentinels, with the picture offsets between them in the same read when they are few.
+    constexpr uint32_t kFewPictures = 254;
+    uint32_t first_at = picture_offset_offset(counts, 0);
+    uint32_t last_at = picture_offset_offset(counts, counts.pictures + 1);
+    std::array<uint8_t, kPictureOffsetSize*(kFewPictures + 2)> bytes {};
+    auto first = std::span<uint8_t>(bytes).first(kPictureOffsetSize);
+    std::span<const uint8_t> last;
+    if (counts.pictures <= kFewPictures) {
+        auto both = std::span<uint8_t>(bytes).first(last_at + kPictureOffsetSize - first_at);
+        if (!io::read_all(h.table_file(), first_at, both))
+            return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+        last = both.last(kPictureOffsetSize);
+    } else {
+        auto second = std::span<uint8_t>(bytes).subspan(kPictureOffsetSize, kPictureOffsetSize);
+        if (!io::read_all(h.table_file(), first_at, first) || !io::read_all(h.table_file(), last_at, second))
+            return tav::Status::last_dos(tav::Operation::CheckCompanion, nullptr);
+        last = second;
+    }
     if (get_u32(first, 0) != kSentinel || get_u32(last, 0) != kSentinel)
         return tav::Status::damaged(tav::Operation::CheckCompanion);
     if (h.has(kFlagIndexes)) {
@@ -246,7 +260,7 @@ tav::Status lock(HandleView& h, LockKind kind)
 {
     if (!h.has(kUserShared)) {
         // Nobody else writes: only a change of this handle that could not be undone at once may wait.
-        if (kind != LockKind::Header && journal_waiting(h)) {
+        if (kind != LockKind::Header && journal_may_wait(h) && journal_waiting(h)) {
             TRY_STATUS(roll_back_journal(h.file(), h.table_file(), h.companion_path()));
             TRY_STATUS(read_header(h));
         }
@@ -274,8 +288,10 @@ void release_lock(HandleView& h, LockKind kind)
         if (h.read_depth() == 0)
             return;
         h.set_read_depth(static_cast<uint8_t>(h.read_depth() - 1));
-        if (h.read_depth() == 0 && h.write_depth() == 0)
+        if (h.read_depth() == 0 && h.write_depth() == 0) {
             unlock_entry(h);
+            journal_lock_released(h.table_file());
+        }
         return;
     case LockKind::Header: (void)io::unlock(h.file(), 0, kHeaderSize); return;
     case LockKind::Write:
@@ -283,6 +299,7 @@ void release_lock(HandleView& h, LockKind kind)
             return;
         h.set_write_depth(static_cast<uint8_t>(h.write_depth() - 1));
         if (h.write_depth() == 0) {
+            journal_lock_released(h.table_file());
             (void)io::unlock(h.table_file(), 0, kWholeFile);
             if (h.read_depth() > 0 && !lock_entry(h))
                 h.set_read_depth(0);

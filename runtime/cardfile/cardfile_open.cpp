@@ -259,6 +259,7 @@ Status finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const Passwor
     h.set_record_offset(*first);
     (void)io::commit(a.m_table_file);
     remember_journal(a.m_table_file, a.m_companion);
+    close_index_files(a.m_table_file);
 
     make_next_card_id(h.bytes(), id_moment_now(), h.card_count());
     return {};

@@ -8,6 +8,7 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -28,6 +29,15 @@ struct KeptJournal {
     int fd = -1;
     uint64_t device = 0;
     uint64_t inode = 0;
+    // The descriptor is known to be the empty file at the journal's path, and nobody can have changed
+    // that since it was looked at: the handle holds the write lock it was looked at under, or holds the
+    // cardfile alone. A change then writes its journal without looking again.
+    bool verified = false;
+    // A change of this handle may have left a journal behind (one whose undoing failed), or nobody has
+    // looked yet. A handle that holds the cardfile alone looks at the disk only then.
+    bool may_wait = true;
+    // The file holds a finished change of this handle whose mark was cleared (see commit()).
+    bool cleared = false;
 };
 
 std::map<HFILE, KeptJournal>& kept_journals()
@@ -48,13 +58,8 @@ void close_kept(KeptJournal& kept)
     if (kept.fd >= 0)
         kernel::file_system().close(kept.fd);
     kept.fd = -1;
-}
-
-// Whether a host file holds anything: an empty journal is not a journal.
-bool holds_bytes(const std::string& host)
-{
-    auto st = kernel::file_system().stat(host);
-    return st.ok() && st.value.size > 0;
+    kept.verified = false;
+    kept.cleared = false;
 }
 
 // A checksum chained from the previous record's: it tells a record cut short, and bytes of an older
@@ -222,12 +227,15 @@ void forget_journal(HFILE table_file, bool remove_if_empty)
     KeptJournal* kept = kept_journal(table_file);
     if (!kept)
         return;
+    bool cleared = kept->cleared;
+    uint64_t device = kept->device, inode = kept->inode;
     close_kept(*kept);
     // Only a journal of no change goes: one that holds a change not undone waits for the next lock.
     auto& fs = kernel::file_system();
     if (remove_if_empty && !kept->host.empty()) {
         auto st = fs.stat(kept->host);
-        if (st.ok() && st.value.size == 0)
+        bool own_cleared = cleared && st.ok() && st.value.device == device && st.value.inode == inode;
+        if (st.ok() && (st.value.size == 0 || own_cleared))
             (void)fs.remove_file(kept->host);
     }
     kept_journals().erase(table_file);
@@ -242,10 +250,31 @@ std::string journal_host_path(const HandleView& h)
 
 bool journal_waiting(const HandleView& h)
 {
+    KeptJournal* kept = kept_journal(h.table_file());
     std::string host = journal_host_path(h);
-    if (!host.empty())
-        return holds_bytes(host);
-    return io::exists(journal_path(h.companion_path()));
+    if (host.empty())
+        return io::exists(journal_path(h.companion_path()));
+    auto st = kernel::file_system().stat(host);
+    bool waiting = st.ok() && st.value.size > 0;
+    if (kept && kept->host == host) {
+        // What was just seen tells whether the kept descriptor is still the empty journal.
+        kept->verified
+            = kept->fd >= 0 && st.ok() && !waiting && st.value.device == kept->device && st.value.inode == kept->inode;
+        kept->may_wait = waiting;
+    }
+    return waiting;
+}
+
+bool journal_may_wait(const HandleView& h)
+{
+    KeptJournal* kept = kept_journal(h.table_file());
+    return !kept || kept->may_wait;
+}
+
+void journal_lock_released(HFILE table_file)
+{
+    if (KeptJournal* kept = kept_journal(table_file))
+        kept->verified = false;
 }
 
 Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path)
@@ -257,6 +286,9 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
             ? Status()
             : Status::dos(Operation::Journal, path.c_str(), opened.error());
     HFILE j = *opened;
+    // The journal goes: no kept descriptor is taken for it any more without looking.
+    for (auto& [table, kept] : kept_journals())
+        kept.verified = false;
     auto length = io::length(j);
     std::vector<uint8_t> bytes(length ? *length : 0);
     bool read = length && io::read_all(j, 0, bytes);
@@ -275,6 +307,8 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
 
 ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
 {
+    static uint64_t s_changes = 0;
+    m_serial = m_outer ? m_outer->m_serial : ++s_changes;
     if (m_outer)
         return;
     m_path = journal_path(h.companion_path());
@@ -298,14 +332,17 @@ ChangeJournal::~ChangeJournal()
 
 ChangeJournal* ChangeJournal::active() { return t_active; }
 
-void ChangeJournal::watch(HFILE file, const std::string& path)
+void ChangeJournal::watch(HFILE file, const std::string& full_path)
 {
     if (m_outer) {
-        m_outer->watch(file, path);
+        m_outer->watch(file, full_path);
         return;
     }
+    for (const Watched& w : m_files)
+        if (w.file == file)
+            return;
     uint8_t number = static_cast<uint8_t>(journal::kFirstIndexNumber + m_files.size() - 2);
-    m_files.push_back({ file, number, io::full_path(path) });
+    m_files.push_back({ file, number, full_path });
 }
 
 void ChangeJournal::unwatch(HFILE file)
@@ -317,7 +354,7 @@ void ChangeJournal::unwatch(HFILE file)
     for (Watched& w : m_files) {
         if (w.file != file)
             continue;
-        if (m_flush && w.recorded && !io::commit(file) && m_failure.ok())
+        if (m_flush && w.recorded && !io::commit_data(file) && m_failure.ok())
             m_failure = Status::last_dos(Operation::Journal, w.path.c_str());
         w.file = 0;
     }
@@ -347,9 +384,12 @@ Status ChangeJournal::open_journal()
     if (kept && kept->host != m_host)
         kept = nullptr;
     m_kept = kept != nullptr;
-    if (kept && kept->fd >= 0) {
+    if (kept && kept->fd >= 0 && kept->verified) {
+        m_journal = kept->fd;
+    } else if (kept && kept->fd >= 0) {
         auto st = fs.stat(m_host);
-        if (st.ok() && st.value.size == 0 && st.value.device == kept->device && st.value.inode == kept->inode)
+        if (st.ok() && (st.value.size == 0 || kept->cleared) && st.value.device == kept->device
+            && st.value.inode == kept->inode)
             m_journal = kept->fd;
         else
             close_kept(*kept);
@@ -360,14 +400,18 @@ Status ChangeJournal::open_journal()
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(created.error));
         m_journal = created.value;
         if (kept) {
+            kept->cleared = false;
             auto st = fs.stat_fd(m_journal);
             kept->fd = m_journal;
             kept->device = st.ok() ? st.value.device : 0;
             kept->inode = st.ok() ? st.value.inode : 0;
         }
     }
+    if (kept)
+        kept->verified = true;
+    // The mark goes out with the first records, in one write.
     m_end = 0;
-    return write_journal(std::span<const uint8_t>(journal::kMark, journal::kMarkSize));
+    return {};
 }
 
 // Lets go of the journal's descriptor: a kept one stays with the handle unless `drop`.
@@ -385,10 +429,8 @@ void ChangeJournal::release_journal(bool drop)
 Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
 {
     auto& fs = kernel::file_system();
-    if (!fs.seek(m_journal, m_end, SEEK_SET).ok())
-        return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
     for (size_t done = 0; done < bytes.size();) {
-        auto put = fs.write(m_journal, bytes.data() + done, bytes.size() - done);
+        auto put = fs.write_at(m_journal, bytes.data() + done, bytes.size() - done, m_end + done);
         if (!put.ok() || put.value == 0)
             return Status::dos(Operation::Journal, m_path.c_str(),
                 put.ok() ? kernel::DosError::DiskFull : kernel::dos_error_of_errno(put.error));
@@ -402,12 +444,18 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
 {
     if (m_journal < 0)
         TRY_STATUS(open_journal());
+    if (m_end == 0)
+        record.insert(record.begin(), journal::kMark, journal::kMark + journal::kMarkSize);
+    // The records end with a byte that is no record: bytes of an earlier change may follow in the file.
+    // The next records go over it.
+    record.push_back(journal::kEndOfRecords);
     uint32_t end = m_end;
     if (Status s = write_journal(record); !s.ok()) {
         m_end = end;
         return s;
     }
-    if (m_flush && kernel::file_system().sync(m_journal) != 0) {
+    m_end -= 1;
+    if (m_flush && kernel::file_system().sync_data(m_journal) != 0) {
         m_end = end;
         return Status::dos(Operation::Journal, m_path.c_str(), kernel::DosError::WriteFault);
     }
@@ -417,7 +465,7 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
 // Adds to `batch` the records that put into the journal the bytes of [offset, offset + length) it does
 // not hold yet, as far as the file had them when the change began (bytes beyond go when the file is cut
 // back to its size). The ranges count as kept at once; a batch that cannot be written takes them back.
-Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length)
+Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length, const uint8_t* now)
 {
     auto close_record = [&](size_t start) {
         uint32_t sum = chained_checksum(m_chain, std::span<const uint8_t>(batch.bytes).subspan(start));
@@ -461,7 +509,9 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         put_u8(r, journal::kRecordFile, w.number);
         put_u32(r, journal::kRangeOffset, at);
         put_u32(r, journal::kRangeLength, next - at);
-        if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
+        if (now)
+            std::copy_n(now + (at - offset), next - at, r.begin() + journal::kRangeBytes);
+        else if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
             return Status::last_dos(Operation::Journal, w.path.c_str());
         close_record(start);
         w.kept.push_back({ at, next });
@@ -495,6 +545,11 @@ Status ChangeJournal::keep(Watched& w, uint32_t offset, uint32_t length)
 
 bool ChangeJournal::announce(std::initializer_list<Range> ranges)
 {
+    return announce(std::span<const Range>(ranges.begin(), ranges.size()));
+}
+
+bool ChangeJournal::announce(std::span<const Range> ranges)
+{
     if (m_outer)
         return m_outer->announce(ranges);
     Batch batch { .chain = m_chain };
@@ -502,7 +557,7 @@ bool ChangeJournal::announce(std::initializer_list<Range> ranges)
     for (const Range& range : ranges) {
         for (Watched& w : m_files)
             if (status.ok() && w.file && w.file == range.file)
-                status = add_to(batch, w, range.offset, range.length);
+                status = add_to(batch, w, range.offset, range.length, range.now);
     }
     status = write_batch(batch, status);
     if (!status.ok() && m_failure.ok())
@@ -524,16 +579,31 @@ Status ChangeJournal::commit()
         return m_failure;
     if (m_flush) {
         for (const Watched& w : m_files)
-            if (w.file && w.recorded && !io::commit(w.file))
+            if (w.file && w.recorded && !io::commit_data(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
     }
     // The change is whole once its journal holds nothing: cut to nothing, or removed when it cannot be
     // cut. With flushing, the cut reaches the disk too, so that a power loss cannot bring back a journal
-    // that would undo a finished change.
+    // that would undo a finished change. A handle that holds the cardfile alone clears the mark
+    // instead, which costs the file system far less than a cut and a new start; nobody else looks at
+    // its journal, and its close removes it.
     auto& fs = kernel::file_system();
-    int error = fs.truncate(m_journal, 0);
+    KeptJournal* kept = m_kept ? kept_journal(m_handle.table_file()) : nullptr;
+    bool clear = kept && !m_handle.has(kUserShared);
+    int error = 0;
+    if (clear) {
+        // One byte, the mark's last: a write of one byte is never torn, so the journal either still
+        // undoes the change or no longer exists.
+        static constexpr uint8_t kCleared = 0;
+        auto put = fs.write_at(m_journal, &kCleared, 1, journal::kMarkSize - 1);
+        error = !put.ok() ? put.error : put.value != 1 ? ENOSPC : 0;
+    } else {
+        error = fs.truncate(m_journal, 0);
+    }
     if (error == 0 && m_flush)
-        error = fs.sync(m_journal);
+        error = fs.sync_data(m_journal);
+    if (kept)
+        kept->cleared = clear && error == 0;
     if (error != 0) {
         if (fs.remove_file(m_host) != 0)
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
@@ -549,6 +619,8 @@ void ChangeJournal::roll_back()
     if (m_journal < 0)
         return;
     release_journal(true);
+    if (KeptJournal* kept = kept_journal(m_handle.table_file()))
+        kept->may_wait = true;
     // What cannot be undone now stays in the journal for the next lock holder.
     (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
     (void)read_header(m_handle);

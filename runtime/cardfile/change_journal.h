@@ -38,6 +38,12 @@ void forget_journal(HFILE table_file, bool remove_if_empty = false);
 std::string journal_host_path(const HandleView& h);
 // Whether a journal is waiting beside the handle's companion table file.
 bool journal_waiting(const HandleView& h);
+// Whether a journal may be waiting that this process does not know of: false once a look found none and
+// no change of the handle failed to undo itself since. Only a handle that holds the cardfile alone can
+// trust it; a shared one looks under every first lock.
+bool journal_may_wait(const HandleView& h);
+// The handle gave its lock up: what it saw of the journal may change from now on.
+void journal_lock_released(HFILE table_file);
 
 // Undoes the change a journal describes, on the cardfile and companion table file given (the companion
 // opened by path when `companion` is 0), and removes the journal. A journal that does not begin with
@@ -56,9 +62,10 @@ public:
     ChangeJournal(const ChangeJournal&) = delete;
     ChangeJournal& operator=(const ChangeJournal&) = delete;
 
-    // An index file joins the change, and leaves it before it is closed (flushed first when changes
-    // flush), so that a later file given the same DOS handle is not taken for it.
-    void watch(HFILE file, const std::string& path);
+    // An index file joins the change (once; `full_path` in full DOS form, as a rollback opens it), and
+    // leaves it before it is closed (flushed first when changes flush), so that a later file given the
+    // same DOS handle is not taken for it.
+    void watch(HFILE file, const std::string& full_path);
     void unwatch(HFILE file);
     // The change is whole: the files are flushed when the profile asks for it, then the journal goes.
     tav::Status commit();
@@ -74,8 +81,15 @@ public:
         HFILE file;
         uint32_t offset;
         uint32_t length;
+        // The range's bytes as they are now, when the caller has just read them under the same lock.
+        const uint8_t* now = nullptr;
     };
     bool announce(std::initializer_list<Range> ranges);
+    bool announce(std::span<const Range> ranges);
+
+    // The change's number, the same for a change begun inside it: what was made ready for a change is
+    // told from what was made ready for an earlier one.
+    uint64_t serial() const { return m_serial; }
 
     // The change in flight on this thread, if any.
     static ChangeJournal* active();
@@ -97,7 +111,7 @@ private:
         std::vector<Watched*> recorded;
         std::vector<std::pair<Watched*, std::pair<uint32_t, uint32_t>>> kept;
     };
-    tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length);
+    tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length, const uint8_t* now = nullptr);
     tav::Status write_batch(Batch& batch, tav::Status status);
     tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
     tav::Status append(std::vector<uint8_t>& record);
@@ -108,6 +122,7 @@ private:
 
     HandleView& m_handle;
     ChangeJournal* m_outer = nullptr;
+    uint64_t m_serial = 0;
     io::WriteWatcher* m_previous_watcher = nullptr;
     std::string m_path;
     std::string m_host;

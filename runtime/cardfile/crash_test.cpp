@@ -295,6 +295,44 @@ TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)
         [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 0, zero) });
 }
 
+// Cards without stored lists change with the fewest writes: an add writes its record and the companion
+// table's tail again with the new entry in front, a replace writes its record alone. Each is stopped at
+// every write, shared and held alone, after an earlier change whose journal the handle kept (held alone,
+// the journal's mark was cleared and its records stay behind it).
+TEST_F(CrashTest, ChangesOfCardsWithoutListsAreWhollyDoneOrUndone)
+{
+    const CardValue five { 5, "five", {} }, four { 4, "four", {} };
+    auto before = kBase;
+    before.push_back(five);
+    auto replaced = before;
+    replaced[0] = { 1, "uno", {} };
+    for (uint16_t mode : { uint16_t { 0x0301 }, uint16_t { 257 } }) {
+        auto earlier_add = [&, mode](void* h) {
+            ASSERT_EQ(open(h, mode, kPath), 1);
+            ASSERT_EQ(go(h, 4), 2);
+            put(five);
+            ASSERT_EQ(op(ADD_CARD, h), 1);
+        };
+        std::string shared = mode == 257 ? " held alone" : " shared";
+        std::string add_name = "add without lists" + shared, replace_name = "replace without lists" + shared;
+        stop_at_every_write({ add_name.c_str(), false,
+            [&](void* h) {
+                earlier_add(h);
+                ASSERT_EQ(go(h, 5, 2), 1);
+                put(four);
+            },
+            [&](void* h) { return op(ADD_CARD, h); }, before, with(before, 1, four) });
+        stop_at_every_write({ replace_name.c_str(), false,
+            [&](void* h) {
+                earlier_add(h);
+                ASSERT_EQ(go(h, 5, 1), 1);
+                ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+                put(replaced[0]);
+            },
+            [&](void* h) { return op(REPLACE_CARD, h); }, before, replaced });
+    }
+}
+
 TEST_F(CrashTest, CloseLosesNoCardOfTheCompanion)
 {
     CardValue four { 4, "four", { 4 } };

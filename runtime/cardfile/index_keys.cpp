@@ -195,11 +195,15 @@ int compare_entry(const IndexLayout& layout, std::span<const uint8_t> entry, std
 }
 
 uint32_t insertion_point(const IndexLayout& layout, uint32_t count,
-    const std::function<std::span<const uint8_t>(uint32_t)>& entry_at, std::span<const uint8_t> key, bool* equal)
+    const std::function<std::span<const uint8_t>(uint32_t)>& entry_at, std::span<const uint8_t> key, bool* equal,
+    const std::function<void(uint32_t, uint32_t)>& window)
 {
     *equal = false;
     if (count == 0)
         return 0;
+    // Cards are mostly added in key order: a key above the last entry goes at the end at once.
+    if (compare_entry(layout, entry_at(count - 1), key) < 0)
+        return count;
     uint32_t lo = 0, hi = count - 1;
     while (hi - lo >= 20) {
         uint32_t mid = lo + (hi - lo) / 2;
@@ -212,6 +216,9 @@ uint32_t insertion_point(const IndexLayout& layout, uint32_t count,
                 break;
         }
     }
+    // The entries left to look at, and the one after them, are read together.
+    if (window)
+        window(lo, std::min(hi + 1, count - 1));
     uint32_t point = 0;
     for (uint32_t q = hi;; --q) {
         if (compare_entry(layout, entry_at(q), key) < 0) {

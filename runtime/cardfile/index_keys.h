@@ -50,8 +50,10 @@ void build_key(const IndexLayout& layout, std::span<const uint8_t> data_area, st
 int compare_entry(const IndexLayout& layout, std::span<const uint8_t> entry, std::span<const uint8_t> key);
 
 // Where a new key goes among `count` entries: before every entry equal to it. `entry_at` reads entry i.
-// `equal` receives whether the entry at the insertion point equals the key.
+// `equal` receives whether the entry at the insertion point equals the key. `window`, when given, is
+// told the entries first to last that the search is about to read one by one, so it can read them at once.
 uint32_t insertion_point(const IndexLayout& layout, uint32_t count,
-    const std::function<std::span<const uint8_t>(uint32_t)>& entry_at, std::span<const uint8_t> key, bool* equal);
+    const std::function<std::span<const uint8_t>(uint32_t)>& entry_at, std::span<const uint8_t> key, bool* equal,
+    const std::function<void(uint32_t, uint32_t)>& window = {});
 
 } // namespace cardfile

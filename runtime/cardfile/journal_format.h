@@ -1,8 +1,11 @@
 // The change journal: a file beside the companion table file ("LOTTO.~CJ" beside "LOTTO.~CT") that holds
-// bytes only while a change of a cardfile in use is in flight; between changes it is empty, and an empty
-// journal is no journal. It holds, before any of them changes, the
+// its mark only while a change of a cardfile in use is in flight; between changes it is empty (or, kept
+// by a handle that holds the cardfile alone, the mark's last byte is cleared), and a journal without its
+// mark is no journal. It holds, before any of them changes, the
 // original bytes of every range the change writes and each changed file's size, so that a change cut
-// short (a program killed, a disk that stops) can be undone by whoever next takes a lock.
+// short (a program killed, a disk that stops) can be undone by whoever next takes a lock. The last record
+// written is followed by a byte 0, which no record begins with: a cleared journal's file may still hold
+// an earlier change's records after it.
 //
 // Layout: the 8-byte mark, then records. Every record ends with a dword checksum chained over the
 // previous record's checksum and the record's own bytes, so a record cut short, or bytes left from
@@ -22,6 +25,7 @@ namespace cardfile::journal {
 
 constexpr uint8_t kMark[8] = { 'T', 'A', 'V', 'J', 'R', 'N', 'L', 1 };
 constexpr uint32_t kMarkSize = 8;
+constexpr uint8_t kEndOfRecords = 0; // follows the last record written
 
 constexpr uint8_t kFileRecord = 1;
 constexpr uint8_t kRangeRecord = 2;

@@ -22,16 +22,6 @@ struct PasswordDialogState {
 
 PasswordDialogState g_password;
 
-void centre_on_screen(HWND dialog)
-{
-    RECT r;
-    GetWindowRect(dialog, &r);
-    int w = r.right - r.left;
-    int h = r.bottom - r.top;
-    SetWindowPos(dialog, 0, static_cast<int16_t>((GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-        static_cast<int16_t>((GetSystemMetrics(SM_CYSCREEN) - h) / 2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
 void check_password(HWND dialog)
 {
     char typed[17] {};
@@ -67,7 +57,7 @@ extern "C" BOOL PASSWORDDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
     (void)lParam;
     switch (message) {
     case WM_INITDIALOG: {
-        centre_on_screen(dialog);
+        user::centre_on_screen(dialog);
         HWND field = GetDlgItem(dialog, cardfile::kPasswordField);
         SendMessage(field, EM_LIMITTEXT, 15, 0);
         SetFocus(field);

@@ -4,9 +4,9 @@
 #include "platform/user/message_box.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
-#include "runtime/cardfile/cardfile_fixture.h"
 #include "runtime/cardfile/password_dialog.h"
 #include "runtime/cardfile/password_scramble.h"
+#include "runtime/cardfile/screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,8 @@
 namespace cardfile {
 namespace {
 
-class PasswordDialogTest : public CardfileTest {
+class PasswordDialogTest : public ScreenCardfileTest {
 protected:
-    void SetUp() override
-    {
-        CardfileTest::SetUp();
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
-    }
-    void TearDown() override
-    {
-        CardfileTest::TearDown();
-        user::shutdown();
-    }
-
-    backend::HeadlessBackend& screen() { return *user::headless(); }
-
     // A closed cardfile of one card, protected with the passwords of levels 3, 2, 1 and 0.
     void make_protected(std::array<const char*, 4> passwords)
     {

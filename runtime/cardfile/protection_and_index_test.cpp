@@ -165,6 +165,48 @@ TEST_F(IndexedCardfileTest, AddReplaceAndDeleteKeepTheIndexSorted)
     ASSERT_EQ(go(h, 5, 1), 1);
     GET_CARD_ID(h, id, &s);
     EXPECT_EQ(std::memcmp(bytes.data() + 20 + 4, id, 8), 0);
+    // Of two cards of equal key, the one deleted loses its entry (the later one added stands first).
+    ASSERT_EQ(go(h, 5, 2), 1);
+    ASSERT_EQ(op(DELETE_CARD, h), 1);
+    EXPECT_EQ(index_keys(2), (std::vector<int32_t> { 5, 10 }));
+    ASSERT_EQ(go(h, 5, 2), 1);
+    GET_CARD_ID(h, id, &s);
+    EXPECT_EQ(std::memcmp(host_bytes("NUM.IDX").data() + 20 + 16 + 4, id, 8), 0);
+}
+
+// A handle keeps its index files open between changes. When another user makes the index again (a new
+// file at the same name), or makes it again in place, the handle's next change goes into the file that
+// is there now.
+TEST_F(IndexedCardfileTest, SharedHandleWritesTheIndexFileThatIsThereNow)
+{
+    make_indexed("NUM.IDX", kIndexEqualKeys);
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0301, "C:\\IDX.CRD"), 1);
+    for (int32_t v : { 20, 10 }) {
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(add(h, v, "c"), 1);
+    }
+    // A new file at the name, with the same entries.
+    auto copy = host_bytes("NUM.IDX");
+    std::filesystem::remove(host("NUM.IDX"));
+    write_host("NUM.IDX", copy);
+    ASSERT_EQ(go(h, 4), 2);
+    ASSERT_EQ(add(h, 15, "c"), 1);
+    EXPECT_EQ(index_keys(3), (std::vector<int32_t> { 10, 15, 20 }));
+    // The same file written over with an index of a wider key: the handle reads the new layout.
+    auto wider = host_bytes("NUM.IDX");
+    std::vector<uint8_t> remade(wider.begin(), wider.begin() + 20);
+    put_u16(remade, kIndexEntrySizeField, 20);
+    put_u16(remade, 8 + kKeyFieldWidth, 8);
+    std::ofstream(host("NUM.IDX"), std::ios::binary | std::ios::in)
+        .write(reinterpret_cast<const char*>(remade.data()), static_cast<std::streamsize>(remade.size()));
+    std::filesystem::resize_file(host("NUM.IDX"), 20);
+    ASSERT_EQ(go(h, 4), 2);
+    ASSERT_EQ(add(h, 5, "c"), 1);
+    auto bytes = host_bytes("NUM.IDX");
+    ASSERT_EQ(bytes.size(), 20u + 20u);
+    EXPECT_EQ(get_u32(bytes, 20 + 12), 5u);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 }
 
 TEST_F(IndexedCardfileTest, IndexWithoutEqualKeysSkipsAnEqualCard)

@@ -233,9 +233,11 @@ uint32_t stored_lists_length(const HandleView& h)
         return 0;
     uint32_t total = 0;
     for (const DetachedList& list : detached_lists(*design)) {
+        // An empty list is not stored (save_list() clears its cell).
         std::span<uint8_t> block = block_of_cell(list.cell);
-        if (block.size() >= kListHeaderSize)
-            total += stored_list_length(get_u16(block, cards::list_header::kUsedBytes));
+        uint16_t used = block.size() >= kListHeaderSize ? get_u16(block, cards::list_header::kUsedBytes) : 0;
+        if (used > 0)
+            total += stored_list_length(used);
     }
     return total;
 }

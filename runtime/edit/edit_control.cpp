@@ -31,6 +31,22 @@ const kernel::ResourceEntry kStrings[] = {
     { kernel::RT_STRING, kRangeAfter, reinterpret_cast<const uint8_t*>(kRangeAfterText), sizeof kRangeAfterText },
 };
 
+// A transparent field shows the card under it. Its text changes without the card window painting
+// again, so before the field draws its new text the card's background is laid under it here; without
+// this every new value would be written over the old one.
+void erase_with_card_background(HWND field, HDC dc)
+{
+    HWND card = GetParent(field);
+    if (!card)
+        return;
+    POINT at { 0, 0 };
+    MapWindowPoints(field, card, &at, 1);
+    int16_t saved = SaveDC(dc);
+    SetViewportOrg(dc, static_cast<int16_t>(-at.x), static_cast<int16_t>(-at.y));
+    SendMessage(card, WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+}
+
 // The font and colour of a field: the system font and window-text colour, unless the object has a
 // font binding whose record (asked of the card window) brings its own.
 // The run time's system font: the one every card object measures with; the stock font only while the
@@ -165,8 +181,10 @@ LRESULT messages(Field& f, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS: lose_focus(f, static_cast<HWND>(wParam)); return 0;
     case WM_PAINT: paint(f); return 0;
     case WM_ERASEBKGND:
-        if (f.options() & design::kTransparent)
+        if (f.options() & design::kTransparent) {
+            erase_with_card_background(hwnd, static_cast<HDC>(wParam));
             return 1;
+        }
         break;
     case WM_SETCURSOR:
         if (f.editable() || f.is_scrolling_list()) {

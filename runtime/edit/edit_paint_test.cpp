@@ -131,3 +131,28 @@ TEST_F(PaintTest, AFontBindingBringsItsFontAndColour)
 }
 
 } // namespace
+
+namespace {
+
+// A transparent field lays the card under its new text: a shorter value leaves nothing of the longer
+// one it replaced.
+TEST_F(PaintTest, ATransparentFieldShowsTheCardUnderANewValue)
+{
+    size_t total = builder.add_text("Total", 20);
+    show();
+    object(total)[d::object::kOptions + 1] |= d::kTransparent >> 8;
+    std::strcpy(reinterpret_cast<char*>(variable(total)), "88888888");
+    HWND w = field(total, 10, 10, 200, 24);
+    pump();
+    auto ink = [&](int16_t x0) { return count(w, x0, 200, dark); };
+    ASSERT_GT(ink(30), 0) << "the long value is drawn";
+    focus(w);
+    SendMessage(w, edit::format::kSetSelection, 0, MAKELONG(0, 8));
+    type("1");
+    pump();
+    EXPECT_EQ(text_of(w), "1");
+    EXPECT_EQ(ink(30), 0) << "nothing of the old value is left past the new one";
+    EXPECT_GT(ink(0), 0);
+}
+
+} // namespace

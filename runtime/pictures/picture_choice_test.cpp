@@ -1,6 +1,7 @@
 // Giving a picture object its picture, driven by clicks and keys on the headless screen: pasting from
 // the clipboard, the messages when that cannot be done, and leafing through the stored pictures.
 // Set DRAVIK_PICTURE_CHOICE_PNG to a file name to keep a picture of the leafing dialog.
+#include "runtime/cardfile/screen_fixture.h"
 #include "runtime/pictures/pictures_fixture.h"
 
 #include "platform/backend/headless.h"
@@ -27,14 +28,11 @@ namespace {
 
 using namespace cardfile;
 
-class PictureChoiceTest : public CardfileTest {
+class PictureChoiceTest : public ScreenCardfileTest {
 protected:
     void SetUp() override
     {
-        CardfileTest::SetUp();
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
+        ScreenCardfileTest::SetUp();
         empty_clipboard();
         m_handle = new_handle();
         ASSERT_EQ(open(m_handle, 257, "C:\\PICS.CRD"), 1);
@@ -42,11 +40,9 @@ protected:
     void TearDown() override
     {
         empty_clipboard();
-        CardfileTest::TearDown();
-        user::shutdown();
+        ScreenCardfileTest::TearDown();
     }
 
-    backend::HeadlessBackend& screen() { return *user::headless(); }
     void* handle() const { return m_handle; }
 
     static void empty_clipboard()

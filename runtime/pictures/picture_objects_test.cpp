@@ -1,6 +1,7 @@
 // Pictures in a card window: a picture object shows its variable's picture from the card's cardfile
 // and a click on it lets the user choose another; a picture button shows its face on a raised border.
 // Set DRAVIK_PICTURE_CARD_PNG to a file name to keep a picture of the screen for looking at it.
+#include "runtime/cardfile/screen_fixture.h"
 #include "runtime/pictures/pictures_fixture.h"
 
 #include "platform/backend/headless.h"
@@ -20,14 +21,11 @@ using namespace windows_test;
 
 constexpr uint32_t kRed = 0xE02020, kBlue = 0x2040E0, kGreen = 0x20A040;
 
-class PictureObjectTest : public CardfileTest {
+class PictureObjectTest : public ScreenCardfileTest {
 protected:
     void SetUp() override
     {
-        CardfileTest::SetUp();
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
+        ScreenCardfileTest::SetUp();
         WNDCLASS wc {};
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = card_window_proc;
@@ -47,8 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        CardfileTest::TearDown();
-        user::shutdown();
+        ScreenCardfileTest::TearDown();
         TAVDEALLOC(m_link);
     }
 
@@ -130,8 +127,6 @@ protected:
         GetWindowRect(control, &r);
         screen().click(static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2));
     }
-    backend::HeadlessBackend& screen() { return *user::headless(); }
-
     HWND m_window = 0;
     uint8_t* m_link = nullptr;
     void* m_handle = nullptr;

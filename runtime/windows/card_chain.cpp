@@ -174,7 +174,9 @@ std::optional<LocatedControl> locate_control(HWND control)
     for (const ChainElement& e : chain_of(card_window)) {
         if (e.is_display_block())
             continue;
-        for (size_t k = 0; k < e.entry_count(); ++k)
+        // The count is measured against the block once: this runs for every message of a control.
+        const size_t count = e.entry_count();
+        for (size_t k = 0; k < count; ++k)
             if (cards::get_u16(e.entry(k) + kEntryWindow) == control)
                 return located(card_window, e, k);
     }

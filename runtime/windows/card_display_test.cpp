@@ -1,8 +1,12 @@
 // Showing cards: identifiers, realignment, field heights, links that appear, display texts, taking
 // cards down.
+#include "platform/backend/screen_fit.h"
 #include "runtime/windows/every_kind_card.h"
 #include "runtime/windows/windows_test_fixture.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace windows_test {
@@ -246,11 +250,32 @@ TEST_F(WindowsTest, ListsAreFilledAndTheirCurrentItemSelected)
 namespace windows_test {
 namespace {
 
-// Saves the screen when DRAVIK_SHOT_DIR names a directory, for a person to look at.
+// Saves the screen when DRAVIK_SHOT_DIR names a directory, for a person to look at: as it is, and as
+// a large monitor (1920 x 1080) shows it scaled.
 void save_shot(const char* name)
 {
-    if (const char* dir = std::getenv("DRAVIK_SHOT_DIR"))
-        user::save_screen_png((std::string(dir) + "/" + name).c_str());
+    const char* dir = std::getenv("DRAVIK_SHOT_DIR");
+    if (!dir)
+        return;
+    std::string path = std::string(dir) + "/" + name;
+    user::save_screen_png((path + ".png").c_str());
+    backend::FitRect fit
+        = backend::fit_screen(1920, 1080, user::screen_width(), user::screen_height(), backend::Fit::Smooth);
+    backend::save_fitted(user::screen_surface(), 1920, 1080, fit, (path + "_scaled.png").c_str());
+}
+
+// Screen pixels nothing was ever drawn on (the screen starts fully transparent): a window that leaves
+// part of itself unpainted shows whatever the display had there.
+int unpainted_pixels()
+{
+    cairo_surface_t* screen = user::screen_surface();
+    cairo_surface_flush(screen);
+    const uint8_t* data = cairo_image_surface_get_data(screen);
+    int stride = cairo_image_surface_get_stride(screen), unpainted = 0;
+    for (int y = 0; y < user::screen_height(); ++y)
+        for (int x = 0; x < user::screen_width(); ++x)
+            unpainted += (reinterpret_cast<const uint32_t*>(data + y * stride)[x] >> 24) != 0xFF;
+    return unpainted;
 }
 
 TEST_F(WindowsTest, ACardWithEveryKindOfObjectShowsEveryControl)
@@ -260,7 +285,8 @@ TEST_F(WindowsTest, ACardWithEveryKindOfObjectShowsEveryControl)
     show_card(card);
     InvalidateRect(window(), nullptr, 1);
     user::pump_messages();
-    save_shot("card_every_kind.png");
+    save_shot("card_every_kind");
+    EXPECT_EQ(unpainted_pixels(), 0);
 
     int controls = 0, frames = 0;
     for (HWND c = GetWindow(window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -275,6 +301,48 @@ TEST_F(WindowsTest, ACardWithEveryKindOfObjectShowsEveryControl)
     EXPECT_STREQ(text, "Dravik");
     EXPECT_EQ(SendMessage(control_of(card, 11, 1), BM_GETCHECK, 0, 0), 1) << "the radio group chose box 1";
     EXPECT_EQ(SendMessage(control_of(card, 10, 1), BM_GETCHECK, 0, 0), 1) << "check box 1 is bit 0";
+    TAVDEALLOC(card);
+}
+
+// On a large screen the card keeps its pixel places: a maximized card window shows four rows of
+// every kind, each 200 pixels below the one before, and paints every pixel of the screen.
+TEST_F(WindowsTest, ACardOnALargeScreenKeepsItsPlacesAndPaintsEverything)
+{
+    TearDown();
+    user::set_screen_size(1280, 1024);
+    SetUp();
+    user::set_screen_size(0, 0); // the next start takes the usual size again
+    ASSERT_EQ(user::screen_width(), 1280);
+    ShowWindow(window(), SW_SHOWMAXIMIZED);
+    void* card = windows::every_kind_card(4);
+    ASSERT_NE(card, nullptr);
+    show_card(card);
+    InvalidateRect(window(), nullptr, 1);
+    user::pump_messages();
+    save_shot("card_large_screen");
+
+    EXPECT_EQ(unpainted_pixels(), 0);
+    // Every window of the first row has its twin, same place across and same size, in each row below.
+    std::vector<RECT> rects;
+    for (HWND c = GetWindow(window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        rects.push_back(client_rect_of(c));
+    auto has = [&](RECT want) {
+        return std::any_of(rects.begin(), rects.end(), [&](const RECT& r) {
+            return r.left == want.left && r.top == want.top && r.right == want.right && r.bottom == want.bottom;
+        });
+    };
+    int first_row = 0;
+    for (const RECT& r : rects) {
+        if (r.top >= 200)
+            continue;
+        ++first_row;
+        for (int16_t copy = 1; copy < 4; ++copy)
+            EXPECT_TRUE(has({ r.left, static_cast<int16_t>(r.top + 200 * copy), r.right,
+                static_cast<int16_t>(r.bottom + 200 * copy) }))
+                << "row " << copy << " lacks the window at " << r.left << "," << r.top;
+    }
+    EXPECT_GE(first_row, 16);
+    EXPECT_EQ(rects.size(), static_cast<size_t>(4 * first_row));
     TAVDEALLOC(card);
 }
 

@@ -259,6 +259,85 @@ TEST_F(ObjectControlsTest, FocusOnAControlWritesTheEventLinkUnlessFocusChangesAr
     EXPECT_EQ(GetFocus(), hb) << "a field that keeps the focus gets it back";
 }
 
+// Dark pixels of a control on the screen: a selection is shown inverted, so it is mostly dark.
+int dark_pixels(HWND control)
+{
+    RECT r {};
+    GetWindowRect(control, &r);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            dark += (user::screen_pixel(x, y) & 0x808080u) == 0;
+    return dark;
+}
+
+TEST_F(ObjectControlsTest, AControlTakingTheFocusHidesTheSelectionOfEveryFieldBesideIt)
+{
+    DesignBuilder d("Fields");
+    size_t name = d.add_text("Name", 20);
+    size_t go = d.add_push_button("Go", "Go", 0);
+    BlockCard card(d);
+    place(card.get(), name, 20, 20, 160, 24);
+    place(card.get(), go, 220, 20, 80, 24);
+    std::strcpy(reinterpret_cast<char*>(card.variable(name)), "Lottery numbers");
+    show(card);
+    user::pump_messages();
+    HWND field = control_of(card.get(), name);
+    int plain = dark_pixels(field);
+    click(field);
+    SendMessage(field, 0x0401, 0, MAKELONG(0, 0xFFFF)); // select the whole text
+    user::pump_messages();
+    int selected = dark_pixels(field);
+    ASSERT_GT(selected, plain + 500) << "the selection shows inverted while the field has the focus";
+
+    click(control_of(card.get(), go));
+    EXPECT_EQ(GetFocus(), control_of(card.get(), go));
+    EXPECT_EQ(link()[0], 1);
+    EXPECT_LT(dark_pixels(field), plain + 100) << "the field beside the button shows no selection";
+
+    click(field);
+    SendMessage(field, 0x0401, 0, MAKELONG(0, 0xFFFF));
+    user::pump_messages();
+    EXPECT_GT(dark_pixels(field), plain + 500) << "the field shows its selection again once it has the focus";
+}
+
+// What a user sees of objects their owner draws only in part: a picture object without a picture
+// shows the card's white, and a hot spot shows the card beneath it while it still
+// takes the clicks.
+TEST_F(ObjectControlsTest, APictureWithoutPictureAndAHotSpotShowTheCardBehindThem)
+{
+    DesignBuilder d("Shows");
+    d.add_display_text({ 200, 20, 120, 16 }, "MMMMMMMMMM");
+    size_t spot = d.add_push_button("Spot", "", 0);
+    size_t logo = d.add_object(object(design::kPicture, "Logo", 20, 20, 80, 60));
+    BlockCard card(d);
+    place(card.get(), spot, 196, 16, 100, 24);
+    put_u16(card.object(spot) + design::object::kOptions, design::kDetachedList);
+    // Stale pixels where the controls are about to be, as after another card was taken down.
+    HDC screen = GetDC(0);
+    PatBlt(screen, 0, 0, 640, 480, BLACKNESS);
+    ReleaseDC(0, screen);
+    show(card);
+    InvalidateRect(window(), nullptr, 1);
+    user::pump_messages();
+
+    HWND picture = control_of(card.get(), logo), hot = control_of(card.get(), spot);
+    RECT r;
+    GetWindowRect(picture, &r);
+    for (POINT p : { POINT { r.left, r.top },
+             POINT { static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2) } })
+        EXPECT_EQ(user::screen_pixel(p.x, p.y), 0xFFFFFFu) << "the card's white at " << p.x << "," << p.y;
+    GetWindowRect(hot, &r);
+    int dark = 0, white = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            (user::screen_pixel(x, y) == 0 ? dark : white) += 1;
+    EXPECT_GT(dark, 40) << "the display text beneath the hot spot";
+    EXPECT_GT(white, dark) << "the card's white, not stale pixels";
+    POINT centre { static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2) };
+    EXPECT_EQ(WindowFromPoint(centre), hot);
+}
+
 } // namespace
 } // namespace windows_test
 

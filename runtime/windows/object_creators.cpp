@@ -85,7 +85,7 @@ Placement prepare(DisplayRun& run, const ObjectRecord& o)
 // Makes one control and fills the next window entry; the entry stays empty when it cannot be made.
 // `creation` is the creation data of an edit control (null for the others).
 HWND create_control(DisplayRun& run, const ObjectRecord& o, const char* cls, const char* text, const Placement& p,
-    uint16_t box, WNDPROC proc, ControlClass proc_class, void* creation = nullptr)
+    uint16_t box, WNDPROC proc, ControlClass proc_class, void* creation = nullptr, DWORD ex_style = 0)
 {
     if (run.next_entry >= run.instance.entry_count())
         return 0;
@@ -95,8 +95,8 @@ HWND create_control(DisplayRun& run, const ObjectRecord& o, const char* cls, con
     HINSTANCE instance = proc ? GetWindowInstance(run.window) : library().instance;
     // Controls are made at their places: the screen shows nothing of them before the card window's
     // next paint, which comes after the whole card is built.
-    HWND control = CreateWindow(
-        cls, text, p.style, p.x, p.y, p.width, p.height, run.parent, static_cast<HMENU>(id), instance, creation);
+    HWND control = CreateWindowEx(ex_style, cls, text, p.style, p.x, p.y, p.width, p.height, run.parent,
+        static_cast<HMENU>(id), instance, creation);
     put_u16(entry + kEntryId, id);
     put_u16(entry + kEntryObject, o.design_offset());
     put_u16(entry + kEntryBox, box);
@@ -453,6 +453,9 @@ void show_button(DisplayRun& run, const ObjectRecord& o, Placement p)
         create_frame(run, add(p.x, -4), add(p.y, -3), add(p.width, 8), add(p.height, 6));
     std::string label;
     bool owner_drawn = o.options() & (design::kShownAsList | design::kDetachedList);
+    // A hot spot draws nothing and erases nothing: the card beneath it shows through, so its window
+    // is transparent (the card window paints under it, and it is painted after).
+    bool hot_spot = (o.options() & (design::kShownAsList | design::kDetachedList)) == design::kDetachedList;
     if (owner_drawn) {
         p.style |= BS_OWNERDRAW;
     } else {
@@ -461,8 +464,8 @@ void show_button(DisplayRun& run, const ObjectRecord& o, Placement p)
             label = std::string(entry->label());
         p.style |= BS_PUSHBUTTON;
     }
-    create_control(
-        run, o, "BUTTON", label.c_str(), p, 0, link ? LINKSUBCLASSPROC : BUTTONSUBCLASSPROC, ControlClass::Button);
+    create_control(run, o, "BUTTON", label.c_str(), p, 0, link ? LINKSUBCLASSPROC : BUTTONSUBCLASSPROC,
+        ControlClass::Button, nullptr, hot_spot ? WS_EX_TRANSPARENT : 0);
 }
 
 void show_picture(DisplayRun& run, const ObjectRecord& o, Placement p)

@@ -23,10 +23,6 @@ bool whole_item(const DRAWITEMSTRUCT& d) { return d.itemAction & ODA_DRAWENTIRE;
 bool selection_change(const DRAWITEMSTRUCT& d) { return d.itemAction & ODA_SELECT; }
 bool selected(const DRAWITEMSTRUCT& d) { return d.itemState & ODS_SELECTED; }
 
-// FIXME: a picture object without a picture shows its frame until ADD_CARD_IMAGE lets the user choose
-// one.
-void draw_picture_frame(HDC dc, const RECT& r) { FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); }
-
 // The item rectangle, its width and height taken as right - left + 1 and bottom - top + 1.
 RECT item_area(const RECT& r)
 {
@@ -39,9 +35,9 @@ void draw_picture_object(const LocatedControl& at, const DRAWITEMSTRUCT& d)
         std::span<uint8_t> value = at.card.variable(at.object);
         uint32_t number = value.size() >= 4 ? get_u32(value.data()) : 0;
         auto style = (at.object.flags() & design::kInitialValue) ? PictureStyle::Transparent : PictureStyle::Plain;
-        if (!draw_cardfile_picture(at.card_window, d.hDC, at.instance, number, item_area(d.rcItem), style)
-            && number == 0)
-            draw_picture_frame(d.hDC, d.rcItem);
+        // Without a picture nothing is drawn: the erased background shows, and a click lets the user
+        // choose one (PROCESSCARDOBJECT).
+        draw_cardfile_picture(at.card_window, d.hDC, at.instance, number, item_area(d.rcItem), style);
     }
     bool normal = (at.object.flags() & design::kStateMask) == 0;
     if (normal && (selection_change(d) || (whole_item(d) && selected(d))))

@@ -8,11 +8,14 @@
 #include "platform/kernel/segments.h"
 #include "platform/user/controls.h"
 #include "runtime/designs/coding.h"
+#include "runtime/edit/edit_control.h"
+#include "runtime/edit/field.h"
 #include "runtime/windows/card_chain.h"
 #include "runtime/windows/library_state.h"
 #include "runtime/windows/object_events.h"
 
 #include <array>
+#include <cstring>
 
 namespace windows {
 
@@ -87,6 +90,25 @@ void enter_key(const LocatedControl& at, HWND hwnd, Enter enter)
     }
 }
 
+// Only what has the focus shows a selection: every field of the card beside the control hides its
+// selection highlight (it comes back when the field takes the focus again), and the caret goes.
+void hide_field_selections(HWND hwnd)
+{
+    for (HWND s = GetWindow(GetParent(hwnd), GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT)) {
+        char name[16] {};
+        GetClassName(s, name, sizeof name);
+        if (s == hwnd || std::strcmp(name, edit::kClassName) != 0)
+            continue;
+        std::optional<edit::Field> field = edit::Field::of(s);
+        if (!field || field->has_mode(edit::format::kSelectionHidden))
+            continue;
+        field->set_mode(edit::format::kSelectionHidden, true);
+        if (field->has_selection())
+            InvalidateRect(s, nullptr, 1);
+    }
+    DestroyCaret();
+}
+
 // [focus]: true when the control does not take notice of the focus.
 bool focus_gained(const LocatedControl& at, HWND hwnd, HWND lost)
 {
@@ -103,8 +125,7 @@ bool focus_gained(const LocatedControl& at, HWND hwnd, HWND lost)
         }
     }
     write_event_link(link, event_link::kObjectChosen, at.object, at.card, hwnd);
-    // FIXME: the run time's edit controls among the siblings lose their selection highlight and caret
-    // here once they exist; the platform's plain edit control keeps its own.
+    hide_field_selections(hwnd);
     return false;
 }
 

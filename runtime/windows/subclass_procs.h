@@ -1,8 +1,9 @@
-// The subclass procedures of the object controls and the way a control gets one.
+// The way an object control gets its subclass procedure (the procedures are in tavlib.h).
 #pragma once
 
 #include "platform/types.h"
 #include "platform/user/user.h"
+#include "runtime/tavlib.h" // the procedures themselves are exported routines, declared there
 
 namespace windows {
 
@@ -13,14 +14,3 @@ enum class ControlClass : uint8_t { Button, ListBox, ComboBox };
 void subclass_control(HWND control, ControlClass cls, WNDPROC proc);
 
 } // namespace windows
-
-extern "C" {
-LRESULT IMAGESUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT NUMBERLISTSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT TEXTLISTSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT NUMBERDROPSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT TEXTDROPSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CHECKSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT LINKSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT BUTTONSUBCLASSPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-}

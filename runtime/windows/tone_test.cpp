@@ -1,6 +1,7 @@
 // The tone: what the speaker's ports are given, and the square wave the sound output makes of them,
 // read back from the audio library's disk driver.
 #include "platform/kernel/clock.h"
+#include "platform/media/recorded_tone.h"
 #include "platform/media/sound.h"
 #include "platform/media/speaker.h"
 #include "runtime/tavlib.h"
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,39 +80,6 @@ TEST_F(ToneTest, TheDivisorFollowsTheFrequencyAndTheToneLastsItsTicks)
     }
 }
 
-// The wave the sound output wrote: the samples between the first and the last that are not silent.
-struct Heard {
-    double hz = 0;
-    double seconds = 0;
-    size_t silence_after = 0;
-};
-
-Heard listen(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<int16_t> samples;
-    int16_t s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
-        samples.push_back(s);
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0)
-        ++first;
-    size_t last = samples.size();
-    while (last > first && samples[last - 1] == 0)
-        --last;
-    Heard h;
-    if (last <= first + 1)
-        return h;
-    int changes = 0;
-    for (size_t i = first + 1; i < last; ++i)
-        if ((samples[i] > 0) != (samples[i - 1] > 0))
-            ++changes;
-    h.seconds = static_cast<double>(last - first) / media::kSampleRate;
-    h.hz = changes / 2.0 / h.seconds;
-    h.silence_after = samples.size() - last;
-    return h;
-}
-
 TEST_F(ToneTest, ATonePlaysThroughTheSpeakerAtItsFrequencyForItsLength)
 {
     std::string file = ::testing::TempDir() + "tone.raw";
@@ -124,7 +91,7 @@ TEST_F(ToneTest, ATonePlaysThroughTheSpeakerAtItsFrequencyForItsLength)
     std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the output writes silence after it
     media::close_audio();
 
-    Heard h = listen(file);
+    media::RecordedTone h = media::read_recorded_tone(file);
     EXPECT_NEAR(h.hz, 1000.0, 1000.0 * 0.03);
     // The output runs on its own clock in blocks of 512 samples, so the length is checked loosely: a
     // tone that ignored its duration would be missing or run on.
