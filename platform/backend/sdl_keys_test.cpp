@@ -65,6 +65,8 @@ TEST(SdlKeyboard, KeysOfAnyLayoutTypeTheLayoutsCharactersOnceAndCommandsFollowTh
         { "French e-acute at the US 2", { down(SDL_SCANCODE_2, 0xE9), text("\xC3\xA9") }, "D32s03+ Ce9s03", 0 },
         { "UK Shift+2", { down(SDL_SCANCODE_2, '2', shift), text("\"") }, "D32s03+ C22s03", 0 },
         { "French m at the US semicolon", { down(SDL_SCANCODE_SEMICOLON, 'm'), text("m") }, "D4ds27+ C6ds27", 0 },
+        { "German < beside the left Shift", { down(SDL_SCANCODE_NONUSBACKSLASH, '<'), text("<") }, "De2s56+ C3cs56",
+            0 },
         { "French comma at the US m", { down(SDL_SCANCODE_M, ','), text(",") }, "Dbcs32+ C2cs32", 0 },
         // The dead key types nothing; the next key types the composed letter.
         { "dead circumflex then e", { down(SDL_SCANCODE_GRAVE, '^'), down(SDL_SCANCODE_E, 'e'), text("\xC3\xAA") },
