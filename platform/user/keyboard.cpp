@@ -66,8 +66,10 @@ void keyboard_event(const backend::DeviceEvent& e)
         data |= kTextFollows;
     if (!down)
         data |= KF_PREVDOWN | KF_UP;
-    // Alt is reported while it is held and in its own release.
-    bool alt_context = alt || (!down && vk == VK_MENU);
+    // Alt is reported while it is held and in its own release, except on a key whose character the
+    // layout types with it: that Alt is the layout's AltGr, and the key is no Alt command.
+    bool altgr_character = down && e.text_follows && alt;
+    bool alt_context = (alt && !altgr_character) || (!down && vk == VK_MENU);
     if (alt_context)
         data |= KF_ALTDOWN;
     // Keys pressed with Alt (and without Ctrl), F10 and the Alt key itself are system keys; so is every

@@ -441,4 +441,33 @@ TEST_F(MenuTest, GermanKeyboardTypesAltGrCharactersAndAccessKeysFollowThePrinted
     EXPECT_EQ(commands(w, WM_CHAR).size(), 2u) << "nothing more was typed";
 }
 
+// AltGr+E on a German keyboard types the euro sign; it is neither Alt+E nor Ctrl+Alt+E, while the left
+// Alt with E still gives Alt+E's command.
+TEST_F(MenuTest, AltGrCharactersAreNoAcceleratorKeys)
+{
+    using namespace sdl_test;
+    HWND w = menu_window(make_bar());
+    const uint8_t entries[] = { FVIRTKEY | FALT, 'E', 0, 88, 0,   // Alt+E
+        FVIRTKEY | FALT | FCONTROL | FLASTENTRY, 'E', 0, 89, 0 }; // Ctrl+Alt+E
+    HACCEL table = CreateAcceleratorTable(entries, sizeof entries);
+    ASSERT_NE(table, 0);
+    const uint16_t num = KMOD_NUM, ralt = KMOD_NUM | KMOD_RALT, lalt = KMOD_NUM | KMOD_LALT;
+    const std::vector<SDL_Event> keys = { down(SDL_SCANCODE_RALT, SDLK_RALT, ralt), down(SDL_SCANCODE_E, 'e', ralt),
+        text("\xE2\x82\xAC"), up(SDL_SCANCODE_E, 'e', ralt), up(SDL_SCANCODE_RALT, SDLK_RALT, num),
+        down(SDL_SCANCODE_LALT, SDLK_LALT, lalt), down(SDL_SCANCODE_E, 'e', lalt), text("e"),
+        up(SDL_SCANCODE_E, 'e', lalt), up(SDL_SCANCODE_LALT, SDLK_LALT, num) };
+    for (const backend::DeviceEvent& e : sdl_test::translate(keys).events)
+        screen().push(e);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && TranslateAccelerator(w, table, &m))
+            continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(commands(w, WM_CHAR), (std::vector<WPARAM> { 0x80 }));
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 88 }));
+    DestroyAcceleratorTable(table);
+}
+
 } // namespace
