@@ -1,24 +1,39 @@
-// The cardfile beside SQLite on the same work at the same durability: add cards at the end, retrieve
-// each by position, replace each, go to cards by ID, delete every other card, and add with one index
-// kept up to date. Each cardfile change keeps its rollback journal, as SQLite keeps its log; SQLite keeps
-// one table with the same fields, each operation its own transaction as a cardfile operation is.
+// The cardfile beside SQLite on the same work at the same durability, at several cardfile sizes, so that
+// the growth shows. Each cardfile change keeps its rollback journal, as SQLite keeps its log; SQLite keeps
+// one table with the same fields and an index on the card ID (the cardfile goes to cards by ID), each
+// operation its own transaction as a cardfile operation is.
 //
 //   process dies, power stays:  cardfile journal without flushing  beside  SQLite WAL, synchronous=OFF
 //   power loss too:             cardfile journal with flushing     beside  SQLite WAL, synchronous=FULL
 //
-// The four runs are interleaved and repeated; each row prints the median of the repeats in cards per
-// second and the ratio cardfile / SQLite (above 1: the cardfile is faster).
+// For each size n both sides are first filled with n cards (not timed: the cardfile by adding them, the
+// index file written whole). Then, repeated and interleaved (the cardfile's phase, then SQLite's, the order
+// turned round each repeat), each row is a phase of a number of operations: add at the end, at the front
+// and in the middle (SQLite: a key below all, between two, above all), retrieve and replace cards at random
+// numbers, go to cards by ID, delete the cards the adds brought (the cardfile: at random numbers), and add
+// with an index on a random key. Each row prints the median over the repeats of operations per second and
+// the ratio cardfile / SQLite (above 1: the cardfile is faster).
 //
-// bench_cardfile_vs_sqlite [cards] [cards with flushing] [repeats]   (20000, 2000, 3 by default)
+// Adding away from the end and deleting move the card entries behind the place, 12 bytes per later card
+// (16 per later entry of an index file): the format sets that floor. Those rows also print the floor,
+// measured as memmoves of the same byte counts in memory, and the cardfile's share of it. Last the peak
+// memory of the process (getrusage) is printed.
+//
+// bench_cardfile_vs_sqlite [--sizes=1000,10000,100000,1000000] [--repeats=5] [--ops=1000]
+//                          [--flushed-size=1000] [--flushed-ops=50]
+// The environment variable DRAVIK_BENCH_SIZES (say "1000,10000") stands for --sizes, for a quick run.
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
+#include "runtime/cardfile/cardfile_format.h"
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/le_bytes.h"
 #include "runtime/designs/design_builder.h"
 #include "runtime/designs/design_reader.h"
 #include "runtime/tavlib.h"
+#include "runtime/values/value_types.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +45,22 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace cardfile;
 
 namespace {
+
+void require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        std::exit(1);
+    }
+}
 
 double seconds(const std::function<void()>& work)
 {
@@ -44,12 +69,31 @@ double seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void require(bool ok, const char* what)
+enum Row : size_t { kAddEnd, kAddFront, kAddMiddle, kRetrieve, kReplace, kGotoId, kDelete, kIndexedAdd, kRows };
+const char* const kRowNames[kRows] = { "add at the end", "add at the front", "add in the middle", "retrieve", "replace",
+    "go to by card ID", "delete", "add, random-key index" };
+
+// One repeat of one side: seconds per operation for each row, and for the rows the format bounds the
+// bytes each operation moved.
+struct Run {
+    std::array<double, kRows> per_op {};
+    std::array<std::vector<uint64_t>, kRows> moved;
+};
+
+// Where the table area's card entries end and the rest of it begins: sentinels and the password block
+// (and, in the indexed cardfile, the index count and one descriptor).
+constexpr uint64_t kTableRest = 8 + 64;
+constexpr uint64_t kIndexedTableRest = kTableRest + 2 + 16;
+constexpr uint64_t kIndexEntry = 16;
+
+int64_t built_key(int64_t i) { return i << 20; }
+
+std::array<uint8_t, 8> fake_id(int64_t i)
 {
-    if (!ok) {
-        std::fprintf(stderr, "failed: %s\n", what);
-        std::exit(1);
-    }
+    std::array<uint8_t, 8> id {};
+    put_u32(id, 0, static_cast<uint32_t>(i * 2654435761u));
+    put_u32(id, 4, static_cast<uint32_t>(i));
+    return id;
 }
 
 // ---- Cardfile ------------------------------------------------------------------------------------
@@ -76,67 +120,246 @@ struct GameCard {
     }
 };
 
-struct CardfileRun {
-    GameCard card;
-    void* handle = TAVALLOC(120);
-    std::vector<std::array<uint8_t, 8>> ids;
+class Cardfile {
+public:
+    explicit Cardfile(const GameCard& card) : m_card(card) { }
 
     void open(const char* path)
     {
         uint8_t s = 0;
-        OPEN_CARDFILE(257, handle, path, card.card, &s);
-        require(s == 1, "open");
+        OPEN_CARDFILE(257, m_handle, path, m_card.card, &s);
+        require(s == 1, "cardfile open");
     }
     void close()
     {
         uint8_t s = 0;
-        CLOSE_CARDFILE(handle, &s);
+        CLOSE_CARDFILE(m_handle, &s);
+        require(s == 1, "cardfile close");
     }
-    void go(uint16_t mode, uintptr_t target)
+    uint32_t count()
+    {
+        uint32_t n = 0, p = 0;
+        GET_CARDFILE_INFO(m_handle, &n, &p);
+        return n;
+    }
+    void go(uint16_t mode, uintptr_t target = 0)
     {
         uint32_t p = 0;
         uint8_t s = 0;
-        GOTO_CARDFILE_CARD(mode, handle, target, &p, &s);
+        GOTO_CARDFILE_CARD(mode, m_handle, target, &p, &s);
         require(s == 1 || s == 2, "go to");
     }
-    void add_all(int n)
+    void add(int32_t v)
     {
         uint8_t s = 0;
-        for (int i = 0; i < n; ++i) {
-            card.set(i);
-            go(4, 0);
-            std::array<uint8_t, 8> id {};
-            GET_NEXT_CARD_ID(handle, id.data());
-            ids.push_back(id);
-            ADD_CARD(handle, &s);
-            require(s == 1, "add");
-        }
+        m_card.set(v);
+        ADD_CARD(m_handle, &s);
+        require(s == 1, "add");
     }
+    void retrieve()
+    {
+        uint8_t s = 0;
+        RETRIEVE_CARD(m_handle, &s);
+        require(s == 1, "retrieve");
+    }
+    void replace(int32_t v)
+    {
+        uint8_t s = 0;
+        m_card.set(v);
+        REPLACE_CARD(m_handle, &s);
+        require(s == 1, "replace");
+    }
+    void remove()
+    {
+        uint8_t s = 0;
+        DELETE_CARD(m_handle, &s);
+        require(s == 1, "delete");
+    }
+    std::array<uint8_t, 8> id_at(uint32_t number)
+    {
+        go(5, number);
+        std::array<uint8_t, 8> id {};
+        uint8_t s = 0;
+        GET_CARD_ID(m_handle, id.data(), &s);
+        require(s == 1, "card ID");
+        return id;
+    }
+
+private:
+    const GameCard& m_card;
+    void* m_handle = TAVALLOC(120);
 };
 
-// An index file over Num, registered in the cardfile's table area while it is closed.
-void add_index(const std::string& host_dir, const std::string& cardfile, uint16_t num_offset)
+// The indexed cardfile: a copy of the closed plain one with an index over Num registered at the end of
+// its table area, and the index file written whole (card i has Num 2i: the index is in card order). Both
+// are written in pieces, so that the setting up does not show in the peak memory.
+void make_indexed_copy(const std::string& dir, uint16_t num_offset)
 {
-    std::string path = host_dir + "/" + cardfile;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    uint32_t at = get_u32(bytes, 4) + 8 + 64; // an empty table: sentinels, passwords
-    bytes.resize(at + 18, 0);
-    put_u16(bytes, at, 1);
-    std::memcpy(bytes.data() + at + 4, "NUM.IDX", 7);
-    put_u16(bytes, 0x18, 0x0200);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    std::vector<uint8_t> index(20, 0);
-    put_u16(index, 0, kIndexMark);
-    put_u16(index, 4, 1);
-    put_u16(index, 6, 16);
-    index[8] = 4;
-    put_u16(index, 8 + 4, 4);
-    put_u16(index, 8 + 8, num_offset);
-    put_u16(index, 8 + 10, 12);
-    std::ofstream(host_dir + "/NUM.IDX", std::ios::binary).write(reinterpret_cast<const char*>(index.data()), 20);
+    std::string path = dir + "/INDEXED.CRD";
+    std::filesystem::copy_file(dir + "/BENCH.CRD", path, std::filesystem::copy_options::overwrite_existing);
+    std::fstream crd(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::array<uint8_t, kHeaderSize> header {};
+    crd.read(reinterpret_cast<char*>(header.data()), header.size());
+    uint32_t table = get_u32(header, kHeaderTableOffset);
+    uint32_t cards = get_u32(header, kHeaderCardCount);
+    require(std::filesystem::file_size(path) == table + kCardEntrySize * uint64_t { cards } + kTableRest,
+        "plain cardfile layout");
+    std::array<uint8_t, kIndexCountSize + kIndexDescriptorSize> descriptor {};
+    put_u16(descriptor, 0, 1);
+    std::memcpy(descriptor.data() + kIndexCountSize + kIndexDescriptorName, "NUM.IDX", 7);
+    crd.seekp(0, std::ios::end);
+    crd.write(reinterpret_cast<const char*>(descriptor.data()), descriptor.size());
+    put_u16(header, kHeaderFlags, kFlagIndexes);
+    crd.seekp(0);
+    crd.write(reinterpret_cast<const char*>(header.data()), header.size());
+
+    std::vector<uint8_t> index(index_entries_offset(1), 0);
+    put_u16(index, kIndexMarkField, kIndexMark);
+    put_u16(index, kIndexKeyCountField, 1);
+    put_u16(index, kIndexEntrySizeField, static_cast<uint16_t>(kIndexEntry));
+    index[kIndexHeaderSize + kKeyFieldType] = tav::type_code::kBillion;
+    put_u16(index, kIndexHeaderSize + kKeyFieldWidth, 4);
+    put_u16(index, kIndexHeaderSize + kKeyFieldVariable, num_offset);
+    put_u16(index, kIndexHeaderSize + kKeyFieldEntryOffset, kCardEntrySize);
+    std::ofstream idx(dir + "/NUM.IDX", std::ios::binary);
+    idx.write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
+    constexpr uint32_t kPiece = 4096;
+    std::vector<uint8_t> entries(kCardEntrySize * kPiece), out(kIndexEntry * kPiece);
+    crd.seekg(table);
+    for (uint32_t first = 0; first < cards; first += kPiece) {
+        uint32_t n = std::min(kPiece, cards - first);
+        crd.read(reinterpret_cast<char*>(entries.data()), kCardEntrySize * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            std::memcpy(out.data() + kIndexEntry * i, entries.data() + kCardEntrySize * i, kCardEntrySize);
+            put_u32(out, kIndexEntry * i + kCardEntrySize, 2 * (first + i));
+        }
+        idx.write(reinterpret_cast<const char*>(out.data()), kIndexEntry * n);
+    }
+    require(crd.good() && idx.good(), "indexed copy");
 }
+
+// The cardfile side of one size: the cardfiles are made once, then each repeat runs every phase.
+class CardfileSide {
+public:
+    CardfileSide(std::string dir, int n) : m_dir(std::move(dir)), m_n(n)
+    {
+        std::error_code ignored;
+        for (const char* f : { "BENCH.CRD", "INDEXED.CRD", "NUM.IDX" })
+            std::filesystem::remove(m_dir + "/" + f, ignored);
+        m_plain.open("C:\\BENCH.CRD");
+        for (int i = 0; i < n; ++i) {
+            m_plain.go(4);
+            m_plain.add(2 * i);
+        }
+        m_plain.close();
+        make_indexed_copy(m_dir, m_card.num);
+    }
+
+    // One phase of `ops` operations of a row; `order` is the random source of this repeat.
+    void phase(Row row, int ops, std::mt19937_64& order, Run& run)
+    {
+        if (row == kIndexedAdd)
+            return indexed_phase(ops, order, run);
+        if (row == kAddEnd)
+            m_plain.open("C:\\BENCH.CRD");
+        uint32_t count = m_plain.count();
+        auto random_number = [&] { return static_cast<uint32_t>(order() % count) + 1; };
+        std::vector<uint32_t> numbers;
+        std::vector<std::array<uint8_t, 8>> ids;
+        if (row == kRetrieve || row == kReplace)
+            for (int k = 0; k < ops; ++k)
+                numbers.push_back(random_number());
+        if (row == kGotoId)
+            for (int k = 0; k < ops; ++k)
+                ids.push_back(m_plain.id_at(random_number()));
+        // The delete phase takes away as many cards as the three add phases brought.
+        int times = row == kDelete ? 3 * ops : ops;
+        auto& moved = run.moved[row];
+        double s = seconds([&] {
+            for (int k = 0; k < times; ++k)
+                operate(row, k, count, numbers, ids, order, moved);
+        });
+        run.per_op[row] = s / times;
+        if (row == kDelete)
+            m_plain.close();
+    }
+
+private:
+    void operate(Row row, int k, uint32_t& count, const std::vector<uint32_t>& numbers,
+        const std::vector<std::array<uint8_t, 8>>& ids, std::mt19937_64& order, std::vector<uint64_t>& moved)
+    {
+        switch (row) {
+        case kAddEnd:
+            m_plain.go(4);
+            m_plain.add(k);
+            ++count;
+            break;
+        case kAddFront:
+            m_plain.go(3);
+            m_plain.add(k);
+            moved.push_back(kCardEntrySize * uint64_t { count } + kTableRest);
+            ++count;
+            break;
+        case kAddMiddle:
+            m_plain.go(5, count / 2 + 1);
+            m_plain.add(k);
+            moved.push_back(kCardEntrySize * uint64_t { count - count / 2 } + kTableRest);
+            ++count;
+            break;
+        case kRetrieve:
+            m_plain.go(5, numbers[static_cast<size_t>(k)]);
+            m_plain.retrieve();
+            break;
+        case kReplace:
+            m_plain.go(5, numbers[static_cast<size_t>(k)]);
+            m_plain.replace(k);
+            break;
+        case kGotoId: m_plain.go(6, reinterpret_cast<uintptr_t>(ids[static_cast<size_t>(k)].data())); break;
+        case kDelete: {
+            uint32_t p = static_cast<uint32_t>(order() % count);
+            m_plain.go(5, p + 1);
+            m_plain.remove();
+            moved.push_back(kCardEntrySize * uint64_t { count - p - 1 } + kTableRest);
+            --count;
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // Cards with odd random keys go between the built cards' even ones: the bytes the index moves are
+    // those of the entries above the key.
+    void indexed_phase(int ops, std::mt19937_64& order, Run& run)
+    {
+        m_indexed.open("C:\\INDEXED.CRD");
+        uint32_t count = m_indexed.count();
+        std::vector<int32_t> keys(static_cast<size_t>(ops));
+        for (int32_t& key : keys)
+            key = 2 * static_cast<int32_t>(order() % static_cast<uint64_t>(m_n)) + 1;
+        auto& moved = run.moved[kIndexedAdd];
+        for (int32_t key : keys) {
+            uint64_t below = static_cast<uint64_t>(key / 2 + 1)
+                + static_cast<uint64_t>(
+                    std::lower_bound(m_added_keys.begin(), m_added_keys.end(), key) - m_added_keys.begin());
+            moved.push_back(kIndexEntry * (count - below));
+            m_added_keys.insert(std::upper_bound(m_added_keys.begin(), m_added_keys.end(), key), key);
+            ++count;
+        }
+        run.per_op[kIndexedAdd] = seconds([&] {
+            for (int32_t key : keys) {
+                m_indexed.go(4);
+                m_indexed.add(key);
+            }
+        }) / ops;
+        m_indexed.close();
+    }
+
+    std::string m_dir;
+    int m_n;
+    GameCard m_card;
+    Cardfile m_plain { m_card }, m_indexed { m_card };
+    std::vector<int32_t> m_added_keys; // keys added to the indexed cardfile by earlier repeats, sorted
+};
 
 // ---- SQLite --------------------------------------------------------------------------------------
 
@@ -144,9 +367,8 @@ struct Sqlite {
     sqlite3* db = nullptr;
     Sqlite(const std::string& path, bool index_num, bool full)
     {
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + "-wal");
-        std::filesystem::remove(path + "-shm");
+        for (const char* end : { "", "-wal", "-shm" })
+            std::filesystem::remove(path + end);
         require(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
         exec("PRAGMA journal_mode=WAL");
         exec(full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
@@ -156,6 +378,8 @@ struct Sqlite {
             exec("CREATE INDEX cards_num ON cards(num)");
     }
     ~Sqlite() { sqlite3_close(db); }
+    Sqlite(const Sqlite&) = delete;
+    Sqlite& operator=(const Sqlite&) = delete;
     void exec(const char* sql) { require(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
     sqlite3_stmt* prepare(const char* sql)
     {
@@ -163,156 +387,192 @@ struct Sqlite {
         require(sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK, sql);
         return st;
     }
-    void step(sqlite3_stmt* st)
+    void step(sqlite3_stmt* st, int expected = SQLITE_DONE)
     {
-        int r = sqlite3_step(st);
-        require(r == SQLITE_DONE || r == SQLITE_ROW, "sqlite step");
+        require(sqlite3_step(st) == expected, "sqlite step");
         sqlite3_reset(st);
+    }
+    void insert(sqlite3_stmt* st, int64_t pos, int64_t id_of, int32_t num)
+    {
+        auto id = fake_id(id_of);
+        char name[24];
+        std::snprintf(name, sizeof name, "game %d", num);
+        sqlite3_bind_int64(st, 1, pos);
+        sqlite3_bind_blob(st, 2, id.data(), 8, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, num);
+        sqlite3_bind_text(st, 4, name, -1, SQLITE_TRANSIENT);
+        step(st);
     }
 };
 
-std::array<uint8_t, 8> fake_id(int i)
+const char* const kInsert = "INSERT INTO cards(pos, card_id, num, name, score) VALUES(?,?,?,?,0)";
+
+class SqliteSide {
+public:
+    SqliteSide(const std::string& dir, int n, bool full)
+        : m_n(n)
+        , m_plain(dir + "/cards.db", false, full)
+        , m_indexed(dir + "/indexed.db", true, full)
+    {
+        for (Sqlite* db : { &m_plain, &m_indexed }) {
+            sqlite3_stmt* insert = db->prepare(kInsert);
+            db->exec("BEGIN");
+            for (int i = 0; i < n; ++i)
+                db->insert(insert, built_key(i), i, 2 * i);
+            db->exec("COMMIT");
+            sqlite3_finalize(insert);
+        }
+        m_insert = m_plain.prepare(kInsert);
+        m_insert_indexed = m_indexed.prepare(kInsert);
+        m_select = m_plain.prepare("SELECT card_id, num, name, score FROM cards WHERE pos = ?");
+        m_update = m_plain.prepare("UPDATE cards SET num = ?, name = ? WHERE pos = ?");
+        m_by_id = m_plain.prepare("SELECT pos FROM cards WHERE card_id = ?");
+        m_delete = m_plain.prepare("DELETE FROM cards WHERE pos = ?");
+    }
+    ~SqliteSide()
+    {
+        for (sqlite3_stmt* st : { m_insert, m_insert_indexed, m_select, m_update, m_by_id, m_delete })
+            sqlite3_finalize(st);
+    }
+    SqliteSide(const SqliteSide&) = delete;
+    SqliteSide& operator=(const SqliteSide&) = delete;
+
+    void phase(Row row, int ops, std::mt19937_64& order, Run& run)
+    {
+        std::vector<int64_t> picks;
+        for (int k = 0; k < ops; ++k)
+            picks.push_back(static_cast<int64_t>(order() % static_cast<uint64_t>(m_n)));
+        int times = row == kDelete ? static_cast<int>(m_added.size()) : ops;
+        run.per_op[row] = seconds([&] {
+            for (int k = 0; k < times; ++k)
+                operate(row, k, picks);
+        }) / std::max(times, 1);
+        if (row == kDelete)
+            m_added.clear();
+    }
+
+private:
+    void operate(Row row, int k, const std::vector<int64_t>& picks)
+    {
+        int64_t pick = picks[static_cast<size_t>(k) % picks.size()];
+        switch (row) {
+        case kAddEnd: add((int64_t { 1 } << 50) + m_serial++); break;
+        case kAddFront: add(-1 - m_serial++); break;
+        case kAddMiddle: add(built_key(m_n / 2) + 1 + m_serial++); break;
+        case kRetrieve:
+            sqlite3_bind_int64(m_select, 1, built_key(pick));
+            m_plain.step(m_select, SQLITE_ROW);
+            break;
+        case kReplace: {
+            char name[24];
+            std::snprintf(name, sizeof name, "game %d", k);
+            sqlite3_bind_int(m_update, 1, k);
+            sqlite3_bind_text(m_update, 2, name, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(m_update, 3, built_key(pick));
+            m_plain.step(m_update);
+            break;
+        }
+        case kGotoId: {
+            auto id = fake_id(pick);
+            sqlite3_bind_blob(m_by_id, 1, id.data(), 8, SQLITE_TRANSIENT);
+            m_plain.step(m_by_id, SQLITE_ROW);
+            break;
+        }
+        case kDelete:
+            sqlite3_bind_int64(m_delete, 1, m_added[static_cast<size_t>(k)]);
+            m_plain.step(m_delete);
+            break;
+        case kIndexedAdd:
+            ++m_serial;
+            m_indexed.insert(
+                m_insert_indexed, (int64_t { 1 } << 50) + m_serial, m_n + m_serial, 2 * static_cast<int32_t>(pick) + 1);
+            break;
+        default: break;
+        }
+    }
+    void add(int64_t pos)
+    {
+        m_plain.insert(m_insert, pos, m_n + m_serial, static_cast<int32_t>(m_serial));
+        m_added.push_back(pos);
+    }
+
+    int m_n;
+    Sqlite m_plain, m_indexed;
+    sqlite3_stmt *m_insert = nullptr, *m_insert_indexed = nullptr, *m_select = nullptr, *m_update = nullptr,
+                 *m_by_id = nullptr, *m_delete = nullptr;
+    int64_t m_serial = 0;
+    std::vector<int64_t> m_added; // keys the add phases brought, for the delete phase
+};
+
+// ---- The floor -----------------------------------------------------------------------------------
+
+// Seconds per operation of memmoves of the byte counts given, by 12 bytes (16 for an index) up, in a
+// buffer as large as the largest.
+double memmove_floor(const std::vector<uint64_t>& counts, size_t step)
 {
-    std::array<uint8_t, 8> id {};
-    put_u32(id, 0, static_cast<uint32_t>(i * 2654435761u));
-    put_u32(id, 4, static_cast<uint32_t>(i));
-    return id;
+    if (counts.empty())
+        return 0;
+    uint64_t largest = *std::max_element(counts.begin(), counts.end());
+    std::vector<uint8_t> buffer(largest + step, 1);
+    double s = seconds([&] {
+        for (uint64_t c : counts)
+            std::memmove(buffer.data() + step, buffer.data(), c);
+    });
+    return s / static_cast<double>(counts.size());
 }
 
-// The SQLite side of the run, each statement its own transaction.
-std::vector<double> sqlite_run(const std::string& dir, int n, int lookups, bool full, bool index_only)
+// ---- Running and printing ------------------------------------------------------------------------
+
+struct Options {
+    std::vector<int> sizes = { 1000, 10000, 100000, 1000000 };
+    int repeats = 5;
+    int ops = 1000;
+    int flushed_size = 1000;
+    int flushed_ops = 50;
+};
+
+std::vector<int> parse_sizes(const std::string& text)
 {
-    std::vector<double> times;
-    Sqlite db(dir + (index_only ? "/indexed.db" : "/cards.db"), index_only, full);
-    auto in_txn = [&](const std::function<void()>& work) { work(); };
-    sqlite3_stmt* insert = db.prepare("INSERT INTO cards(pos, card_id, num, name, score) VALUES(?,?,?,?,0)");
-    times.push_back(seconds([&] {
-        in_txn([&] {
-            for (int i = 0; i < n; ++i) {
-                auto id = fake_id(i);
-                std::string name = "game " + std::to_string(i);
-                sqlite3_bind_int(insert, 1, i + 1);
-                sqlite3_bind_blob(insert, 2, id.data(), 8, SQLITE_TRANSIENT);
-                sqlite3_bind_int(insert, 3, i);
-                sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
-                db.step(insert);
-            }
-        });
-    }));
-    sqlite3_finalize(insert);
-    if (index_only)
-        return times;
-    sqlite3_stmt* select = db.prepare("SELECT card_id, num, name, score FROM cards WHERE pos = ?");
-    times.push_back(seconds([&] {
-        in_txn([&] {
-            for (int i = 0; i < n; ++i) {
-                sqlite3_bind_int(select, 1, i + 1);
-                require(sqlite3_step(select) == SQLITE_ROW, "select");
-                sqlite3_reset(select);
-            }
-        });
-    }));
-    sqlite3_finalize(select);
-    sqlite3_stmt* update = db.prepare("UPDATE cards SET num = ?, name = ? WHERE pos = ?");
-    times.push_back(seconds([&] {
-        in_txn([&] {
-            for (int i = 0; i < n; ++i) {
-                std::string name = "game " + std::to_string(i + 1);
-                sqlite3_bind_int(update, 1, i + 1);
-                sqlite3_bind_text(update, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(update, 3, i + 1);
-                db.step(update);
-            }
-        });
-    }));
-    sqlite3_finalize(update);
-    sqlite3_stmt* by_id = db.prepare("SELECT pos FROM cards WHERE card_id = ?");
-    times.push_back(seconds([&] {
-        in_txn([&] {
-            for (int k = 0; k < lookups; ++k) {
-                auto id = fake_id(static_cast<int>((static_cast<long>(k) * 7919) % n));
-                sqlite3_bind_blob(by_id, 1, id.data(), 8, SQLITE_TRANSIENT);
-                require(sqlite3_step(by_id) == SQLITE_ROW, "by id");
-                sqlite3_reset(by_id);
-            }
-        });
-    }));
-    sqlite3_finalize(by_id);
-    sqlite3_stmt* remove = db.prepare("DELETE FROM cards WHERE pos = ?");
-    times.push_back(seconds([&] {
-        in_txn([&] {
-            for (int i = 0; i < n; i += 2) {
-                sqlite3_bind_int(remove, 1, i + 1);
-                db.step(remove);
-            }
-        });
-    }));
-    sqlite3_finalize(remove);
-    return times;
+    std::vector<int> sizes;
+    std::stringstream in(text);
+    for (std::string piece; std::getline(in, piece, ',');)
+        if (int n = std::atoi(piece.c_str()); n > 0)
+            sizes.push_back(n);
+    return sizes;
 }
 
-constexpr size_t kRows = 6;
-const char* const kRowNames[kRows] = { "add at the end", "retrieve by position", "replace", "go to by card ID",
-    "delete every other", "add, one index kept" };
-
-// The cardfile side of the run: the times of the six rows.
-std::vector<double> cardfile_run(const std::string& dir, int n, int lookups)
+Options parse_options(int argc, char** argv)
 {
-    std::error_code ignored;
-    for (const char* f : { "BENCH.CRD", "INDEXED.CRD", "NUM.IDX" })
-        std::filesystem::remove(dir + "/" + f, ignored);
-    std::vector<double> times(kRows);
-    CardfileRun run;
-    run.open("C:\\BENCH.CRD");
-    times[0] = seconds([&] { run.add_all(n); });
-    times[1] = seconds([&] {
-        uint8_t s = 0;
-        for (int i = 1; i <= n; ++i) {
-            run.go(5, static_cast<uintptr_t>(i));
-            RETRIEVE_CARD(run.handle, &s);
-            require(s == 1, "retrieve");
+    Options o;
+    if (const char* env = std::getenv("DRAVIK_BENCH_SIZES"))
+        o.sizes = parse_sizes(env);
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            size_t len = std::strlen(name);
+            return arg.compare(0, len, name) == 0 ? arg.c_str() + len : nullptr;
+        };
+        const char* v = nullptr;
+        if ((v = value("--sizes=")))
+            o.sizes = parse_sizes(v);
+        else if ((v = value("--repeats=")))
+            o.repeats = std::max(1, std::atoi(v));
+        else if ((v = value("--ops=")))
+            o.ops = std::max(1, std::atoi(v));
+        else if ((v = value("--flushed-size=")))
+            o.flushed_size = std::atoi(v);
+        else if ((v = value("--flushed-ops=")))
+            o.flushed_ops = std::max(1, std::atoi(v));
+        else {
+            std::fprintf(stderr,
+                "usage: %s [--sizes=1000,10000,...] [--repeats=5] [--ops=1000] [--flushed-size=1000] "
+                "[--flushed-ops=50]\n",
+                argv[0]);
+            std::exit(2);
         }
-    });
-    times[2] = seconds([&] {
-        uint8_t s = 0;
-        for (int i = 1; i <= n; ++i) {
-            run.go(5, static_cast<uintptr_t>(i));
-            run.card.set(i);
-            REPLACE_CARD(run.handle, &s);
-            require(s == 1, "replace");
-        }
-    });
-    times[3] = seconds([&] {
-        for (int k = 0; k < lookups; ++k)
-            run.go(
-                6, reinterpret_cast<uintptr_t>(run.ids[static_cast<size_t>((static_cast<long>(k) * 7919) % n)].data()));
-    });
-    times[4] = seconds([&] {
-        uint8_t s = 0;
-        // Deleting the card at position p moves the next one there; every other card goes.
-        for (int p = 1; p <= n / 2; ++p) {
-            run.go(5, static_cast<uintptr_t>(p));
-            DELETE_CARD(run.handle, &s);
-            require(s == 1, "delete");
-        }
-    });
-    run.close();
-
-    CardfileRun indexed;
-    indexed.open("C:\\INDEXED.CRD");
-    indexed.close();
-    add_index(dir, "INDEXED.CRD", indexed.card.num);
-    indexed.open("C:\\INDEXED.CRD");
-    times[5] = seconds([&] { indexed.add_all(n); });
-    indexed.close();
-    return times;
-}
-
-std::vector<double> sqlite_rows(const std::string& dir, int n, int lookups, bool full)
-{
-    auto times = sqlite_run(dir, n, lookups, full, false);
-    times.push_back(sqlite_run(dir, n, lookups, full, true)[0]);
-    return times;
+    }
+    require(!o.sizes.empty(), "no sizes");
+    return o;
 }
 
 // The profile the cardfile reads: drive C: on the work directory, and whether changes flush.
@@ -330,47 +590,87 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void print_table(const char* title, int n, int lookups, const std::vector<std::vector<double>>& cardfile,
-    const std::vector<std::vector<double>>& sqlite)
+bool format_bound(size_t row) { return row == kAddFront || row == kAddMiddle || row == kDelete || row == kIndexedAdd; }
+
+void print_size(const char* title, int n, int ops, const std::vector<Run>& cardfile, const std::vector<Run>& sqlite,
+    bool with_floor)
 {
-    std::printf("\n%s: %d cards (%d lookups by ID), median of %zu runs\n", title, n, lookups, cardfile.size());
-    std::printf("%-22s %14s %14s %8s\n", "cards per second", "cardfile", "sqlite", "ratio");
+    std::printf("\n%s\n%d cards, %d operations per row (delete: as many as the adds brought), median of %zu\n", title,
+        n, ops, cardfile.size());
+    std::printf("%-24s %12s %12s %7s", "operations per second", "cardfile", "sqlite", "ratio");
+    if (with_floor)
+        std::printf(" %14s %9s", "memmove floor", "of floor");
+    std::printf("\n");
     for (size_t row = 0; row < kRows; ++row) {
-        std::vector<double> c, q;
-        for (const auto& run : cardfile)
-            c.push_back(run[row]);
-        for (const auto& run : sqlite)
-            q.push_back(run[row]);
-        double count = row == 3 ? lookups : row == 4 ? n / 2 : n;
-        double cps = count / median(c), qps = count / median(q);
-        std::printf("%-22s %14.0f %14.0f %8.2f\n", kRowNames[row], cps, qps, cps / qps);
+        std::vector<double> c, q, f;
+        for (const Run& r : cardfile)
+            c.push_back(r.per_op[row]);
+        for (const Run& r : sqlite)
+            q.push_back(r.per_op[row]);
+        double cps = 1 / median(c), qps = 1 / median(q);
+        std::printf("%-24s %12.0f %12.0f %7.2f", kRowNames[row], cps, qps, cps / qps);
+        if (with_floor && format_bound(row)) {
+            for (const Run& r : cardfile)
+                f.push_back(memmove_floor(r.moved[row], row == kIndexedAdd ? kIndexEntry : kCardEntrySize));
+            double fps = 1 / median(f);
+            std::printf(" %14.0f %9.2f", fps, cps / fps);
+        }
+        std::printf("\n");
     }
+    std::fflush(stdout);
+}
+
+// Runs every repeat of one size; the two sides' phases alternate, their order turned round each repeat.
+void run_size(const std::string& dir, int n, int ops, int repeats, bool full, const char* title, bool with_floor)
+{
+    use_profile(dir, false);
+    CardfileSide cardfile(dir, n);
+    SqliteSide sqlite(dir, n, full);
+    // The cards are in place; the phases open the cardfiles, which read the setting again.
+    use_profile(dir, full);
+    std::vector<Run> c(static_cast<size_t>(repeats)), q(static_cast<size_t>(repeats));
+    for (int r = 0; r < repeats; ++r) {
+        std::mt19937_64 cardfile_order(static_cast<uint64_t>(r) + 1), sqlite_order(static_cast<uint64_t>(r) + 1);
+        for (size_t row = 0; row < kRows; ++row) {
+            auto run_cardfile = [&] { cardfile.phase(static_cast<Row>(row), ops, cardfile_order, c[size_t(r)]); };
+            auto run_sqlite = [&] { sqlite.phase(static_cast<Row>(row), ops, sqlite_order, q[size_t(r)]); };
+            if (r % 2 == 0) {
+                run_cardfile();
+                run_sqlite();
+            } else {
+                run_sqlite();
+                run_cardfile();
+            }
+        }
+    }
+    print_size(title, n, ops, c, q, with_floor);
+}
+
+double peak_megabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on this system
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-    int n_flushed = argc > 2 ? std::atoi(argv[2]) : 2000;
-    int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    int lookups = std::min(10000, n), lookups_flushed = std::min(10000, n_flushed);
+    Options o = parse_options(argc, argv);
     std::string dir = std::filesystem::temp_directory_path() / ("cardfile-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     setenv("DRAVIK_WIN_INI", (dir + "/win.ini").c_str(), 1);
 
-    std::vector<std::vector<double>> plain, sqlite_off, flushed, sqlite_full;
-    for (int r = 0; r < repeats; ++r) {
-        use_profile(dir, false);
-        plain.push_back(cardfile_run(dir, n, lookups));
-        sqlite_off.push_back(sqlite_rows(dir, n, lookups, false));
-        use_profile(dir, true);
-        flushed.push_back(cardfile_run(dir, n_flushed, lookups_flushed));
-        sqlite_full.push_back(sqlite_rows(dir, n_flushed, lookups_flushed, true));
+    for (int n : o.sizes) {
+        run_size(dir, n, std::min(o.ops, n), o.repeats, false,
+            "Journal without flushing beside SQLite WAL synchronous=OFF", true);
+        std::printf("peak memory of the process so far (ru_maxrss): %.1f MB\n", peak_megabytes());
     }
-    print_table("Journal without flushing beside SQLite WAL synchronous=OFF", n, lookups, plain, sqlite_off);
-    print_table(
-        "Journal with flushing beside SQLite WAL synchronous=FULL", n_flushed, lookups_flushed, flushed, sqlite_full);
+    if (o.flushed_size > 0) {
+        run_size(dir, o.flushed_size, std::min(o.flushed_ops, o.flushed_size), o.repeats, true,
+            "Journal with flushing beside SQLite WAL synchronous=FULL", false);
+    }
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -8,6 +8,7 @@
 // One thread: the installed file system is changed and used from the program's thread only.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,6 +107,13 @@ public:
     // the claim cannot be kept for fd (then only this process's own table protects the file). The claim
     // lasts until fd is closed.
     virtual int claim_share(int fd, const ShareClaim& claim) = 0;
+
+    // Asked before a caller writes length bytes at offset of fd through its own shared memory mapping of
+    // the file (moving bytes inside a large file at memory speed). 0: go ahead; ENOTSUP: this file system
+    // offers no mapping for fd (a network share, a disk that watches every write), so the caller writes
+    // with write(); any other errno: the write fails as a write() would have. A file system that counts or
+    // stops writes counts the mapped write as one.
+    virtual int admit_mapped_write(int /*fd*/, uint64_t /*offset*/, uint64_t /*length*/) { return ENOTSUP; }
 };
 
 // The file system the DOS services use now: the host's, unless a test installed another.

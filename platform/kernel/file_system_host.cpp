@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -296,6 +297,24 @@ int HostFileSystem::claim_share(int fd, const ShareClaim& claim)
         return EBUSY;
     }
     return 0;
+}
+
+int HostFileSystem::admit_mapped_write(int fd, uint64_t /*offset*/, uint64_t /*length*/)
+{
+    struct statfs about { };
+    if (::fstatfs(fd, &about) != 0)
+        return ENOTSUP;
+    switch (static_cast<uint64_t>(about.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+    case 0x794C7630: // overlay
+        return 0;
+    default: return ENOTSUP;
+    }
 }
 
 HostFileSystem& host_file_system()

@@ -49,6 +49,9 @@ public:
     int lock_range(int fd, uint64_t start, uint64_t length) override;
     int unlock_range(int fd, uint64_t start, uint64_t length) override;
     int claim_share(int fd, const ShareClaim& claim) override;
+    // Mapped writes only on the local disk file systems, where a shared mapping and write() see one
+    // page cache; never on a network share, whose pages other machines do not see.
+    int admit_mapped_write(int fd, uint64_t offset, uint64_t length) override;
 };
 
 // The one host file system of the process.

@@ -193,8 +193,9 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);
     std::vector<uint8_t> old_record = record_before(h, offset, length);
-    change.announce({ { h.file(), 0, kHeaderSize },
-        { h.table_file(), card_entry_offset(position), *end - card_entry_offset(position) } });
+    // Without flushing the byte mover keeps the move itself (a long tail as a shift, journal_format.h).
+    uint32_t moved = journal_flushing() ? *end - card_entry_offset(position) : 0;
+    change.announce({ { h.file(), 0, kHeaderSize }, { h.table_file(), card_entry_offset(position), moved } });
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     h.set_card_count(count - 1);
     if (offset + length == h.table_offset())

@@ -29,7 +29,9 @@ struct Found {
 };
 
 // The first position of the ID from the table's hint, made again once when it proved stale; nothing
-// when no hint can be had.
+// when no hint can be had or the hint does not know the ID. A hint's hit is confirmed by the entry
+// itself, but a miss proves nothing: a card deleted and another added leave the counts the hint was
+// made at as they were, so the entries are searched before a card is called missing.
 std::optional<Found> find_with_hint(HandleView& h, std::span<const uint8_t> id)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -40,7 +42,7 @@ std::optional<Found> find_with_hint(HandleView& h, std::span<const uint8_t> id)
         if (auto p = hinted_position(h, *hint, id, &stale))
             return Found { goto_status::kOnCard, *p };
         if (!stale)
-            return Found { goto_status::kNoSuchCard };
+            return std::nullopt;
         drop_id_hint(h.table_file());
     }
     return std::nullopt;
@@ -83,6 +85,9 @@ Found find_by_id(HandleView& h, const uint8_t* id)
         first += n;
     }
     TAVDEALLOC(buffer);
+    // Found where the hint did not know it: the hint is behind the table and is made again next time.
+    if (found.status == goto_status::kOnCard)
+        drop_id_hint(h.table_file());
     return found;
 }
 

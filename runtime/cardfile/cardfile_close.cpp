@@ -112,6 +112,7 @@ uint8_t close_cardfile(void* handle)
         forget_journal(table);
         drop_id_hint(table);
         close_index_files(table);
+        release_file_mappings();
         io::close(table);
         io::close(file);
         release_designs(h);
@@ -131,6 +132,7 @@ uint8_t close_cardfile(void* handle)
         (void)io::unlock(table, 0, kWholeFile);
     drop_id_hint(table);
     close_index_files(table);
+    release_file_mappings();
     io::close(table);
     if (last_user)
         (void)io::remove(companion);

@@ -269,6 +269,29 @@ TEST_F(CardfileTest, CardIdTimeWordComesFromTheClock)
     EXPECT_EQ(std::memcmp(none, std::array<uint8_t, 8> {}.data(), 8), 0);
 }
 
+// A card deleted and another added in its place leave the count as it was; going to the new card by
+// its ID must still find it, and the deleted one must be gone.
+TEST_F(CardfileTest, GoToByIdFindsACardAddedWhereADeletedOneStood)
+{
+    for (uint16_t mode : { uint16_t(257), uint16_t(0x0301) }) {
+        SCOPED_TRACE(mode);
+        void* h = new_handle();
+        ASSERT_EQ(open(h, mode, mode == 257 ? "C:\\ALONE.CRD" : "C:\\SHARED.CRD"), 1);
+        uint8_t first[8] = {}, second[8] = {};
+        GET_NEXT_CARD_ID(h, first);
+        ASSERT_EQ(add(h, 1, "first"), 1);
+        ASSERT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(first)), 1);
+        ASSERT_EQ(op(DELETE_CARD, h), 1);
+        GET_NEXT_CARD_ID(h, second);
+        ASSERT_EQ(add(h, 2, "second"), 1);
+        ASSERT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(second)), 1);
+        ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+        EXPECT_EQ(m_card.get_num(), 2);
+        EXPECT_NE(go(h, 6, reinterpret_cast<uintptr_t>(first)), 1) << "the deleted card is not found";
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    }
+}
+
 TEST_F(CardfileTest, TwoUsersShareTheCompanionTable)
 {
     void* first = new_handle();

@@ -1,9 +1,12 @@
 #include "runtime/cardfile/change_journal.h"
 
 #include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/companion_name.h"
 #include "runtime/cardfile/journal_format.h"
 #include "runtime/cardfile/le_bytes.h"
 
+#include "platform/ascii.h"
+#include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/file_system.h"
 #include "platform/kernel/profile.h"
 
@@ -85,8 +88,9 @@ uint32_t chained_checksum(uint32_t previous, std::span<const uint8_t> bytes)
 struct JournalRecord {
     uint8_t kind = 0;
     uint8_t file = 0;
-    uint32_t value = 0;             // the file's size, or the range's offset
-    std::span<const uint8_t> bytes; // the path, or the original bytes
+    uint32_t value = 0;             // the file's size, or the range's or shift's offset
+    std::span<const uint8_t> bytes; // the path, the original bytes, or the whole shift record
+    uint32_t at = 0;                // where the record starts in the journal
 };
 
 // The whole records of a journal, in order, up to the first one that is cut short or fails its checksum.
@@ -105,19 +109,29 @@ std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal)
         } else if (r.kind == journal::kRangeRecord) {
             length = size_t { journal::kRangeBytes } + get_u32(rest, journal::kRangeLength);
             r.value = get_u32(rest, journal::kRangeOffset);
+        } else if (r.kind == journal::kShiftRecord) {
+            length = journal::kShiftSize;
+            r.value = get_u32(rest, journal::kShiftOffset);
         } else {
             break;
         }
-        if (length + journal::kChecksumSize > rest.size())
+        // A shift record's progress dword follows its checksum.
+        size_t after = r.kind == journal::kShiftRecord ? journal::kShiftProgressSize : 0;
+        if (length + journal::kChecksumSize + after > rest.size())
             break;
         uint32_t sum = chained_checksum(chain, rest.first(length));
         if (sum != get_u32(rest, static_cast<uint32_t>(length)))
             break;
-        r.bytes = r.kind == journal::kFileRecord ? rest.subspan(journal::kFilePath, length - journal::kFilePath)
-                                                 : rest.subspan(journal::kRangeBytes, length - journal::kRangeBytes);
+        if (r.kind == journal::kFileRecord)
+            r.bytes = rest.subspan(journal::kFilePath, length - journal::kFilePath);
+        else if (r.kind == journal::kRangeRecord)
+            r.bytes = rest.subspan(journal::kRangeBytes, length - journal::kRangeBytes);
+        else
+            r.bytes = rest.first(length + journal::kChecksumSize + after);
+        r.at = static_cast<uint32_t>(at);
         records.push_back(r);
         chain = sum;
-        at += length + journal::kChecksumSize;
+        at += length + journal::kChecksumSize + after;
     }
     return records;
 }
@@ -145,6 +159,11 @@ public:
     {
         if (auto it = m_files.find(number); it != m_files.end())
             return it->second;
+        // The journal is a file anyone who shares the cardfile can write: an index file it names is
+        // restored only where the cardfile's index files live, so that no journal can have the next
+        // opener write into another file.
+        if (number != journal::kCompanionNumber && !is_index_beside_cardfile(path))
+            return m_files[number] = 0;
         std::string name = number == journal::kCompanionNumber ? m_companion_path : path;
         auto opened = io::open_shared(name);
         if (!opened && opened.error() == kernel::DosError::FileNotFound)
@@ -161,13 +180,39 @@ public:
     }
 
 private:
+    bool is_index_beside_cardfile(const std::string& path) const
+    {
+        std::string directory = io::full_path(std::string(index_directory(m_companion_path)));
+        size_t cut = path.find_last_of("\\/:");
+        std::string leaf = cut == std::string::npos ? path : path.substr(cut + 1);
+        std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+        if (!index_name_is_safe(leaf) || directory.empty())
+            return false;
+        if (directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
+            directory += '\\';
+        return ascii::equal_ignoring_case(folder, directory);
+    }
+
     std::string m_companion_path;
     std::map<uint8_t, HFILE> m_files;
     std::vector<HFILE> m_opened;
 };
 
-// Writes a journal's original bytes back and cuts each file to its original size.
-Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& files, bool flush)
+// Moves a shift's moved bytes back, from where its progress stopped.
+bool undo_shift_record(HFILE f, const JournalRecord& r, HFILE journal_file)
+{
+    auto* open = kernel::find_open_file(journal_file);
+    if (!open)
+        return false;
+    Shift shift { r.value, get_u32(r.bytes, journal::kShiftTail), get_u8(r.bytes, journal::kShiftBy),
+        get_u8(r.bytes, journal::kShiftDirection) == journal::kShiftUp };
+    uint32_t progress_at = journal::kShiftSize + journal::kChecksumSize;
+    return undo_shift(f, shift, open->fd, r.at + progress_at, get_u32(r.bytes, progress_at));
+}
+
+// Writes a journal's original bytes back, last record first (a shift moves bytes that later records
+// kept as they were after it), and cuts each file to its original size.
+Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& files, bool flush, HFILE journal_file)
 {
     std::map<uint8_t, uint32_t> sizes;
     for (const JournalRecord& r : records) {
@@ -176,12 +221,15 @@ Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& fi
             TRY(HFILE f, files.file(r.file, path));
             (void)f;
             sizes[r.file] = r.value;
-            continue;
         }
-        HFILE f = files.known(r.file);
+    }
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        HFILE f = r->kind == journal::kFileRecord ? 0 : files.known(r->file);
         if (!f)
             continue;
-        if (!io::write_all(f, r.value, r.bytes))
+        bool undone = r->kind == journal::kShiftRecord ? undo_shift_record(f, *r, journal_file)
+                                                       : io::write_all(f, r->value, r->bytes);
+        if (!undone)
             return Status::last_dos(Operation::Journal, nullptr);
     }
     for (auto [number, size] : sizes) {
@@ -292,14 +340,21 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
     auto length = io::length(j);
     std::vector<uint8_t> bytes(length ? *length : 0);
     bool read = length && io::read_all(j, 0, bytes);
-    io::close(j);
-    if (!read)
+    if (!read) {
+        io::close(j);
         return Status::last_dos(Operation::Journal, path.c_str());
+    }
     if (bytes.size() >= journal::kMarkSize
         && std::equal(bytes.begin(), bytes.begin() + journal::kMarkSize, journal::kMark)) {
         RollbackFiles files(cardfile, companion, companion_path);
-        TRY_STATUS(undo_records(whole_records(bytes), files, journal_flushing()));
+        // The journal stays open: an undone shift brings its progress down as it goes.
+        Status undone = undo_records(whole_records(bytes), files, journal_flushing(), j);
+        if (!undone.ok()) {
+            io::close(j);
+            return undone;
+        }
     }
+    io::close(j);
     if (auto removed = io::remove(path); !removed)
         return Status::dos(Operation::Journal, path.c_str(), removed.error());
     return {};
@@ -565,6 +620,39 @@ bool ChangeJournal::announce(std::span<const Range> ranges)
     return status.ok();
 }
 
+tav::Result<std::optional<ChangeJournal::ShiftProgress>> ChangeJournal::keep_shift(HFILE file, const Shift& shift)
+{
+    if (m_outer)
+        return m_outer->keep_shift(file, shift);
+    auto w = std::find_if(m_files.begin(), m_files.end(), [&](const Watched& f) { return f.file && f.file == file; });
+    if (w == m_files.end())
+        return std::optional<ShiftProgress> {};
+    Batch batch { .chain = m_chain };
+    // The file's record (its size) first, when this change has not written it yet.
+    Status status = add_to(batch, *w, shift.at, 0);
+    size_t start = batch.bytes.size();
+    batch.bytes.resize(start + journal::kShiftSize + journal::kChecksumSize + journal::kShiftProgressSize, 0);
+    auto r = std::span<uint8_t>(batch.bytes).subspan(start);
+    put_u8(r, journal::kRecordKind, journal::kShiftRecord);
+    put_u8(r, journal::kRecordFile, w->number);
+    put_u32(r, journal::kShiftOffset, shift.at);
+    put_u32(r, journal::kShiftTail, shift.tail);
+    put_u8(r, journal::kShiftBy, shift.by);
+    put_u8(r, journal::kShiftDirection, shift.up ? journal::kShiftUp : journal::kShiftDown);
+    uint32_t sum = chained_checksum(m_chain, r.first(journal::kShiftSize));
+    put_u32(r, journal::kShiftSize, sum);
+    m_chain = sum;
+    uint32_t journal_end = m_end == 0 ? journal::kMarkSize : m_end; // the mark goes out with the first records
+    status = write_batch(batch, status);
+    if (!status.ok()) {
+        if (m_failure.ok())
+            m_failure = status;
+        return status;
+    }
+    return std::optional<ShiftProgress> { ShiftProgress {
+        m_journal, journal_end + static_cast<uint32_t>(start) + journal::kShiftSize + journal::kChecksumSize } };
+}
+
 Status ChangeJournal::commit()
 {
     if (m_outer)
@@ -624,6 +712,11 @@ void ChangeJournal::roll_back()
     // What cannot be undone now stays in the journal for the next lock holder.
     (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
     (void)read_header(m_handle);
+}
+
+uint32_t journal_record_checksum(uint32_t previous, std::span<const uint8_t> record)
+{
+    return chained_checksum(previous, record);
 }
 
 } // namespace cardfile

@@ -6,11 +6,13 @@
 
 #include "runtime/cardfile/cardfile_handle.h"
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/status.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,6 +53,10 @@ void journal_lock_released(HFILE table_file);
 // lock at open. Success too when there is no journal.
 tav::Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path);
 
+// The checksum that closes a journal record, chained from the one before it (0 before the first), for
+// the tests and tools that write journals of their own.
+uint32_t journal_record_checksum(uint32_t previous, std::span<const uint8_t> record);
+
 // One change of a cardfile, from its first write to its last. Writes of the cardfile routines on this
 // thread pass through it while it lives (cardfile_io.h); the cardfile and companion table file are
 // watched from the start, index files as they are opened. Destroyed without commit(), it undoes the
@@ -90,6 +96,15 @@ public:
     // The change's number, the same for a change begun inside it: what was made ready for a change is
     // told from what was made ready for an earlier one.
     uint64_t serial() const { return m_serial; }
+
+    // Keeps a shift of a watched file's tail as one record (journal_format.h) instead of its bytes; the
+    // mover brings the record's progress dword up to date as it goes. Gives where that dword is (the
+    // journal's host descriptor and offset), or nothing when the file is not in the change.
+    struct ShiftProgress {
+        int journal = -1;
+        uint32_t progress_at = 0;
+    };
+    tav::Result<std::optional<ShiftProgress>> keep_shift(HFILE file, const Shift& shift);
 
     // The change in flight on this thread, if any.
     static ChangeJournal* active();

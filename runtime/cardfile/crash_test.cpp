@@ -43,10 +43,23 @@ struct Change {
     std::function<void(void*)> prepare;
     std::function<uint8_t(void*)> run;
     std::vector<CardValue> before, after;
+    bool moves_bytes = false; // moves a file's tail in its middle
 };
 
 class CrashTest : public CardfileTest {
 protected:
+    // The small cardfiles here have short tails: they move as shifts all the same.
+    void SetUp() override
+    {
+        CardfileTest::SetUp();
+        shift_tails_from(0);
+    }
+    void TearDown() override
+    {
+        shift_tails_from(std::nullopt);
+        CardfileTest::TearDown();
+    }
+
     static constexpr const char* kPath = "C:\\F.CRD";
 
     void remove_files()
@@ -176,39 +189,94 @@ protected:
         EXPECT_EQ(seen, expected) << context << " " << file;
     }
 
-    // Stops the change after each of its writes in turn, whole or torn, until it runs to its end.
+    // Stops the change after each of its writes in turn, whole or torn, until it runs to its end; once
+    // with the table's bytes moved through a shared mapping, once through reads and writes.
     void stop_at_every_write(const Change& change)
     {
         std::map<bool, int> outcomes; // done or undone, for the sweep's own check
-        for (bool torn : { false, true }) {
-            for (uint32_t k = 0;; ++k) {
-                ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
-                make_base(change.indexed);
-                void* h = new_handle();
-                change.prepare(h);
-                uint8_t status = 0;
-                bool stopped = false;
-                {
-                    StoppingDisk disk(k, torn);
-                    kernel::ScopedFileSystem scope(disk);
-                    status = change.run(h);
-                    stopped = disk.stopped();
-                }
-                abandon(h);
-                std::string context
-                    = std::string(change.name) + (torn ? ", torn" : "") + ", stopped after write " + std::to_string(k);
-                bool done = expect_whole(change, status, context);
-                outcomes[done]++;
-                if (!stopped) {
-                    EXPECT_EQ(status, 1) << context;
-                    break;
+        uint32_t mapped_moves = 0;
+        // The table's tail moves as a shift in a mapping, by memmove in a mapping with its bytes kept,
+        // and through reads and writes.
+        for (const char* path : { "shifted", "mapped", "buffered" }) {
+            bool mapped = path != std::string("buffered");
+            shift_tails_from(path == std::string("shifted") ? 0 : UINT32_MAX);
+            for (bool torn : { false, true }) {
+                for (uint32_t k = 0;; ++k) {
+                    ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
+                    make_base(change.indexed);
+                    void* h = new_handle();
+                    change.prepare(h);
+                    uint8_t status = 0;
+                    bool stopped = false;
+                    {
+                        StoppingDisk disk(k, torn, mapped);
+                        kernel::ScopedFileSystem scope(disk);
+                        status = change.run(h);
+                        stopped = disk.stopped();
+                        mapped_moves += disk.mapped_writes();
+                    }
+                    abandon(h);
+                    std::string context = std::string(change.name) + ", " + path + (torn ? ", torn" : "")
+                        + ", stopped after write " + std::to_string(k);
+                    bool done = expect_whole(change, status, context);
+                    outcomes[done]++;
+                    if (!stopped) {
+                        EXPECT_EQ(status, 1) << context;
+                        break;
+                    }
                 }
             }
         }
+        shift_tails_from(0);
         if (change.before != change.after) {
             EXPECT_GT(outcomes[false], 0) << change.name << ": no stop left the change undone";
         }
         EXPECT_GT(outcomes[true], 0) << change.name << ": no run finished the change";
+        if (change.moves_bytes) {
+            EXPECT_GT(mapped_moves, 0u) << change.name << ": the mapped path was never taken";
+        }
+    }
+
+    // Stops the change in the middle of moving a table's tail, after each of the move's steps in turn;
+    // the next opener dies too, halfway through undoing it; the one after must find the change undone.
+    void stop_at_every_step(const Change& change)
+    {
+        for (uint64_t k = 0;; ++k) {
+            ASSERT_LT(k, 400u) << change.name << ": the change never ran to its end";
+            make_base(change.indexed);
+            void* h = new_handle();
+            change.prepare(h);
+            uint8_t status = 0;
+            bool died = false;
+            {
+                StoppingDisk disk(100000, false);
+                kernel::ScopedFileSystem scope(disk);
+                stop_shifts_after(k, [&] {
+                    disk.stop();
+                    died = true;
+                });
+                status = change.run(h);
+                stop_shifts_after(std::nullopt);
+            }
+            abandon(h);
+            std::string context = std::string(change.name) + ", died after step " + std::to_string(k);
+            if (!died) {
+                EXPECT_EQ(status, 1) << context;
+                EXPECT_GT(k, 0u) << change.name << ": no step was taken";
+                break;
+            }
+            EXPECT_NE(status, 1) << context;
+            {
+                StoppingDisk disk(100000, false);
+                kernel::ScopedFileSystem scope(disk);
+                stop_shifts_after(k / 2, [&] { disk.stop(); });
+                void* next = new_handle();
+                (void)open(next, 0x0301, kPath);
+                stop_shifts_after(std::nullopt);
+                abandon(next);
+            }
+            EXPECT_FALSE(expect_whole(change, status, context)) << context << ": done although it died";
+        }
     }
 
     // The fresh opener's view; gives whether the change was done.
@@ -254,7 +322,7 @@ TEST_F(CrashTest, AddInTheMiddleIsWhollyDoneOrUndone)
             ASSERT_EQ(go(h, 5, 2), 1);
             put(four);
         },
-        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four) });
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
 }
 
 TEST_F(CrashTest, ReplaceWithAGrownListIsWhollyDoneOrUndone)
@@ -280,7 +348,7 @@ TEST_F(CrashTest, DeleteIsWhollyDoneOrUndone)
             ASSERT_EQ(open(h, 0x0301, kPath), 1);
             ASSERT_EQ(go(h, 5, 2), 1);
         },
-        [&](void* h) { return op(DELETE_CARD, h); }, kBase, after });
+        [&](void* h) { return op(DELETE_CARD, h); }, kBase, after, true });
 }
 
 TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)
@@ -292,7 +360,7 @@ TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)
             ASSERT_EQ(go(h, 3), 1);
             put(zero);
         },
-        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 0, zero) });
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 0, zero), true });
 }
 
 // Cards without stored lists change with the fewest writes: an add writes its record and the companion
@@ -418,6 +486,43 @@ TEST_F(CrashTest, AnotherOpenerLeavesTheJournalOfAHandleThatHoldsTheCardfileAlon
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
     ASSERT_EQ(open(other, 0x0301, kPath), 1);
     EXPECT_EQ(read_all(other).cards, kBase);
+}
+
+} // namespace
+} // namespace cardfile
+
+namespace cardfile {
+namespace {
+
+TEST_F(CrashTest, TailMovesCutShortAtEveryStepAreUndone)
+{
+    CardValue four { 4, "four", { 4, 4, 4, 4 } }, zero { 0, "Alpha", { 9 } };
+    auto deleted = kBase;
+    deleted.erase(deleted.begin() + 1);
+    auto at = [&](uint32_t number, const CardValue* card, uint16_t mode = 0x0301) {
+        return [this, number, card, mode](void* h) {
+            ASSERT_EQ(open(h, mode, kPath), 1);
+            ASSERT_EQ(go(h, 5, number), 1);
+            if (card)
+                put(*card);
+        };
+    };
+    stop_at_every_step(
+        { "add", false, at(2, &four), [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
+    // A handle that holds the cardfile alone ends its changes by clearing the journal's mark, not by
+    // cutting the file: its next shift is written over the records of the one before.
+    stop_at_every_step({ "add, cardfile held alone", false,
+        [&](void* h) {
+            at(2, &four, 257)(h);
+            ASSERT_EQ(op(ADD_CARD, h), 1); // its records stay behind the cleared mark
+            ASSERT_EQ(op(DELETE_CARD, h), 1);
+            ASSERT_EQ(go(h, 5, 2), 1);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
+    stop_at_every_step(
+        { "delete", false, at(2, nullptr), [&](void* h) { return op(DELETE_CARD, h); }, kBase, deleted, true });
+    stop_at_every_step({ "indexed add", true, at(1, &zero), [&](void* h) { return op(ADD_CARD, h); }, kBase,
+        with(kBase, 0, zero), true });
 }
 
 } // namespace

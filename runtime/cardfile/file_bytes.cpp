@@ -1,54 +1,320 @@
 #include "runtime/cardfile/file_bytes.h"
 
 #include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/change_journal.h"
 
-#include "runtime/tavlib.h"
-#include "runtime/values/memory.h"
+#include "platform/kernel/dos_error.h"
+#include "platform/kernel/dos_file_table.h"
+#include "platform/kernel/file_system.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace cardfile {
 
 namespace {
 
-constexpr uint32_t kLargestBuffer = 65520;
-constexpr uint32_t kSmallBuffer = 256;
+constexpr uint32_t kBufferSize = 65520;
 
-// A work buffer from the memory routines, as large as the work wants up to 65520 bytes; when they have
-// no memory left, a small buffer of the caller's size on our own stack.
-class WorkBuffer {
-public:
-    WorkBuffer(uint32_t wanted, uint32_t fallback)
-    {
-        wanted = std::clamp<uint32_t>(wanted, 1, kLargestBuffer);
-        uint16_t paragraphs = static_cast<uint16_t>((wanted + 15) / 16);
-        uint16_t obtained = 0;
-        m_block = static_cast<uint8_t*>(tav::alloc_var(paragraphs, &obtained));
-        if (m_block) {
-            m_bytes = { m_block, std::min<uint32_t>(obtained * 16u, kLargestBuffer) };
-        } else if (fallback) {
-            m_fallback.resize(fallback);
-            m_bytes = m_fallback;
-        }
-    }
-    ~WorkBuffer()
-    {
-        if (m_block)
-            TAVDEALLOC(m_block);
-    }
-    WorkBuffer(const WorkBuffer&) = delete;
-    WorkBuffer& operator=(const WorkBuffer&) = delete;
+// The one buffer every buffered move and copy goes through, made once.
+std::span<uint8_t> move_buffer()
+{
+    static thread_local std::vector<uint8_t> buffer(kBufferSize);
+    return buffer;
+}
 
-    std::span<uint8_t> bytes() const { return m_bytes; }
-    bool empty() const { return m_bytes.empty(); }
+// ---- Mapped moves ----------------------------------------------------------------------------------
 
-private:
-    uint8_t* m_block = nullptr;
-    std::vector<uint8_t> m_fallback;
-    std::span<uint8_t> m_bytes;
+// A shared mapping of a file, known by its device and inode. While the mapping lives it holds the
+// inode, so no other file can come to have the same numbers: a handle whose file has them is open on
+// this very file, whatever descriptor it came through.
+struct Mapping {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint8_t* base = nullptr;
+    size_t length = 0;
 };
+
+// The companion table file and the index files of the cardfiles in use: a few at a time.
+constexpr size_t kKeptMappings = 4;
+constexpr size_t kSmallestMapping = size_t { 1 } << 20;
+
+std::vector<Mapping>& kept_mappings()
+{
+    static std::vector<Mapping> kept;
+    return kept;
+}
+
+void unmap(const Mapping& m) { (void)::munmap(m.base, m.length); }
+
+// The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
+// first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
+// that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
+// are ever touched.
+uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach)
+{
+    struct stat about { };
+    if (::fstat(fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
+        return nullptr;
+    uint64_t need = std::max(held, reach);
+    auto& kept = kept_mappings();
+    auto same = std::find_if(kept.begin(), kept.end(), [&](const Mapping& m) {
+        return m.device == static_cast<uint64_t>(about.st_dev) && m.inode == static_cast<uint64_t>(about.st_ino);
+    });
+    if (same != kept.end()) {
+        if (same->length >= need) {
+            std::rotate(kept.begin(), same, same + 1);
+            return kept.front().base;
+        }
+        unmap(*same);
+        kept.erase(same);
+    }
+    size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    size_t length = (std::max<size_t>(2 * need, kSmallestMapping) + page - 1) / page * page;
+    // A mapping keeps the open file it was made from. Made from the handle's own, it would keep that
+    // handle's sharing claims and locks alive after the handle closes and shut out the next opener; it is
+    // made from a fresh open of the same file instead, which holds none.
+    char own[32];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    int fresh = ::open(own, O_RDWR | O_CLOEXEC);
+    if (fresh < 0)
+        return nullptr;
+    struct stat again { };
+    void* base = MAP_FAILED;
+    if (::fstat(fresh, &again) == 0 && again.st_dev == about.st_dev && again.st_ino == about.st_ino)
+        base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fresh, 0);
+    ::close(fresh);
+    if (base == MAP_FAILED)
+        return nullptr;
+    if (kept.size() >= kKeptMappings) {
+        unmap(kept.back());
+        kept.pop_back();
+    }
+    kept.insert(kept.begin(),
+        Mapping { static_cast<uint64_t>(about.st_dev), static_cast<uint64_t>(about.st_ino), static_cast<uint8_t*>(base),
+            length });
+    return kept.front().base;
+}
+
+enum class Mapped : uint8_t { Yes, No, Refused };
+
+// The file's bytes [0, to) for writing [from, to) in place (the file holds [0, held) now), when the file
+// system admits a mapped write there; `Refused` when it fails the write (the disk stopped), `No` when
+// the buffered path must do it.
+Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base)
+{
+    kernel::FileTableEntry* open = kernel::find_open_file(file);
+    if (!open || open->mode.access == kernel::DosAccess::Read)
+        return Mapped::No;
+    int error = kernel::file_system().admit_mapped_write(open->fd, from, to - from);
+    if (error == ENOTSUP)
+        return Mapped::No;
+    if (error != 0) {
+        kernel::set_last_dos_error(error == ENOSPC ? kernel::DosError::DiskFull : kernel::DosError::WriteFault);
+        return Mapped::Refused;
+    }
+    *base = mapping_of(open->fd, held, to);
+    return *base ? Mapped::Yes : Mapped::No;
+}
+
+// ---- Buffered moves --------------------------------------------------------------------------------
+
+// Moves the `tail` bytes at `from` up by n, from the top down, so that no byte is overwritten before
+// it was read.
+MoveResult buffered_move_up(HFILE file, uint32_t from, uint32_t tail, uint32_t n)
+{
+    auto buffer = move_buffer();
+    for (uint32_t pos = from + tail; pos > from;) {
+        uint32_t c = std::min<uint32_t>(static_cast<uint32_t>(buffer.size()), pos - from);
+        pos -= c;
+        auto chunk = buffer.first(c);
+        if (!io::read_all(file, pos, chunk))
+            return MoveResult::ReadFailed;
+        if (!io::write_all(file, pos + n, chunk))
+            return MoveResult::WriteFailed;
+    }
+    return MoveResult::Ok;
+}
+
+// Moves the `tail` bytes at `from` down by n, from the bottom up.
+MoveResult buffered_move_down(HFILE file, uint32_t from, uint32_t tail, uint32_t n)
+{
+    auto buffer = move_buffer();
+    for (uint32_t done = 0; done < tail;) {
+        uint32_t c = std::min<uint32_t>(static_cast<uint32_t>(buffer.size()), tail - done);
+        auto chunk = buffer.first(c);
+        if (!io::read_all(file, from + done, chunk))
+            return MoveResult::ReadFailed;
+        if (!io::write_all(file, from + done - n, chunk))
+            return MoveResult::WriteFailed;
+        done += c;
+    }
+    return MoveResult::Ok;
+}
+
+// ---- Shifts ---------------------------------------------------------------------------------------
+
+static_assert(std::endian::native == std::endian::little, "the journal's progress dword is stored as it is");
+
+// A short tail is kept by its bytes: copying a few kilobytes into the journal costs no more than a
+// shift record, whose progress dword lives on a journal page that every finished change cuts away.
+constexpr uint32_t kShiftFrom = 4096;
+uint32_t g_shift_from = kShiftFrom;
+
+std::optional<uint64_t> g_step_limit;
+uint64_t g_steps = 0;
+std::function<void()> g_died;
+
+// Whether the test's limit of steps is reached: the program "dies" there.
+bool dies_now()
+{
+    if (!g_step_limit || ++g_steps <= *g_step_limit)
+        return false;
+    g_step_limit.reset();
+    if (auto died = std::exchange(g_died, {}))
+        died();
+    return true;
+}
+
+// Brings the progress dword up to date once the step's bytes are in place: the bytes are stored before
+// the progress that counts them, so a program that dies between the two leaves a step not yet counted,
+// whose target is free bytes.
+void publish(uint8_t* progress, uint32_t value)
+{
+    std::atomic_thread_fence(std::memory_order_release);
+    std::memcpy(progress, &value, sizeof value);
+}
+
+// The size of the step that brought the progress to `done`: n, or what was left for the last step.
+uint32_t last_step(uint32_t done, uint32_t n) { return done - n * ((done - 1) / n); }
+
+// Steps of N bytes (N known to the compiler for the common entry sizes), each into the N bytes the one
+// before left free. Gives false when the program "died" on the way.
+template<uint32_t N>
+bool step_shift(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t n)
+{
+    // Every value the loop needs is its own: stores through byte pointers could otherwise be taken to
+    // change them, and reloaded after every step.
+    const uint32_t by = N ? N : n;
+    const uint32_t tail = s.tail;
+    const bool up = s.up;
+    const bool limited = g_step_limit.has_value();
+    // Up: the highest bytes not yet moved go `by` up, from the tail's end down. Down: the lowest go `by`
+    // down, from the tail's start up.
+    uint8_t* const edge = up ? base + s.at + tail : base + s.at + s.by;
+    uint32_t done = 0;
+    while (done < tail) {
+        uint32_t step = std::min(by, tail - done);
+        uint8_t* from = up ? edge - done - step : edge + done;
+        uint8_t* to = up ? from + by : from - by;
+        if (N && step == N)
+            std::memcpy(to, from, N);
+        else
+            std::memcpy(to, from, step);
+        done += step;
+        if (progress)
+            publish(progress, done);
+        if (limited && dies_now())
+            return false;
+    }
+    return true;
+}
+
+bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress)
+{
+    switch (s.by) {
+    case 12: return step_shift<12>(base, s, progress, 12);
+    case 16: return step_shift<16>(base, s, progress, 16);
+    default: return step_shift<0>(base, s, progress, s.by);
+    }
+}
+
+// The bytes of a file for one step of an undo: through a mapping, or with reads and writes.
+struct StepBytes {
+    HFILE file = 0;
+    uint8_t* base = nullptr;
+    std::vector<uint8_t> buffer;
+
+    bool copy(uint32_t from, uint32_t to, uint32_t n)
+    {
+        if (base) {
+            std::memcpy(base + to, base + from, n);
+            return true;
+        }
+        buffer.resize(n);
+        return io::read_all(file, from, buffer) && io::write_all(file, to, buffer);
+    }
+};
+
+// The journal's progress dword for an undo: through a mapping, or with a write.
+struct ProgressWord {
+    int journal = -1;
+    uint32_t at = 0;
+    uint8_t* mapped = nullptr;
+
+    bool set(uint32_t value)
+    {
+        if (mapped) {
+            publish(mapped, value);
+            return true;
+        }
+        auto& fs = kernel::file_system();
+        auto put = fs.seek(journal, at, SEEK_SET).ok() ? fs.write(journal, &value, sizeof value)
+                                                       : kernel::HostResult<size_t>::failure(EIO);
+        return put.ok() && put.value == sizeof value;
+    }
+};
+
+// The journal's progress dword in a mapping, when the file system admits a mapped write there.
+uint8_t* mapped_progress(int journal, uint32_t at)
+{
+    if (kernel::file_system().admit_mapped_write(journal, at, sizeof(uint32_t)) != 0)
+        return nullptr;
+    uint8_t* base = mapping_of(journal, at + sizeof(uint32_t), at + sizeof(uint32_t));
+    return base ? base + at : nullptr;
+}
+
+// How a move's bytes are kept: as a shift record whose progress the move brings up to date, or by the
+// journal's copies of the bytes (flushing, or a buffered move), or not at all (no change in flight).
+struct Keeping {
+    bool failed = false;
+    uint8_t* progress = nullptr; // a shift record's progress dword, mapped
+};
+
+Keeping keep_move(HFILE file, const Shift& s, bool mapped)
+{
+    ChangeJournal* change = ChangeJournal::active();
+    uint32_t changed_from = s.at, changed = s.tail + s.by; // insert: [at, at + tail + by) changes
+    if (!s.up)
+        changed = s.tail; // remove: [at, at + tail) changes
+    if (!change || !mapped || journal_flushing() || s.tail < g_shift_from)
+        return { !io::announce_write(file, changed_from, changed) };
+    // The removed bytes themselves are kept as they are: the shift's undo leaves their place free.
+    if (!s.up && !io::announce_write(file, s.at, s.by))
+        return { true };
+    auto kept = change->keep_shift(file, s);
+    if (!kept.ok())
+        return { true };
+    if (!kept.value())
+        return {}; // the file is not in the change
+    uint8_t* progress = mapped_progress(kept.value()->journal, kept.value()->progress_at);
+    if (!progress) {
+        kernel::set_last_dos_error(kernel::DosError::WriteFault);
+        return { true };
+    }
+    return { false, progress };
+}
 
 } // namespace
 
@@ -58,28 +324,33 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (n == 0)
         return MoveResult::Ok;
     uint32_t tail = end > at ? end - at : 0;
-    // Every byte from `at` to the new end changes: the journal keeps them in one piece.
-    if (!io::announce_write(file, at, tail + n))
+    if (tail == 0)
+        return io::write_all(file, at, fill) ? MoveResult::Ok : MoveResult::WriteFailed;
+    uint8_t* base = nullptr;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end + n, &base) : Mapped::No;
+    if (mapped == Mapped::Refused)
         return MoveResult::WriteFailed;
-    if (tail > 0) {
-        // Claim the room first; the moves below then only overwrite bytes the file already has.
-        std::vector<uint8_t> zeros(n, 0);
-        if (!io::write_all(file, end, zeros))
-            return MoveResult::WriteFailed;
-        WorkBuffer buffer(tail, 2 * n);
-        if (buffer.empty())
-            return MoveResult::NoMemory;
-        uint32_t pos = end;
-        while (pos > at) {
-            uint32_t c = std::min<uint32_t>(static_cast<uint32_t>(buffer.bytes().size()), pos - at);
-            pos -= c;
-            auto chunk = buffer.bytes().first(c);
-            if (!io::read_all(file, pos, chunk))
-                return MoveResult::ReadFailed;
-            if (!io::write_all(file, pos + n, chunk))
+    Shift shift { at, tail, static_cast<uint8_t>(n), true };
+    Keeping keeping = keep_move(file, shift, mapped == Mapped::Yes);
+    if (keeping.failed)
+        return MoveResult::WriteFailed;
+    // Claim the room first (any bytes do: the move overwrites them); the move then only overwrites
+    // bytes the file already has. The mapping reaches past the end it was made for.
+    if (!io::write_all(file, end, fill))
+        return MoveResult::WriteFailed;
+    if (mapped == Mapped::Yes) {
+        if (keeping.progress) {
+            if (!shift_mapped(base, shift, keeping.progress))
                 return MoveResult::WriteFailed;
+        } else {
+            std::memmove(base + at + n, base + at, tail);
         }
+        std::memcpy(base + at, fill.data(), n);
+        return MoveResult::Ok;
     }
+    MoveResult moved = buffered_move_up(file, at, tail, n);
+    if (moved != MoveResult::Ok)
+        return moved;
     return io::write_all(file, at, fill) ? MoveResult::Ok : MoveResult::WriteFailed;
 }
 
@@ -88,31 +359,62 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end)
     if (n == 0 || at + n >= end)
         return MoveResult::Ok;
     uint32_t tail = end - (at + n);
-    if (!io::announce_write(file, at, tail))
+    uint8_t* base = nullptr;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end, &base) : Mapped::No;
+    if (mapped == Mapped::Refused)
         return MoveResult::WriteFailed;
-    WorkBuffer buffer(tail, 2 * n);
-    if (buffer.empty())
-        return MoveResult::NoMemory;
-    for (uint32_t done = 0; done < tail;) {
-        uint32_t c = std::min<uint32_t>(static_cast<uint32_t>(buffer.bytes().size()), tail - done);
-        auto chunk = buffer.bytes().first(c);
-        if (!io::read_all(file, at + n + done, chunk))
-            return MoveResult::ReadFailed;
-        if (!io::write_all(file, at + done, chunk))
-            return MoveResult::WriteFailed;
-        done += c;
+    Shift shift { at, tail, static_cast<uint8_t>(n), false };
+    Keeping keeping = keep_move(file, shift, mapped == Mapped::Yes);
+    if (keeping.failed)
+        return MoveResult::WriteFailed;
+    if (mapped == Mapped::Yes) {
+        if (keeping.progress)
+            return shift_mapped(base, shift, keeping.progress) ? MoveResult::Ok : MoveResult::WriteFailed;
+        std::memmove(base + at, base + at + n, tail);
+        return MoveResult::Ok;
     }
-    return MoveResult::Ok;
+    return buffered_move_down(file, at + n, tail, n);
+}
+
+bool undo_shift(HFILE file, const Shift& s, int journal, uint32_t progress_at, uint32_t progress)
+{
+    progress = std::min(progress, s.tail);
+    if (progress == 0 || s.by == 0)
+        return true;
+    StepBytes bytes { file };
+    uint32_t end = s.at + s.by + s.tail;
+    if (map_for_write(file, s.at, end, end, &bytes.base) == Mapped::Refused)
+        return false;
+    ProgressWord word { journal, progress_at, bytes.base ? mapped_progress(journal, progress_at) : nullptr };
+    while (progress > 0) {
+        uint32_t step = last_step(progress, s.by);
+        // The step's bytes go back from `by` above (up) or below (down) their place, into free bytes.
+        uint32_t place = s.up ? s.at + s.tail - progress : s.at + s.by + progress - step;
+        uint32_t from = s.up ? place + s.by : place - s.by;
+        if (!bytes.copy(from, place, step))
+            return false;
+        progress -= step;
+        if (!word.set(progress) || dies_now())
+            return false;
+    }
+    return true;
+}
+
+void shift_tails_from(std::optional<uint32_t> bytes) { g_shift_from = bytes.value_or(kShiftFrom); }
+
+void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died)
+{
+    g_step_limit = steps;
+    g_steps = 0;
+    g_died = std::move(died);
 }
 
 MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count)
 {
-    WorkBuffer buffer(count, kSmallBuffer);
-    if (buffer.empty())
-        return MoveResult::NoMemory;
+    auto buffer = move_buffer();
     for (uint32_t done = 0; done < count;) {
-        uint32_t c = std::min<uint32_t>(static_cast<uint32_t>(buffer.bytes().size()), count - done);
-        auto chunk = buffer.bytes().first(c);
+        uint32_t c = std::min<uint32_t>(static_cast<uint32_t>(buffer.size()), count - done);
+        auto chunk = buffer.first(c);
         if (!io::read_all(from, from_offset + done, chunk))
             return MoveResult::ReadFailed;
         if (!io::write_all(to, to_offset + done, chunk))
@@ -120,6 +422,13 @@ MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_of
         done += c;
     }
     return MoveResult::Ok;
+}
+
+void release_file_mappings()
+{
+    for (const Mapping& m : kept_mappings())
+        unmap(m);
+    kept_mappings().clear();
 }
 
 } // namespace cardfile

@@ -2,6 +2,14 @@
 // the index files change size in their middle on every add and delete, and the table area moves between
 // the cardfile and its companion at open and close.
 //
+// Two ways of moving a file's tail. Where the file system admits it (a local disk: see
+// FileSystem::admit_mapped_write), the bytes move inside a shared memory mapping of the file, one
+// memmove, at memory speed; the mapping is kept from one move to the next. Elsewhere (a network share, a
+// disk of the tests that watches every write) they go through one reusable buffer with reads and writes.
+// Either way the whole changed range is announced to the change journal before the first byte moves, and
+// a move that grows the file first extends it with a write, so that a full disk is met before anything
+// moved.
+//
 // No file of a cardfile is ever truncated: bytes beyond the logical end (after a removal, or after the
 // close rewrites a shorter table area) are ignored, since every reader derives extents from the header.
 #pragma once
@@ -9,6 +17,8 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace cardfile {
@@ -28,8 +38,32 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
 // Removes n bytes at `at` from a file whose logical end is `end`: the bytes after them move down.
 MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end);
 
-// Copies count bytes from one file's offset to another's, through a buffer of up to 65520 bytes (a
-// 256-byte one when memory is short).
+// Copies count bytes from one file's offset to another's, through the reusable buffer.
 MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count);
+
+// A move of a file's tail by a few bytes, as a change journal keeps it (journal_format.h): with `up` the
+// `tail` bytes at `at` move up by `by`; otherwise the `tail` bytes after at + by move down to `at`.
+struct Shift {
+    uint32_t at = 0;
+    uint32_t tail = 0;
+    uint8_t by = 0;
+    bool up = true;
+};
+
+// Undoes the first `progress` bytes of a shift that a journal kept, step by step from where it stopped,
+// bringing the journal's progress dword (at `progress_at` of the host descriptor `journal`) down with
+// it, so that an undo cut short is taken up again by the next. False when a read or write failed.
+bool undo_shift(HFILE file, const Shift& shift, int journal, uint32_t progress_at, uint32_t progress);
+
+// For tests: tails from this many bytes on move as shifts (nullopt: a few kilobytes, the default).
+void shift_tails_from(std::optional<uint32_t> bytes);
+
+// For tests: the next shifts and undos stop after `steps` steps in all, as a program that dies there
+// would, calling `died` first (the test's disk stops answering); nullopt ends it.
+void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died = {});
+
+// Lets go of the kept mappings (a cardfile closes: its companion table file may be removed, and its
+// pages should not stay mapped behind it).
+void release_file_mappings();
 
 } // namespace cardfile

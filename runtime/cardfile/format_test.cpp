@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +109,21 @@ TEST(CardId, BytesComeFromTheMomentCountAndHandle)
     other[kHandleCompanionPath] = 'X';
     make_next_card_id(other, m, 0x1234);
     EXPECT_NE(get_u16(other, kHandleNextId), get_u16(handle, kHandleNextId));
+}
+
+// A handle that adds and deletes within one hundredth of a second comes back to the same count and
+// the same handle words; the ID it makes then must still be a new one.
+TEST(CardId, TheSameMomentCountAndHandleNeverGiveTheSameIdTwice)
+{
+    IdMoment m { 2003, 4, 5, 6, 7, 8, 9 };
+    std::set<uint64_t> made;
+    for (int i = 0; i < 300; ++i) {
+        std::array<uint8_t, kHandleSize> handle {};
+        make_next_card_id(handle, m, 7);
+        uint64_t id = 0;
+        std::memcpy(&id, handle.data() + kHandleNextId, sizeof id);
+        EXPECT_TRUE(made.insert(id).second) << "ID number " << i << " was made before";
+    }
 }
 
 // A password block with the given passwords in entries 0..3 (level 3..0).

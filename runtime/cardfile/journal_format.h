@@ -14,6 +14,16 @@
 //
 //   file record:  byte 1, byte file number, dword original size, byte path length, path bytes
 //   range record: byte 2, byte file number, dword offset, dword length, the original bytes
+//   shift record: byte 3, byte file number, dword offset, dword tail length, byte shift n, byte direction
+//                 (1: the tail at the offset moves up by n, 2: the tail after offset + n moves down by n),
+//                 its checksum, then a dword progress outside the checksum
+//
+// A shift record stands for the bytes of a file's tail when it moves by a few bytes (a card entry
+// inserted or removed): the tail moves in steps of n bytes, each into the n bytes the step before left
+// free, and after each step the progress dword says how many bytes have moved. At any moment the bytes
+// the progress counts as moved are found n bytes from their place and the rest in place, so the move can
+// be undone step by step from wherever it stopped, and an undo cut short can be taken up again. The
+// records are undone from the last to the first.
 //
 // File number 0 is the cardfile, 1 the companion table file, 2 and up the index files named by path.
 // A file's record comes before the first range record of that file.
@@ -29,16 +39,25 @@ constexpr uint8_t kEndOfRecords = 0; // follows the last record written
 
 constexpr uint8_t kFileRecord = 1;
 constexpr uint8_t kRangeRecord = 2;
+constexpr uint8_t kShiftRecord = 3;
 
-constexpr uint32_t kRecordKind = 0;   // byte
-constexpr uint32_t kRecordFile = 1;   // byte
-constexpr uint32_t kFileSize = 2;     // dword, file record
-constexpr uint32_t kFilePathSize = 6; // byte, file record
-constexpr uint32_t kFilePath = 7;     // path bytes, file record
-constexpr uint32_t kRangeOffset = 2;  // dword, range record
-constexpr uint32_t kRangeLength = 6;  // dword, range record
-constexpr uint32_t kRangeBytes = 10;  // original bytes, range record
+constexpr uint32_t kRecordKind = 0;      // byte
+constexpr uint32_t kRecordFile = 1;      // byte
+constexpr uint32_t kFileSize = 2;        // dword, file record
+constexpr uint32_t kFilePathSize = 6;    // byte, file record
+constexpr uint32_t kFilePath = 7;        // path bytes, file record
+constexpr uint32_t kRangeOffset = 2;     // dword, range record
+constexpr uint32_t kRangeLength = 6;     // dword, range record
+constexpr uint32_t kRangeBytes = 10;     // original bytes, range record
+constexpr uint32_t kShiftOffset = 2;     // dword, shift record
+constexpr uint32_t kShiftTail = 6;       // dword, shift record
+constexpr uint32_t kShiftBy = 10;        // byte, shift record
+constexpr uint32_t kShiftDirection = 11; // byte, shift record
+constexpr uint32_t kShiftSize = 12;      // the checksummed bytes
+constexpr uint8_t kShiftUp = 1;
+constexpr uint8_t kShiftDown = 2;
 constexpr uint32_t kChecksumSize = 4;
+constexpr uint32_t kShiftProgressSize = 4; // after the checksum
 
 constexpr uint8_t kCardfileNumber = 0;
 constexpr uint8_t kCompanionNumber = 1;

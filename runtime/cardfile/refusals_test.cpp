@@ -2,6 +2,8 @@
 // operation reports "not a cardfile" (open status 4, card status 8), says inside which check failed,
 // and the file's bytes stay as they were. And the other failures of an open stay told apart inside.
 #include "runtime/cardfile/cardfile_fixture.h"
+#include "runtime/cardfile/change_journal.h"
+#include "runtime/cardfile/journal_format.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,68 @@ TEST_F(RefusalTest, NonSharedOpenKeepsEveryOtherOpenerOut)
     EXPECT_EQ(count, 52u);
     ASSERT_EQ(op(CLOSE_CARDFILE, second), 1);
     EXPECT_EQ(open(first, 257, kPath), 1);
+}
+
+} // namespace
+} // namespace cardfile
+
+namespace cardfile {
+namespace {
+
+// A journal record closed by its chained checksum.
+void put_record(std::vector<uint8_t>& journal, std::vector<uint8_t> record, uint32_t& chain)
+{
+    chain = journal_record_checksum(chain, record);
+    journal.insert(journal.end(), record.begin(), record.end());
+    for (int i = 0; i < 4; ++i)
+        journal.push_back(static_cast<uint8_t>(chain >> (8 * i)));
+}
+
+// A journal that says file 2 (an index file) at `path` held "OLD!" in its first four bytes.
+std::vector<uint8_t> journal_restoring(const std::string& path)
+{
+    std::vector<uint8_t> j(journal::kMark, journal::kMark + journal::kMarkSize);
+    uint32_t chain = 0;
+    std::vector<uint8_t> file { journal::kFileRecord, journal::kFirstIndexNumber, 8, 0, 0, 0,
+        static_cast<uint8_t>(path.size()) };
+    file.insert(file.end(), path.begin(), path.end());
+    put_record(j, file, chain);
+    put_record(
+        j, { journal::kRangeRecord, journal::kFirstIndexNumber, 0, 0, 0, 0, 4, 0, 0, 0, 'O', 'L', 'D', '!' }, chain);
+    j.push_back(journal::kEndOfRecords);
+    return j;
+}
+
+// A journal is a file every user of a shared cardfile can write. The files it has restored are the
+// cardfile's own: an index file beside the cardfile, never a file elsewhere that it names.
+TEST_F(RefusalTest, AJournalRestoresOnlyFilesBesideItsCardfile)
+{
+    struct Case {
+        const char* named; // as the journal names it
+        const char* host;  // where that is
+        bool restored;
+    };
+    const Case cases[] = {
+        { "C:\\D.IDX", "D.IDX", true },
+        { "C:\\OTHER\\D.IDX", "OTHER/D.IDX", false },
+        { "C:\\OTHER\\..\\VICTIM.TXT", "VICTIM.TXT", false },
+        { "D:\\D.IDX", "", false },
+    };
+    std::filesystem::create_directories(host("OTHER"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        two_cards();
+        std::string target = c.host[0] ? c.host : "D.IDX";
+        write_host(target, { 'n', 'e', 'w', 'e', 'r', '.', '.', '.' });
+        write_host("D.~CJ", journal_restoring(c.named));
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 0x0301, kPath), 1) << "the journal is taken at open";
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+        auto bytes = host_bytes(target);
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text, c.restored ? std::string("OLD!r...") : std::string("newer..."));
+        EXPECT_FALSE(std::filesystem::exists(host("D.~CJ")));
+    }
 }
 
 } // namespace

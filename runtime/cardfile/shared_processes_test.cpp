@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace cardfile {
 namespace {
@@ -111,6 +112,7 @@ struct Worker {
     // The worker's reports: what it was told it added and deleted, and the change it had begun last.
     struct Reports {
         std::set<int32_t> added, deleted;
+        std::vector<int32_t> failed_operations; // indexes of the operations that went wrong
         char begun = 0;
         int32_t begun_num = 0;
     };
@@ -120,6 +122,10 @@ struct Worker {
         char kind = 0;
         int32_t num = 0;
         while (out && std::fscanf(out, " %c %d", &kind, &num) == 2) {
+            if (kind == 'F') {
+                r.failed_operations.push_back(num);
+                continue;
+            }
             if (kind == 'A')
                 r.added.insert(num);
             else if (kind == 'D')
@@ -153,6 +159,11 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         ASSERT_EQ(open(h, 257, "C:\\KILL.CRD"), 1);
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
+        // Every other trial the workers move even short table tails as journalled shifts.
+        if (trial % 2)
+            ::setenv("DRAVIK_SHIFT_TAILS_FROM", "0", 1);
+        else
+            ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
         Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
         Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
         ASSERT_GT(victim.pid, 0);
@@ -162,6 +173,8 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         auto killed = victim.read_reports();
         int victim_status = victim.wait_status();
         EXPECT_TRUE(WIFSIGNALED(victim_status)) << context << ": the victim ended before it was killed";
+        EXPECT_TRUE(killed.failed_operations.empty())
+            << context << ": the victim's operation " << killed.failed_operations.front() << " went wrong";
         auto alive = survivor.read_reports();
         int survivor_status = survivor.wait_status();
         EXPECT_TRUE(WIFEXITED(survivor_status) && WEXITSTATUS(survivor_status) == 0)
@@ -208,6 +221,7 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
             ++cut_short;
     }
     // The kills met changes in flight: the sweep tested what it is meant to.
+    ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
     EXPECT_GT(cut_short, 0);
 }
 
@@ -268,6 +282,96 @@ TEST_F(CardfileTest, GoToByIdFollowsAnotherProcessesChanges)
         int32_t expected = num == 4 ? 0 : num == 10 ? 110 : num;
         EXPECT_EQ(landed_on(id), expected) << "the card numbered " << num;
     }
+}
+
+// Another process deletes the card whose record was written last and adds one card in its place: the
+// header counts are then as they were. Neither a forced copy of an ID in front of the card that holds it
+// nor a new ID may be missed by going to it.
+TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyWere)
+{
+    cards::DesignBuilder b("Plain");
+    uint16_t num = b.variable_offset(b.add_number(4, "Num"));
+    void* card = b.build_in_block();
+    auto num_of = [&] {
+        return static_cast<int32_t>(get_u32({ cards::CardDesign::of(card)->data_area().data() + num, 4 }, 0));
+    };
+    auto set_num = [&](int32_t v) {
+        put_u32({ cards::CardDesign::of(card)->data_area().data() + num, 4 }, 0, static_cast<uint32_t>(v));
+    };
+
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0301, "C:\\SAME.CRD", card), 1);
+    std::map<int32_t, std::array<uint8_t, 8>> ids;
+    auto add_at = [&](void* handle, uint32_t number, int32_t v) {
+        uint8_t s = 0;
+        uint32_t p = 0;
+        GOTO_CARDFILE_CARD(number ? 5 : 4, handle, number, &p, &s);
+        set_num(v);
+        GET_NEXT_CARD_ID(handle, ids[v].data());
+        ADD_CARD(handle, &s);
+        return s;
+    };
+    for (int32_t v = 1; v <= 20; ++v)
+        ASSERT_EQ(add_at(h, 0, v), 1);
+    ASSERT_EQ(add_at(h, 5, 99), 1); // card 99 at number 5: its record is the last written
+    auto landed_on = [&](const std::array<uint8_t, 8>& id) -> int32_t {
+        uint32_t position = 0;
+        if (go(h, 6, reinterpret_cast<uintptr_t>(id.data()), &position) != 1)
+            return 0;
+        return op(RETRIEVE_CARD, h) == 1 ? num_of() : -1;
+    };
+    auto counts = [&] {
+        uint32_t n = 0, p = 0;
+        GET_CARDFILE_INFO(h, &n, &p);
+        std::vector<uint8_t> copy(HandleView(h).header_copy().begin(), HandleView(h).header_copy().end());
+        return copy;
+    };
+    // The hint is made once the clock has moved on from the last change, so that it is trusted.
+    ::usleep(30000);
+    for (auto& [v, id] : ids)
+        ASSERT_EQ(landed_on(id), v);
+
+    // The other process deletes card `gone` (at number `at`, its record the last written) and adds card
+    // `v` at number 1 under the ID `id`.
+    auto other_replaces = [&](uint32_t at, int32_t v, const std::array<uint8_t, 8>& id) {
+        auto before = counts();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            void* other = TAVALLOC(kHandleSize);
+            uint8_t s = 0, ok = 1;
+            uint32_t p = 0;
+            OPEN_CARDFILE(0x0301, other, "C:\\SAME.CRD", card, &s);
+            ok &= s == 1;
+            GOTO_CARDFILE_CARD(5, other, at, &p, &s);
+            DELETE_CARD(other, &s);
+            ok &= s == 1;
+            GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
+            std::copy(id.begin(), id.end(), HandleView(other).next_id().begin());
+            set_num(v);
+            ADD_CARD(other, &s);
+            ok &= s == 1;
+            CLOSE_CARDFILE(other, &s);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(counts(), before) << "the other process changed the counts";
+    };
+
+    // Card 99 goes, and card 110 comes first under card 10's ID; card 10 stays where it was.
+    other_replaces(5, 110, ids[10]);
+    EXPECT_EQ(landed_on(ids[10]), 110);
+    EXPECT_EQ(landed_on(ids[99]), 0);
+    ::usleep(30000);
+    EXPECT_EQ(landed_on(ids[1]), 1);
+    // Card 110 goes (its record now the last written), and card 120 comes under an ID never seen.
+    std::array<uint8_t, 8> fresh = { 'N', 'E', 'W', ' ', 'C', 'A', 'R', 'D' };
+    other_replaces(1, 120, fresh);
+    EXPECT_EQ(landed_on(fresh), 120);
+    EXPECT_EQ(landed_on(ids[10]), 10);
+    EXPECT_EQ(op(CLOSE_CARDFILE, h), 1);
 }
 
 TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)

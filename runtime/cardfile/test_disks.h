@@ -51,18 +51,23 @@ public:
     int lock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.lock_range(fd, s, l); }
     int unlock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.unlock_range(fd, s, l); }
     int claim_share(int fd, const kernel::ShareClaim& c) override { return m_inner.claim_share(fd, c); }
+    int admit_mapped_write(int fd, uint64_t o, uint64_t l) override { return m_inner.admit_mapped_write(fd, o, l); }
 
 protected:
     kernel::FileSystem& m_inner;
 };
 
 // The disk of a program that dies after `writes` writes: from then on nothing reaches the disk, no
-// write, cut, removal, rename or flush. With `torn`, the write it dies in stores its first half.
+// write, cut, removal, rename or flush. With `torn`, the write it dies in stores its first half. A write
+// through a shared mapping counts as one write (it dies before it, whole); `mapped` false offers no
+// mapping, so that the same changes can be stopped on the buffered path too.
 class StoppingDisk final : public PassThroughDisk {
 public:
-    StoppingDisk(uint32_t writes, bool torn) : m_left(writes), m_torn(torn) { }
+    StoppingDisk(uint32_t writes, bool torn, bool mapped = true) : m_left(writes), m_torn(torn), m_mapped(mapped) { }
 
     bool stopped() const { return m_stopped; }
+    // The program dies here, whatever its count of writes.
+    void stop() { m_stopped = true; }
 
     kernel::HostResult<size_t> write(int fd, const void* b, size_t n) override
     {
@@ -83,6 +88,24 @@ public:
             return kernel::HostResult<int>::failure(EIO);
         return m_inner.open(p, a, c, m);
     }
+    int admit_mapped_write(int fd, uint64_t o, uint64_t l) override
+    {
+        if (!m_mapped)
+            return ENOTSUP;
+        if (m_stopped)
+            return EIO;
+        if (m_left == 0) {
+            m_stopped = true;
+            return EIO;
+        }
+        int answer = m_inner.admit_mapped_write(fd, o, l);
+        if (answer == 0) {
+            --m_left;
+            ++m_mapped_writes;
+        }
+        return answer;
+    }
+    uint32_t mapped_writes() const { return m_mapped_writes; }
     int truncate(int fd, uint64_t l) override { return m_stopped ? EIO : m_inner.truncate(fd, l); }
     int sync(int fd) override { return m_stopped ? EIO : m_inner.sync(fd); }
     int remove_file(const std::string& p) override { return m_stopped ? EIO : m_inner.remove_file(p); }
@@ -94,7 +117,9 @@ public:
 private:
     uint32_t m_left;
     bool m_torn;
+    bool m_mapped;
     bool m_stopped = false;
+    uint32_t m_mapped_writes = 0;
 };
 
 } // namespace cardfile

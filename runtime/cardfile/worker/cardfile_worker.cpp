@@ -6,7 +6,9 @@
 // It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, each
 // line on its way at once, and before each add or delete "a <num>" or "d <num>", so that whoever kills
 // it knows which change may have been cut short. It ends with 0 when every card it read was whole and
-// every operation reported what was expected.
+// every operation reported what was expected. DRAVIK_SHIFT_TAILS_FROM=<bytes> in its environment makes
+// table tails from that many bytes on move as journalled shifts (0: all of them).
+#include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/le_bytes.h"
 #include "runtime/designs/design_builder.h"
 #include "runtime/designs/design_reader.h"
@@ -45,6 +47,9 @@ Card make_card()
     return c;
 }
 
+// What the worker tells its test: a (adding), A (added), d (deleting), D (deleted) with the card's
+// number, and F with the operation's index for any failure, so that a test that kills the worker
+// still learns what went wrong before.
 void report(char what, int32_t num)
 {
     std::printf("%c %d\n", what, num);
@@ -97,6 +102,9 @@ int main(int argc, char** argv)
     int worker = std::atoi(argv[2]);
     int operations = std::atoi(argv[3]);
     std::mt19937 random(static_cast<uint32_t>(std::atoi(argv[4])));
+    // A test can have every moved table tail go as a journalled shift, however short.
+    if (const char* from = std::getenv("DRAVIK_SHIFT_TAILS_FROM"))
+        cardfile::shift_tails_from(static_cast<uint32_t>(std::atoi(from)));
 
     Card c = make_card();
     void* h = TAVALLOC(120);
@@ -125,6 +133,7 @@ int main(int argc, char** argv)
             ADD_CARD(h, &s);
             if (s != 1) {
                 std::fprintf(stderr, "worker %d: add gave %d\n", worker, s);
+                report('F', i);
                 ++failures;
                 continue;
             }
@@ -140,6 +149,7 @@ int main(int argc, char** argv)
             int32_t num = 0;
             if (s == 1 && !whole(c, &num)) {
                 std::fprintf(stderr, "worker %d: card %d is damaged\n", worker, num);
+                report('F', i);
                 ++failures;
             }
         } else {
@@ -154,12 +164,15 @@ int main(int argc, char** argv)
             int32_t num = 0;
             if (s != 1 || !whole(c, &num) || num != mine[k].num) {
                 std::fprintf(stderr, "worker %d: own card %d not found whole (%d)\n", worker, mine[k].num, s);
+                report('F', i);
                 ++failures;
             } else if (what == 8) {
                 fill(c, num, static_cast<uint16_t>(random() % 12));
                 REPLACE_CARD(h, &s);
-                if (s != 1)
+                if (s != 1) {
+                    report('F', i);
                     ++failures;
+                }
             } else {
                 report('d', num);
                 DELETE_CARD(h, &s);
@@ -167,6 +180,7 @@ int main(int argc, char** argv)
                     report('D', num);
                     mine.erase(mine.begin() + static_cast<long>(k));
                 } else {
+                    report('F', i);
                     ++failures;
                 }
             }
