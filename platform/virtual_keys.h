@@ -76,3 +76,4 @@ constexpr uint8_t VK_OEM_4 = 0xDB;      // [ {
 constexpr uint8_t VK_OEM_5 = 0xDC;      // \ |
 constexpr uint8_t VK_OEM_6 = 0xDD;      // ] }
 constexpr uint8_t VK_OEM_7 = 0xDE;      // ' "
+constexpr uint8_t VK_OEM_102 = 0xE2;    // the key beside the left Shift on 102-key keyboards: \ |

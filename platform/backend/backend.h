@@ -18,9 +18,9 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace backend {
 
 enum class EventKind : uint8_t {
-    KeyDown,    // vk, scan, extended
+    KeyDown,    // vk, scan, extended, text_follows
     KeyUp,      // vk, scan, extended
-    Char,       // ch: a character the keyboard gives that no key translation makes (accented letters)
+    Char,       // ch: a character the desktop typed; scan and extended: its key's (0 when it has none)
     MouseMove,  // x, y in screen pixels
     ButtonDown, // button, at the last mouse position
     ButtonUp,
@@ -34,6 +34,9 @@ struct DeviceEvent {
     uint8_t vk = 0;
     uint8_t scan = 0;
     bool extended = false;
+    // A key-down whose character (if any) the desktop's keyboard layout types as Char events of its
+    // own: key translation makes none of it.
+    bool text_follows = false;
     uint8_t ch = 0; // Windows-1252
     int16_t x = 0;
     int16_t y = 0;

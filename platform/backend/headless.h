@@ -37,8 +37,8 @@ public:
     void type(const std::string& text);
     // A character without a key (an accented letter from an input method).
     void character(uint8_t ch);
-    // Text as the desktop's input method sends it (UTF-8), taken as the SDL screen takes it: characters
-    // of the code page without a key arrive, one it lacks beeps.
+    // Text as the desktop sends it (UTF-8) with no key of its own, as an input method types: every
+    // printable character of the code page arrives, one it lacks beeps.
     void text_input(const std::string& utf8);
     void mouse_move(int16_t x, int16_t y);
     void button_down(MouseButton button = MouseButton::Left);

@@ -58,9 +58,9 @@ TEST(HeadlessScreen, TypingInjectsKeysWithShiftAndCharactersWithoutKeys)
     EXPECT_EQ(screen.wait(backend::Backend::kInfinite), backend::WaitResult::Idle);
 }
 
-// The desktop sends typed text as UTF-8. Characters of the code page without a key arrive as their
-// Windows-1252 bytes (0x80 to 0xFF); those a key types come through the key instead; the rest are
-// refused and counted, so the screen beeps.
+// The desktop sends typed text as UTF-8. Every printable character of the code page arrives as its
+// Windows-1252 byte; control characters are left to the keys that make them; the rest are refused and
+// counted, so the screen beeps.
 TEST(TextInput, DesktopTextBecomesCodePageCharacters)
 {
     struct Case {
@@ -69,13 +69,14 @@ TEST(TextInput, DesktopTextBecomesCodePageCharacters)
         uint16_t refused;
     };
     const Case cases[] = {
-        { "\xC3\xA9", "\xE9", 0 },                                  // é
-        { "\xE2\x82\xAC", "\x80", 0 },                              // € is 0x80 in the code page
-        { "\xC5\x92\xC5\xA1\xC3\xBF", "\x8C\x9A\xFF", 0 },          // Œ š ÿ
-        { "a1 ", "", 0 },                                           // keys type these
-        { "\xE4\xB8\xAD", "", 1 },                                  // a character the code page lacks
-        { "x\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC", "\xE9\x80", 1 }, // the lacking one in the middle
-        { "\xC3", "", 1 },                                          // a sequence cut short
+        { "\xC3\xA9", "\xE9", 0 },                                   // é
+        { "\xE2\x82\xAC", "\x80", 0 },                               // € is 0x80 in the code page
+        { "\xC5\x92\xC5\xA1\xC3\xBF", "\x8C\x9A\xFF", 0 },           // Œ š ÿ
+        { "a1 ", "a1 ", 0 },                                         // the layout typed these too
+        { "\t\x7F", "", 0 },                                         // control characters
+        { "\xE4\xB8\xAD", "", 1 },                                   // a character the code page lacks
+        { "x\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC", "x\xE9\x80", 1 }, // the lacking one in the middle
+        { "\xC3", "", 1 },                                           // a sequence cut short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);

@@ -63,6 +63,8 @@ constexpr KeyInfo kKeys[] = {
     { VK_OEM_COMMA, 0x33, false, ',', '<' },
     { VK_OEM_PERIOD, 0x34, false, '.', '>' },
     { VK_OEM_2, 0x35, false, '/', '?' },
+    // The 102-key keyboard's extra key beside the left Shift (where other layouts put < and >).
+    { VK_OEM_102, 0x56, false, '\\', '|' },
     { VK_MULTIPLY, 0x37, false, '*', '*' },
     { VK_MENU, 0x38, false, 0, 0 },
     { VK_SPACE, 0x39, false, ' ', ' ' },

@@ -1,10 +1,8 @@
 #include "platform/backend/sdl_backend.h"
 
-#include "platform/backend/keyboard_layout.h"
 #include "platform/backend/screen_fit.h"
-#include "platform/backend/text_input.h"
+#include "platform/backend/sdl_keys.h"
 #include "platform/media/sound.h"
-#include "platform/virtual_keys.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -20,68 +18,6 @@
 namespace backend {
 
 namespace {
-
-// The virtual key of an SDL scan code (the position of the key on a US keyboard).
-uint8_t vk_of(SDL_Scancode sc, bool& extended)
-{
-    extended = false;
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
-        return static_cast<uint8_t>('A' + (sc - SDL_SCANCODE_A));
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
-        return static_cast<uint8_t>('1' + (sc - SDL_SCANCODE_1));
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
-        return static_cast<uint8_t>(VK_F1 + (sc - SDL_SCANCODE_F1));
-    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
-        return static_cast<uint8_t>(VK_NUMPAD1 + (sc - SDL_SCANCODE_KP_1));
-    switch (sc) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_RETURN: return VK_RETURN;
-    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
-    case SDL_SCANCODE_TAB: return VK_TAB;
-    case SDL_SCANCODE_SPACE: return VK_SPACE;
-    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
-    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
-    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
-    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
-    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
-    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
-    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
-    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
-    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
-    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
-    case SDL_SCANCODE_SLASH: return VK_OEM_2;
-    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
-    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
-    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
-    case SDL_SCANCODE_INSERT: return VK_INSERT;
-    case SDL_SCANCODE_HOME: return VK_HOME;
-    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
-    case SDL_SCANCODE_DELETE: return VK_DELETE;
-    case SDL_SCANCODE_END: return VK_END;
-    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
-    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
-    case SDL_SCANCODE_LEFT: return VK_LEFT;
-    case SDL_SCANCODE_DOWN: return VK_DOWN;
-    case SDL_SCANCODE_UP: return VK_UP;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
-    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
-    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
-    case SDL_SCANCODE_KP_ENTER: extended = true; return VK_RETURN;
-    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
-    case SDL_SCANCODE_LCTRL: return VK_CONTROL;
-    case SDL_SCANCODE_RCTRL: extended = true; return VK_CONTROL;
-    case SDL_SCANCODE_LSHIFT: return VK_SHIFT;
-    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
-    case SDL_SCANCODE_LALT: return VK_MENU;
-    case SDL_SCANCODE_RALT: extended = true; return VK_MENU;
-    default: return 0;
-    }
-}
 
 class SdlBackend final : public Backend {
 public:
@@ -114,9 +50,7 @@ public:
 
     bool poll(DeviceEvent& event) override
     {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            translate(e);
+        take_batch(nullptr);
         if (m_events.empty())
             return false;
         event = m_events.front();
@@ -132,8 +66,7 @@ public:
         int got = timeout_ms == kInfinite
             ? SDL_WaitEvent(&e)
             : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(timeout_ms, 0x7FFFFFFF)));
-        if (got)
-            translate(e);
+        take_batch(got ? &e : nullptr);
         return WaitResult::Ready;
     }
 
@@ -188,49 +121,37 @@ private:
         return d;
     }
 
-    void key(const SDL_KeyboardEvent& k, bool down)
+    // Reads every event SDL has (after `first`, one already taken) and translates them together: a
+    // key-down and the text it types come one after the other and are taken as one press.
+    void take_batch(const SDL_Event* first)
     {
-        // Ctrl+Alt+P saves the window's picture for a problem report; the program never sees it.
-        if (k.keysym.scancode == SDL_SCANCODE_P && (k.keysym.mod & KMOD_CTRL) && (k.keysym.mod & KMOD_ALT)) {
-            if (down && !k.repeat)
+        m_batch.clear();
+        if (first)
+            m_batch.push_back(*first);
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            m_batch.push_back(e);
+        for (size_t i = 0; i < m_batch.size();) {
+            KeyboardOutput out;
+            size_t taken = m_keyboard.take(m_batch.data(), m_batch.size(), i, out);
+            if (!taken) {
+                translate(m_batch[i]);
+                ++i;
+                continue;
+            }
+            i += taken;
+            m_events.insert(m_events.end(), out.events.begin(), out.events.end());
+            if (out.refused)
+                beep(0);
+            if (out.save_view_asked)
                 save_view_on_request();
-            return;
         }
-        bool extended = false;
-        uint8_t vk = vk_of(k.keysym.scancode, extended);
-        if (!vk)
-            return;
-        const KeyInfo* info = key_of_vk(vk);
-        DeviceEvent e;
-        e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
-        e.vk = vk;
-        e.scan = info ? info->scan : 0;
-        e.extended = extended || (info && info->extended);
-        m_events.push_back(e);
-    }
-
-    // Characters of the code page that no key types (accented letters, the euro sign) come as
-    // characters of their own; one the code page lacks is refused with the standard beep.
-    void text(const char* utf8)
-    {
-        TextInput in = characters_of_text_input(utf8);
-        for (char c : in.characters) {
-            DeviceEvent e;
-            e.kind = EventKind::Char;
-            e.ch = static_cast<uint8_t>(c);
-            m_events.push_back(e);
-        }
-        if (in.refused)
-            beep(0);
     }
 
     void translate(const SDL_Event& e)
     {
         switch (e.type) {
         case SDL_QUIT: m_events.push_back({ EventKind::Quit }); break;
-        case SDL_KEYDOWN: key(e.key, true); break;
-        case SDL_KEYUP: key(e.key, false); break;
-        case SDL_TEXTINPUT: text(e.text.text); break;
         case SDL_MOUSEMOTION: m_events.push_back(mouse_at(e.motion.x, e.motion.y)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -271,6 +192,8 @@ private:
     cairo_surface_t* m_screen = nullptr;
     cairo_surface_t* m_last_frame = nullptr;
     std::deque<DeviceEvent> m_events;
+    std::vector<SDL_Event> m_batch;
+    SdlKeyboard m_keyboard;
 };
 
 // True when SDL chose a driver that shows nothing (it falls back to one without a display) and the

@@ -1,7 +1,7 @@
 // Text that the desktop's input methods send (UTF-8) made into the characters of the ANSI code page
-// (Windows-1252) that the windows receive. Characters a key of the keyboard types are left out: the
-// key itself makes them through key translation, and they must not arrive twice. What the code page
-// lacks is refused, so that the backend can beep instead of typing something else.
+// (Windows-1252) that the windows receive: every printable character, as the desktop's keyboard layout
+// made it. Control characters are left out (the keys that make them are typed by key translation).
+// What the code page lacks is refused, so that the backend can beep instead of typing something else.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 namespace backend {
 
 struct TextInput {
-    std::string characters; // Windows-1252 bytes, 0x80 and above only
+    std::string characters; // Windows-1252 bytes, no control characters
     uint16_t refused = 0;   // characters (or broken sequences) the code page lacks
 };
 

@@ -1,3 +1,4 @@
+#include "platform/backend/sdl_test_events.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/user_test_fixture.h"
 
@@ -236,6 +237,75 @@ TEST_F(InputTest, CaptureSendsTheMouseToOneWindowInItsClientCoordinates)
     screen().mouse_move(in_other.x, in_other.y);
     user::pump_messages();
     EXPECT_EQ(logged(other, WM_MOUSEMOVE).size(), 1u);
+}
+
+// Typing on the SDL window with the desktop's keyboard layouts: each press gives the characters the
+// layout prints, once, with the scan code of the key, and commands use the layout's letters.
+TEST_F(InputTest, SdlKeysTypeTheLayoutsCharactersOnceAndCommandsUseItsLetters)
+{
+    using namespace sdl_test;
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> batch;
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        uint8_t scan; // of every character typed
+    };
+    const uint16_t num = KMOD_NUM, shift = KMOD_NUM | KMOD_LSHIFT, ctrl = KMOD_NUM | KMOD_LCTRL;
+    const uint16_t lalt = KMOD_NUM | KMOD_LALT, ralt = KMOD_NUM | KMOD_RALT;
+    const Case cases[] = {
+        { "US c", { down(SDL_SCANCODE_C, 'c'), text("c"), up(SDL_SCANCODE_C, 'c') }, { { WM_CHAR, 'c' } }, 46 },
+        { "US Shift+1",
+            { down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, shift), down(SDL_SCANCODE_1, '1', shift), text("!"),
+                up(SDL_SCANCODE_1, '1', shift), up(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, num) },
+            { { WM_CHAR, '!' } }, 2 },
+        { "German o-umlaut", { down(SDL_SCANCODE_SEMICOLON, 0xF6), text("\xC3\xB6"), up(SDL_SCANCODE_SEMICOLON, 0xF6) },
+            { { WM_CHAR, 0xF6 } }, 0x27 },
+        { "German z", { down(SDL_SCANCODE_Y, 'z'), text("z"), up(SDL_SCANCODE_Y, 'z') }, { { WM_CHAR, 'z' } }, 0x15 },
+        { "French e-acute", { down(SDL_SCANCODE_2, 0xE9), text("\xC3\xA9"), up(SDL_SCANCODE_2, 0xE9) },
+            { { WM_CHAR, 0xE9 } }, 3 },
+        { "UK Shift+2",
+            { down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, shift), down(SDL_SCANCODE_2, '2', shift), text("\""),
+                up(SDL_SCANCODE_2, '2', shift), up(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, num) },
+            { { WM_CHAR, '"' } }, 3 },
+        { "dead circumflex, e",
+            { down(SDL_SCANCODE_GRAVE, '^'), up(SDL_SCANCODE_GRAVE, '^'), down(SDL_SCANCODE_E, 'e'), text("\xC3\xAA"),
+                up(SDL_SCANCODE_E, 'e') },
+            { { WM_CHAR, 0xEA } }, 0x12 },
+        { "German AltGr+E",
+            { down(SDL_SCANCODE_RALT, SDLK_RALT, ralt), down(SDL_SCANCODE_E, 'e', ralt), text("\xE2\x82\xAC"),
+                up(SDL_SCANCODE_E, 'e', ralt), up(SDL_SCANCODE_RALT, SDLK_RALT, num) },
+            { { WM_CHAR, 0x80 } }, 0x12 },
+        { "Ctrl+C on German",
+            { down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, ctrl), down(SDL_SCANCODE_C, 'c', ctrl),
+                up(SDL_SCANCODE_C, 'c', ctrl), up(SDL_SCANCODE_LCTRL, SDLK_LCTRL, num) },
+            { { WM_CHAR, 3 } }, 46 },
+        { "Ctrl+Z on German",
+            { down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, ctrl), down(SDL_SCANCODE_Y, 'z', ctrl),
+                up(SDL_SCANCODE_Y, 'z', ctrl), up(SDL_SCANCODE_LCTRL, SDLK_LCTRL, num) },
+            { { WM_CHAR, 26 } }, 0x15 },
+        { "Alt+Z on German, the letter also sent as text",
+            { down(SDL_SCANCODE_LALT, SDLK_LALT, lalt), down(SDL_SCANCODE_Y, 'z', lalt), text("z"),
+                up(SDL_SCANCODE_Y, 'z', lalt), up(SDL_SCANCODE_LALT, SDLK_LALT, num) },
+            { { WM_SYSCHAR, 'z' } }, 0x15 },
+        { "Backspace", { down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), up(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE) },
+            { { WM_CHAR, 8 } }, 0x0E },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HWND c = focused_child();
+        for (const backend::DeviceEvent& e : translate(k.batch).events)
+            screen().push(e);
+        user::pump_messages();
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        for (const Logged& l : message_log())
+            if (l.hwnd == c && (l.message == WM_CHAR || l.message == WM_SYSCHAR)) {
+                typed.push_back({ l.message, l.wParam });
+                EXPECT_EQ(scan_of(l.lParam), k.scan);
+            }
+        EXPECT_EQ(typed, k.typed);
+        EXPECT_FALSE(logged(c, WM_KEYDOWN).empty() && logged(c, WM_SYSKEYDOWN).empty()); // the keys still arrive
+        DestroyWindow(GetParent(c));
+    }
 }
 
 } // namespace

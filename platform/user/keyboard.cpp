@@ -1,6 +1,8 @@
 // The keyboard: key state with toggles, key messages with the system's key data (repeat count, PC scan
 // code in bits 16 to 23, extended key, Alt in bit 29, previous state, transition), and the translation
-// of key-down messages into character messages on the US keyboard.
+// of key-down messages into character messages on the US keyboard. A key whose character the desktop's
+// keyboard layout types itself (the SDL window) arrives marked; its character comes as a character
+// event of its own, and key translation makes none of it.
 #include "platform/ascii.h"
 #include "platform/backend/keyboard_layout.h"
 #include "platform/user/input_state.h"
@@ -11,6 +13,13 @@
 
 namespace user {
 
+namespace {
+
+// A bit the key data leaves unused: the key-down's character comes as a character event of its own.
+constexpr uint32_t kTextFollows = 1u << 25;
+
+} // namespace
+
 bool key_down(uint8_t vk) { return (input_state().keys[vk] & 0x80) != 0; }
 
 void keyboard_event(const backend::DeviceEvent& e)
@@ -18,8 +27,12 @@ void keyboard_event(const backend::DeviceEvent& e)
     State& s = state();
     HWND target = s.focus ? s.focus : s.active;
     if (e.kind == backend::EventKind::Char) {
+        // A character typed while Alt is held (the layout's AltGr) means Alt was not pressed alone.
+        input_state().alt_alone = false;
+        // With the scan code of the key that typed it, as a translated key's character has.
+        uint32_t data = 1u | (static_cast<uint32_t>(e.scan) << KF_SCAN_SHIFT) | (e.extended ? KF_EXTENDED : 0u);
         if (s.focus)
-            push_input(s.focus, WM_CHAR, e.ch, 1);
+            push_input(s.focus, WM_CHAR, e.ch, static_cast<LPARAM>(data));
         return;
     }
     uint8_t vk = e.vk;
@@ -49,10 +62,14 @@ void keyboard_event(const backend::DeviceEvent& e)
         data |= KF_EXTENDED;
     if (down && was_down)
         data |= KF_PREVDOWN;
+    if (down && e.text_follows)
+        data |= kTextFollows;
     if (!down)
         data |= KF_PREVDOWN | KF_UP;
-    // Alt is reported while it is held and in its own release.
-    bool alt_context = alt || (!down && vk == VK_MENU);
+    // Alt is reported while it is held and in its own release, except on a key whose character the
+    // layout types with it: that Alt is the layout's AltGr, and the key is no Alt command.
+    bool altgr_character = down && e.text_follows && alt;
+    bool alt_context = (alt && !altgr_character) || (!down && vk == VK_MENU);
     if (alt_context)
         data |= KF_ALTDOWN;
     // Keys pressed with Alt (and without Ctrl), F10 and the Alt key itself are system keys; so is every
@@ -81,6 +98,8 @@ using namespace user;
 BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return 0;
+    if (static_cast<uint32_t>(msg->lParam) & kTextFollows)
         return 0;
     uint8_t vk = static_cast<uint8_t>(msg->wParam);
     bool sys = msg->message == WM_SYSKEYDOWN;

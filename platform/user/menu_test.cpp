@@ -1,3 +1,4 @@
+#include "platform/backend/sdl_test_events.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/accelerators.h"
 #include "platform/user/controls_test_fixture.h"
@@ -399,6 +400,73 @@ TEST_F(MenuTest, AcceleratorsGiveCommandsButNotGreyedOnes)
     EXPECT_EQ(taken, (std::vector<int16_t> { 0, 1, 0, 1, 1 }));
     EXPECT_EQ(commands(w), (std::vector<WPARAM> { 101, 77 }));
     EXPECT_EQ(HIWORD(static_cast<uint32_t>(logged(w, WM_COMMAND)[0].lParam)), 1) << "marked as from an accelerator";
+    DestroyAcceleratorTable(table);
+}
+
+// On the SDL window with a German keyboard: AltGr+E types the euro sign and opens no menu, whether
+// the desktop sends the text after the E key or right after AltGr; Alt with the key printed Z (the US
+// Y place) drops the Z menu down, even though the desktop also sends "z" as text, and a printed letter
+// typed there chooses the item.
+TEST_F(MenuTest, GermanKeyboardTypesAltGrCharactersAndAccessKeysFollowThePrintedLetters)
+{
+    using namespace sdl_test;
+    HMENU bar = make_bar();
+    HMENU zoom = CreatePopupMenu();
+    AppendMenu(zoom, MF_STRING, 301, "&In");
+    AppendMenu(bar, MF_POPUP, zoom, "&Zoom");
+    HWND w = menu_window(bar);
+    const uint16_t num = KMOD_NUM, ralt = KMOD_NUM | KMOD_RALT, lalt = KMOD_NUM | KMOD_LALT;
+    const std::vector<SDL_Event> presses[] = {
+        { down(SDL_SCANCODE_RALT, SDLK_RALT, ralt), down(SDL_SCANCODE_E, 'e', ralt), text("\xE2\x82\xAC"),
+            up(SDL_SCANCODE_E, 'e', ralt), up(SDL_SCANCODE_RALT, SDLK_RALT, num) },
+        { down(SDL_SCANCODE_RALT, SDLK_RALT, ralt), text("\xE2\x82\xAC"), up(SDL_SCANCODE_E, 'e', ralt),
+            up(SDL_SCANCODE_RALT, SDLK_RALT, num) },
+    };
+    for (const std::vector<SDL_Event>& press : presses)
+        for (const backend::DeviceEvent& e : sdl_test::translate(press).events)
+            screen().push(e);
+    user::pump_messages();
+    EXPECT_EQ(commands(w, WM_CHAR), (std::vector<WPARAM> { 0x80, 0x80 }));
+    EXPECT_TRUE(logged(w, WM_ENTERMENULOOP).empty()) << "AltGr is no Alt pressed alone";
+
+    const std::vector<SDL_Event> alt_z_then_i = { down(SDL_SCANCODE_LALT, SDLK_LALT, lalt),
+        down(SDL_SCANCODE_Y, 'z', lalt), text("z"), up(SDL_SCANCODE_Y, 'z', lalt),
+        up(SDL_SCANCODE_LALT, SDLK_LALT, num), down(SDL_SCANCODE_I, 'i'), text("i"), up(SDL_SCANCODE_I, 'i') };
+    for (const backend::DeviceEvent& e : sdl_test::translate(alt_z_then_i).events)
+        screen().push(e);
+    user::pump_messages();
+    ASSERT_EQ(logged(w, WM_INITMENUPOPUP).size(), 1u) << "Alt+Z dropped Zoom down";
+    EXPECT_EQ(logged(w, WM_INITMENUPOPUP)[0].wParam, zoom);
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 301 }));
+    EXPECT_EQ(commands(w, WM_CHAR).size(), 2u) << "nothing more was typed";
+}
+
+// AltGr+E on a German keyboard types the euro sign; it is neither Alt+E nor Ctrl+Alt+E, while the left
+// Alt with E still gives Alt+E's command.
+TEST_F(MenuTest, AltGrCharactersAreNoAcceleratorKeys)
+{
+    using namespace sdl_test;
+    HWND w = menu_window(make_bar());
+    const uint8_t entries[] = { FVIRTKEY | FALT, 'E', 0, 88, 0,   // Alt+E
+        FVIRTKEY | FALT | FCONTROL | FLASTENTRY, 'E', 0, 89, 0 }; // Ctrl+Alt+E
+    HACCEL table = CreateAcceleratorTable(entries, sizeof entries);
+    ASSERT_NE(table, 0);
+    const uint16_t num = KMOD_NUM, ralt = KMOD_NUM | KMOD_RALT, lalt = KMOD_NUM | KMOD_LALT;
+    const std::vector<SDL_Event> keys = { down(SDL_SCANCODE_RALT, SDLK_RALT, ralt), down(SDL_SCANCODE_E, 'e', ralt),
+        text("\xE2\x82\xAC"), up(SDL_SCANCODE_E, 'e', ralt), up(SDL_SCANCODE_RALT, SDLK_RALT, num),
+        down(SDL_SCANCODE_LALT, SDLK_LALT, lalt), down(SDL_SCANCODE_E, 'e', lalt), text("e"),
+        up(SDL_SCANCODE_E, 'e', lalt), up(SDL_SCANCODE_LALT, SDLK_LALT, num) };
+    for (const backend::DeviceEvent& e : sdl_test::translate(keys).events)
+        screen().push(e);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && TranslateAccelerator(w, table, &m))
+            continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(commands(w, WM_CHAR), (std::vector<WPARAM> { 0x80 }));
+    EXPECT_EQ(commands(w), (std::vector<WPARAM> { 88 }));
     DestroyAcceleratorTable(table);
 }
 

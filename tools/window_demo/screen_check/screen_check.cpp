@@ -5,8 +5,11 @@
 // With --click it then finds the screen on the display, clicks the inactive window's caption through
 // the X server as a hand would, and prints where the window manager saw the pointer ("pointer X Y"),
 // where it was meant to be ("clicked X Y") and whether that window became the active one
-// ("activated 0|1"). With --wait it waits on the idle screen until it is closed or sent SIGTERM. Run
-// under xvfb-run by the screen tests.
+// ("activated 0|1"). With --wait it waits on the idle screen until it is closed or sent SIGTERM. With
+// --type it presses keys through the X server under whatever keyboard layout the server has (o-umlaut,
+// z, Shift+2, dead circumflex then e, AltGr+E, Ctrl+C) and prints each character the main window
+// receives ("char|syschar CODE SCAN", in hex) and the key-downs of C ("keydown VK SCAN"). Run under
+// xvfb-run by the screen tests.
 #include "platform/backend/backend.h"
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 // The check drives the host's display stack (SDL with the X and session-bus libraries it loads and
@@ -68,16 +72,46 @@ bool click_screen_point(cairo_surface_t* shot, int x, int y)
     return screen_check::click_x_display(ox + x * scale + scale / 2, oy + y * scale + scale / 2);
 }
 
+// Presses the keys of the German layout's check and prints what the main window gets of them.
+int type_keys(HWND main)
+{
+    SetFocus(main);
+    const char* const chords[]
+        = { "odiaeresis", "z", "Shift_L+2", "dead_circumflex", "e", "ISO_Level3_Shift+e", "Control_L+c" };
+    if (!screen_check::press_x_keys(chords, static_cast<int>(std::size(chords)))) {
+        std::fprintf(stderr, "sdl_screen_check: no test extension to type with\n");
+        return 7;
+    }
+    for (int i = 0; i < 25; ++i) {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            unsigned scan = (static_cast<uint32_t>(msg.lParam) >> 16) & 0xFF;
+            if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
+                std::printf("%s %02x %02x\n", msg.message == WM_CHAR ? "char" : "syschar",
+                    static_cast<unsigned>(msg.wParam), scan);
+            else if (msg.message == WM_KEYDOWN && msg.wParam == 'C')
+                std::printf("keydown %02x %02x\n", static_cast<unsigned>(msg.wParam), scan);
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        user::present();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    user::shutdown();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sdl_screen_check OUT.png [--click | --wait]\n");
+        std::fprintf(stderr, "usage: sdl_screen_check OUT.png [--click | --wait | --type]\n");
         return 2;
     }
     bool click = argc > 2 && std::strcmp(argv[2], "--click") == 0;
     bool wait = argc > 2 && std::strcmp(argv[2], "--wait") == 0;
+    bool type = argc > 2 && std::strcmp(argv[2], "--type") == 0;
     backend::select_backend(backend::BackendKind::Sdl);
     user::start();
     if (user::headless()) {
@@ -86,6 +120,8 @@ int main(int argc, char** argv)
     }
     demo::DemoWindows w = demo::open_demo_windows();
     let_it_show();
+    if (type)
+        return type_keys(w.main);
     if (wait) {
         // An idle screen until the user closes the window or the program is asked to end (SIGTERM).
         std::printf("ready\n");

@@ -148,4 +148,34 @@ TEST(SdlBackend, TerminationEndsAnIdleProgramWithinASecond)
 #endif
 }
 
+// Keys pressed through the X server with a German keyboard layout: the window gets each character the
+// layout prints once, with the scan code of its key (o-umlaut, z at the place of the US y, the double
+// quote of Shift+2, e-circumflex from the dead key, the euro sign of AltGr+E), and Ctrl+C is the
+// control code of the C printed on the key, whose key-down keeps scan code 46.
+TEST(SdlBackend, GermanKeyboardTypesItsOwnCharactersOnce)
+{
+#ifndef DRAVIK_SCREEN_CHECK
+    GTEST_SKIP() << "the screen check program was not built (no X11 development files)";
+#else
+    if (!have_program("xvfb-run") || !have_program("setxkbmap"))
+        GTEST_SKIP() << "xvfb-run or setxkbmap is not installed";
+    std::string report = ::testing::TempDir() + "sdl_type.txt";
+    // The server must keep the layout when setxkbmap disconnects, hence -noreset; a key the program
+    // mistook for another could leave it in a menu waiting for more, hence the time limit.
+    std::string command
+        = std::string("timeout 60 xvfb-run -a -s '-noreset -screen 0 800x600x24' sh -c 'setxkbmap de && ")
+        + DRAVIK_SCREEN_CHECK + " /dev/null --type' > " + report + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 7)
+        GTEST_SKIP() << "the X server's test extension is not installed";
+    ASSERT_EQ(status, 0);
+    std::ifstream in(report);
+    std::string typed, line;
+    while (std::getline(in, line))
+        typed += (typed.empty() ? "" : ", ") + line;
+    EXPECT_EQ(typed, "char f6 27, char 7a 15, char 22 03, char ea 12, char 80 12, keydown 43 2e, char 03 2e");
+    std::remove(report.c_str());
+#endif
+}
+
 } // namespace

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace screen_check {
 
@@ -67,6 +71,58 @@ bool click_x_display(int x, int y)
     XCloseDisplay(display);
     dlclose(lib);
     return true;
+}
+
+bool press_x_keys(const char* const* chords, int count)
+{
+    void* lib = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!lib)
+        return false;
+    using Key = int (*)(Display*, unsigned int, int, unsigned long);
+    auto key = reinterpret_cast<Key>(dlsym(lib, "XTestFakeKeyEvent"));
+    Display* display = key ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) {
+        dlclose(lib);
+        return false;
+    }
+    // The keyboard's focus follows the pointer when no window manager runs: the pointer goes to the
+    // display's centre, where the SDL window opens.
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    if (auto motion = reinterpret_cast<Motion>(dlsym(lib, "XTestFakeMotionEvent"))) {
+        Screen* screen = DefaultScreenOfDisplay(display);
+        motion(display, -1, WidthOfScreen(screen) / 2, HeightOfScreen(screen) / 2, 0);
+        XSync(display, False);
+    }
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) {
+        std::vector<KeyCode> codes;
+        std::istringstream names(chords[i]);
+        std::string name;
+        while (std::getline(names, name, '+')) {
+            KeySym sym = XStringToKeysym(name.c_str());
+            KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+            if (!code) {
+                all = false;
+                break;
+            }
+            codes.push_back(code);
+        }
+        if (!all)
+            break;
+        // A hand's pace between the key events: the desktop's input method composes by time too.
+        auto send = [&](KeyCode c, bool press) {
+            key(display, c, press ? True : False, 0);
+            XSync(display, False);
+            usleep(15000);
+        };
+        for (KeyCode c : codes)
+            send(c, true);
+        for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+            send(*c, false);
+    }
+    XCloseDisplay(display);
+    dlclose(lib);
+    return all;
 }
 
 } // namespace screen_check
