@@ -47,6 +47,17 @@ protected:
         op(CLOSE_CARDFILE, h);
         return level;
     }
+    // Queues the keys that choose "Protected File" (the fields wait until it is chosen) and fill the
+    // master, editing, adding and viewing passwords.
+    void answer_with_four_passwords()
+    {
+        screen().key(VK_SPACE);
+        for (const char* p : { "Boss", "Clerk", "Adder", "Reader" }) {
+            screen().key(VK_TAB);
+            screen().type(p);
+        }
+        screen().key(VK_RETURN);
+    }
     uint8_t protect(void* h)
     {
         uint8_t status = 0;
@@ -79,13 +90,7 @@ TEST_F(ProtectTest, PasswordsSetInTheDialogGrantTheirLevels)
 {
     void* h = open_with("");
     ASSERT_NE(h, nullptr);
-    // The fields wait until "Protected File" is chosen; then master, editing, adding, viewing.
-    screen().key(VK_SPACE);
-    for (const char* p : { "Boss", "Clerk", "Adder", "Reader" }) {
-        screen().key(VK_TAB);
-        screen().type(p);
-    }
-    screen().key(VK_RETURN);
+    answer_with_four_passwords();
     EXPECT_EQ(protect(h), 1);
     EXPECT_TRUE(HandleView(h).has(cardfile::kFlagProtected));
     EXPECT_EQ(HandleView(h).access_level(), 3) << "who sets the master password keeps every right";
@@ -116,12 +121,7 @@ TEST_F(ProtectTest, AnEmptyMasterPasswordBeepsAndCancelChangesNothing)
 TEST_F(ProtectTest, FieldsLeftAloneKeepTheirPasswordsAndUnprotectingClearsThem)
 {
     void* h = open_with("");
-    screen().key(VK_SPACE);
-    for (const char* p : { "Boss", "Clerk", "Adder", "Reader" }) {
-        screen().key(VK_TAB);
-        screen().type(p);
-    }
-    screen().key(VK_RETURN);
+    answer_with_four_passwords();
     ASSERT_EQ(protect(h), 1);
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
@@ -150,7 +150,6 @@ TEST_F(ProtectTest, FieldsLeftAloneKeepTheirPasswordsAndUnprotectingClearsThem)
     // "Unprotected File" clears the block and the flag.
     h = open_with("Boss");
     screen().key_down(VK_SHIFT); // from the master field back over "Protected File" to "Unprotected File"
-
     screen().key(VK_TAB);
     screen().key(VK_TAB);
     screen().key_up(VK_SHIFT);
@@ -169,12 +168,7 @@ TEST_F(ProtectTest, FieldsLeftAloneKeepTheirPasswordsAndUnprotectingClearsThem)
 TEST_F(ProtectTest, CompactionKeepsTheProtectionAndAsksForNoPassword)
 {
     void* h = open_with("");
-    screen().key(VK_SPACE);
-    for (const char* p : { "Boss", "Clerk", "Adder", "Reader" }) {
-        screen().key(VK_TAB);
-        screen().type(p);
-    }
-    screen().key(VK_RETURN);
+    answer_with_four_passwords();
     ASSERT_EQ(protect(h), 1);
     bool asked = false;
     screen().set_idle_handler([&]() {
