@@ -249,7 +249,7 @@ void DELTAVFONTHANDLE(HFONT font);
 // The 54-byte font record stored at a file position of an open cardfile, in one buffer the run time
 // keeps (the next call overwrites it); null when there is none.
 void* SET_FILE_FONT(uint32_t position, void* cardfile);
-// A brush from a 16-byte colour specification: solid when bytes 4-15 are all 0xFF, else the 8 x 8
+// A brush from a 16-byte colour set: solid when bytes 4-15 are all 0xFF, else the 8 x 8
 // pattern of foreground and background colours. 0 when none could be made.
 HBRUSH CREATECOLORBRUSH(const uint8_t* colours);
 // Fills the caption bar of a child window whose frame the program paints, and writes its text.

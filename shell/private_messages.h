@@ -1,5 +1,5 @@
 // The private messages through which the run time and the routine libraries ask the program's windows
-// for program-specific things. One line per message: its number, its parameters and what the window
+// for the program's own purposes. One line per message: its number, its parameters and what the window
 // answers. The program's window procedure (window_procedures.cpp) names one handler for each.
 #pragma once
 

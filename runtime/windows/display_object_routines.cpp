@@ -38,7 +38,7 @@ Object with_rect(uint8_t type, uint8_t cover, int16_t l, int16_t t, int16_t r, i
     return o;
 }
 
-// The pen colour and colour bytes 8-15 of a line or outline, from the colour specification.
+// The pen colour and colour bytes 8-15 of a line or outline, from the colour set.
 void put_pen_colours(Object& o, const uint8_t* colours)
 {
     if (!colours)

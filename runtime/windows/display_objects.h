@@ -5,7 +5,7 @@
 // 6 variable); byte cover level; words left, top, right, bottom; 22 bytes by type:
 //   line        0x0A word mode (2 inverting); 0x12 colour r, g, b, 0; 0x16 8 bytes; 0x1E style; 0x1F width
 //   box/ellipse 0x0A word fill mode; 0x0C word raster operation; 0x0E 16 bytes (filled: the colour
-//               specification; outline: 4 zeros, the pen colour, colour bytes 8-15); 0x1E style, 0x1F width
+//               set; outline: 4 zeros, the pen colour, colour bytes 8-15); 0x1E style, 0x1F width
 //   picture     0x0A word kind (3 a descriptor); 0x0E far pointer
 //   text        0x0A byte source (0 string, 1 RCDATA, 2 pointer); 0x0B byte 0x80 transparent; 0x0C word
 //               module; 0x0E 4 bytes text pointer or identifier in the high word; 0x12 far font record

@@ -3,7 +3,7 @@
 // Font record (54 bytes): a logical font (50 bytes) followed by a colour (red, green, blue, a fourth
 // byte); the colour 0xFF000000 (fourth byte 0xFF, the others 0) means the font brings no colour.
 //
-// Colour specification (16 bytes):
+// Colour set (16 bytes):
 //   0x00 byte     not read
 //   0x01 3 bytes  foreground colour: blue, green, red
 //   0x04 byte     part of the solid test: bytes 0x04-0x0F all 0xFF mean a solid foreground colour

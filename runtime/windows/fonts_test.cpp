@@ -88,7 +88,7 @@ COLORREF brush_pixel(HBRUSH brush, int16_t x, int16_t y)
     return c & 0xFFFFFF;
 }
 
-TEST_F(FontsTest, SolidAndPatternBrushesFromColourSpecifications)
+TEST_F(FontsTest, SolidAndPatternBrushesFromColourSets)
 {
     uint8_t white[16];
     std::memset(white, 0xFF, sizeof white);
