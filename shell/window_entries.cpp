@@ -8,6 +8,7 @@
 #include "runtime/windows/card_instance_format.h"
 #include "shell/window_data_format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace shell {
@@ -81,14 +82,17 @@ void paint_window_entries(HWND window, HDC dc)
 
 void destroy_window_entries(HWND window)
 {
-    std::vector<uint8_t*> elements = chain_of(window);
-    // Cards first: DESTROYCARD walks the chain, which must not hold freed blocks yet.
-    for (uint8_t* element : elements) {
+    // The chain told apart before anything goes: DESTROYCARD frees a card's own element, so the
+    // display blocks are known by the list made now, never by reading an element a card took with it.
+    std::vector<uint8_t*> cards, display_blocks;
+    for (uint8_t* element : chain_of(window)) {
         if (is_display_block(element))
-            continue;
-        uint8_t* card = card_of(element);
-        if (!card)
-            continue;
+            display_blocks.push_back(element);
+        else if (uint8_t* card = card_of(element); card && std::find(cards.begin(), cards.end(), card) == cards.end())
+            cards.push_back(card);
+    }
+    // Cards first: DESTROYCARD walks the chain, which must not hold freed blocks yet.
+    for (uint8_t* card : cards) {
         uint8_t* rec = card + cards::design::kObjectsStart;
         if (HWND child = word_at(rec, record::kChildWindow); child && IsChild(window, child)) {
             coding::put_u16(rec + record::kChildWindow, 0);
@@ -96,9 +100,7 @@ void destroy_window_entries(HWND window)
         }
         DESTROYCARD(card, window);
     }
-    for (uint8_t* element : elements) {
-        if (!is_display_block(element))
-            continue;
+    for (uint8_t* element : display_blocks) {
         destroy_display_objects(window, element);
         TAVDEALLOC(element);
     }

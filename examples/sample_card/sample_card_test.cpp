@@ -40,8 +40,11 @@ SampleRun run_sample(const std::string& script, const std::string& screen)
         + (run.dir / "win.ini").string() + "' SDL_AUDIODRIVER=dummy";
     std::string program = std::string("timeout 60 ") + SAMPLE_CARD_PROGRAM + " record.txt";
     std::string command = "cd '" + run.dir.string() + "' && ";
+    // On the X server the host's display libraries keep allocations of their own until the process
+    // ends; the sanitizer build's leak checker stays out there (the headless run is checked).
     if (screen == "x")
-        command += "xvfb-run -a -s '-screen 0 800x600x24' env " + env + " DRAVIK_BACKEND=sdl " + program;
+        command += "xvfb-run -a -s '-screen 0 800x600x24' env " + env
+            + " ASAN_OPTIONS=detect_leaks=0 DRAVIK_BACKEND=sdl " + program;
     else
         command += "env -u DISPLAY -u WAYLAND_DISPLAY " + env + " DRAVIK_BACKEND=headless " + program;
     command += " > output.txt 2>&1";
