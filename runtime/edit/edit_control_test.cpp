@@ -133,7 +133,18 @@ TEST_F(RangeTest, ASpaceInANumberFieldBeepsAndChangesNothing)
     EXPECT_EQ(text_of(number_field), before);
 }
 
-class FieldTest : public EditTest { };
+class FieldTest : public EditTest {
+protected:
+    // A text field of 20 characters on a shown card, holding the focus.
+    HWND focused_name_field()
+    {
+        size_t name = builder.add_text("Name", 20);
+        show();
+        HWND f = field(name, 10, 10, 120, 20);
+        focus(f);
+        return f;
+    }
+};
 
 TEST_F(FieldTest, TemplateCaretSkipsFixedCharactersAndRightMovesOnWhenFull)
 {
@@ -172,10 +183,7 @@ TEST_F(FieldTest, TypingIntoAFullTextFieldOfLengthFiveDoesNothing)
 
 TEST_F(FieldTest, InsertTogglesOverwriteInATextField)
 {
-    size_t name = builder.add_text("Name", 20);
-    show();
-    HWND f = field(name, 10, 10, 120, 20);
-    focus(f);
+    HWND f = focused_name_field();
     type("abc");
     key(VK_HOME);
     key(VK_INSERT);
@@ -188,10 +196,7 @@ TEST_F(FieldTest, InsertTogglesOverwriteInATextField)
 
 TEST_F(FieldTest, BackspaceAtTheStartBeepsAndDeleteRemovesUnderTheCaret)
 {
-    size_t name = builder.add_text("Name", 20);
-    show();
-    HWND f = field(name, 10, 10, 120, 20);
-    focus(f);
+    HWND f = focused_name_field();
     type("ab");
     key(VK_HOME);
     int beeps = screen().beep_count();
@@ -206,10 +211,7 @@ TEST_F(FieldTest, BackspaceAtTheStartBeepsAndDeleteRemovesUnderTheCaret)
 
 TEST_F(FieldTest, CtrlZRemovesTypingAndASecondCtrlZBringsItBack)
 {
-    size_t name = builder.add_text("Name", 20);
-    show();
-    HWND f = field(name, 10, 10, 120, 20);
-    focus(f);
+    HWND f = focused_name_field();
     type("abc");
     EXPECT_EQ(SendMessage(f, edit::format::kCanUndo, 0, 0), 1);
     ctrl_key('Z');
@@ -222,10 +224,7 @@ TEST_F(FieldTest, CtrlZRemovesTypingAndASecondCtrlZBringsItBack)
 
 TEST_F(FieldTest, SelectionMessageCases)
 {
-    size_t name = builder.add_text("Name", 20);
-    show();
-    HWND f = field(name, 10, 10, 120, 20);
-    focus(f);
+    HWND f = focused_name_field();
     type("abcdef");
     struct Case {
         uint16_t start, end, anchor, to;
