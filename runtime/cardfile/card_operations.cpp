@@ -1,5 +1,6 @@
 // Adding, replacing, deleting and retrieving the card at the handle's position.
 #include "runtime/cardfile/card_id.h"
+#include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/cardfile_locks.h"
@@ -127,7 +128,10 @@ Status add_card(HandleView& h)
     ScopedLock lock(h, LockKind::Write);
     TRY_STATUS(lock.status());
     ChangeJournal change(h);
-    return reported(add_in_change(h, change), change);
+    IdHintFollower hint(h, IdHintFollower::Change::Add);
+    Status s = reported(add_in_change(h, change), change);
+    hint.done(s.ok());
+    return s;
 }
 
 Status replace_in_change(HandleView& h, ChangeJournal& change)
@@ -174,9 +178,11 @@ Status replace_card(HandleView& h)
     ScopedLock lock(h, LockKind::Write);
     TRY_STATUS(lock.status());
     ChangeJournal change(h);
-    if (h.position() >= h.card_count())
-        return reported(add_in_change(h, change), change);
-    return reported(replace_in_change(h, change), change);
+    bool adds = h.position() >= h.card_count();
+    IdHintFollower hint(h, adds ? IdHintFollower::Change::Add : IdHintFollower::Change::Keep);
+    Status s = reported(adds ? add_in_change(h, change) : replace_in_change(h, change), change);
+    hint.done(s.ok());
+    return s;
 }
 
 Status delete_in_change(HandleView& h, ChangeJournal& change)
@@ -217,7 +223,10 @@ Status delete_card(HandleView& h)
     if (h.position() >= h.card_count())
         return Status::dos(Operation::Argument, nullptr, kernel::DosError::InvalidParameter);
     ChangeJournal change(h);
-    return reported(delete_in_change(h, change), change);
+    IdHintFollower hint(h, IdHintFollower::Change::Delete);
+    Status s = reported(delete_in_change(h, change), change);
+    hint.done(s.ok());
+    return s;
 }
 
 Status retrieve_card(HandleView& h)

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace cardfile {
 
@@ -26,24 +28,56 @@ constexpr uint16_t kGotoId = 6;
 struct Found {
     uint8_t status = goto_status::kOnCard;
     uint32_t position = 0;
+    std::optional<uint32_t> record_offset; // as the entry read under the lock gave it
 };
 
-// The first position of the ID from the table's hint, made again once when it proved stale; nothing
-// when no hint can be had or the hint does not know the ID. A hint's hit is confirmed by the entry
-// itself, but a miss proves nothing: a card deleted and another added leave the counts the hint was
-// made at as they were, so the entries are searched before a card is called missing.
+// The card entries this far on either side of a place the hint gave are searched before the hint is
+// made again.
+constexpr uint32_t kSearchedAround = 256;
+
+// The first card around `position` whose entry holds the ID.
+std::optional<uint32_t> search_around(HandleView& h, uint32_t position, std::span<const uint8_t> id)
+{
+    uint32_t count = h.card_count();
+    uint32_t first = position > kSearchedAround ? position - kSearchedAround : 0;
+    auto last = static_cast<uint32_t>(std::min<uint64_t>(count, uint64_t { position } + kSearchedAround + 1));
+    if (first >= last)
+        return std::nullopt;
+    std::vector<uint8_t> entries(size_t { last - first } * kCardEntrySize);
+    if (!io::read_all(h.table_file(), card_entry_offset(first), entries))
+        return std::nullopt;
+    for (uint32_t i = 0; i < last - first; ++i)
+        if (std::memcmp(entries.data() + size_t { i } * kCardEntrySize + kCardEntryId, id.data(), kCardIdSize) == 0)
+            return first + i;
+    return std::nullopt;
+}
+
+// The first position of the ID from the table's hint; nothing when no hint can be had, or when it
+// cannot tell (the caller then reads the whole table). A place the hint gave whose entry no longer
+// holds the ID is searched around, and the hint is made again once.
 std::optional<Found> find_with_hint(HandleView& h, std::span<const uint8_t> id)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const IdHint* hint = id_hint(h);
+        IdHint* hint = id_hint(h);
         if (!hint)
             return std::nullopt;
-        bool stale = false;
-        if (auto p = hinted_position(h, *hint, id, &stale))
-            return Found { goto_status::kOnCard, *p };
-        if (!stale)
+        HintAnswer answer = look_up_id(h, *hint, id);
+        switch (answer.kind) {
+        case HintAnswer::Kind::Found: return Found { goto_status::kOnCard, answer.position, answer.record_offset };
+        case HintAnswer::Kind::Absent:
+            // Only the handle itself changes a cardfile it does not share, and its hint knows every
+            // card. A shared table's hint made under stamps that still hold does too, but other users
+            // reach the files over disks whose clocks this process does not keep: the entries decide.
+            if (hint->sole)
+                return Found { goto_status::kNoSuchCard };
             return std::nullopt;
-        drop_id_hint(h.table_file());
+        case HintAnswer::Kind::Stale:
+            drop_id_hint(h.table_file());
+            if (attempt == 0)
+                if (auto p = search_around(h, answer.position, id))
+                    return Found { goto_status::kOnCard, *p };
+            break;
+        }
     }
     return std::nullopt;
 }
@@ -138,6 +172,12 @@ void GOTO_CARDFILE_CARD(uint16_t mode, void* handle, uintptr_t target, uint32_t*
         Found found = find_by_id(h, id);
         if (found.status != goto_status::kOnCard) {
             store_goto(position, status, p + 1, found.status);
+            return;
+        }
+        if (found.record_offset) {
+            h.set_position(found.position);
+            h.set_record_offset(*found.record_offset);
+            store_goto(position, status, found.position + 1, goto_status::kOnCard);
             return;
         }
         wanted = found.position;

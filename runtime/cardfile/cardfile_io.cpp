@@ -6,6 +6,8 @@
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/file_system.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -51,14 +53,20 @@ DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> byte
 
 namespace {
 thread_local WriteWatcher* t_watcher = nullptr;
+// By file handle; handles past the table's size share counts, which only makes a count move sooner.
+std::array<std::atomic<uint32_t>, 256> g_write_counts {};
+std::atomic<uint32_t>& write_counter(HFILE file) { return g_write_counts[static_cast<uint16_t>(file) % 256]; }
 } // namespace
 
 WriteWatcher* set_write_watcher(WriteWatcher* watcher) { return std::exchange(t_watcher, watcher); }
 
 bool announce_write(HFILE file, uint32_t offset, uint32_t length)
 {
+    write_counter(file).fetch_add(1, std::memory_order_relaxed);
     return !t_watcher || length == 0 || t_watcher->before_write(file, offset, length);
 }
+
+uint32_t write_count(HFILE file) { return write_counter(file).load(std::memory_order_relaxed); }
 
 DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_t> bytes)
 {

@@ -63,6 +63,9 @@ protected:
 WriteWatcher* set_write_watcher(WriteWatcher* watcher);
 // Tells the watcher of a write before it happens: a move of many chunks is announced once, whole.
 bool announce_write(HFILE file, uint32_t offset, uint32_t length);
+// How many writes have been announced for a file handle (wrapping round): whoever saw the same count
+// before has seen every write the cardfile routines made to the file since.
+uint32_t write_count(HFILE file);
 
 // One attempt at a byte-range lock; the caller retries.
 DosResult<void> lock(HFILE file, uint32_t offset, uint32_t length);
