@@ -185,14 +185,21 @@ bool make_hint(HandleView& h, IdHint& hint)
     hint.slots.assign(slots_for(count), kEmptySlot);
     constexpr uint32_t kPerRead = 8192;
     std::vector<uint8_t> chunk(size_t { kPerRead } * kCardEntrySize);
+    std::vector<uint32_t> prints(kPerRead);
     for (uint32_t first = 0; first < count; first += kPerRead) {
         uint32_t n = std::min(kPerRead, count - first);
         auto bytes = std::span<uint8_t>(chunk).first(size_t { n } * kCardEntrySize);
         if (!io::read_all(h.table_file(), card_entry_offset(first), bytes))
             return false;
         for (uint32_t i = 0; i < n; ++i)
-            place(hint.slots, fingerprint(id_key(bytes.subspan(i * kCardEntrySize + kCardEntryId, kCardIdSize))),
-                first + i);
+            prints[i] = fingerprint(id_key(bytes.subspan(i * kCardEntrySize + kCardEntryId, kCardIdSize)));
+        // The slots a large table's cards go to lie far apart: each is fetched while earlier ones go in.
+        constexpr uint32_t kAhead = 16;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                __builtin_prefetch(&hint.slots[home_of(prints[i + kAhead], hint.slots.size())], 1);
+            place(hint.slots, prints[i], first + i);
+        }
     }
     hint.used = count;
     std::copy(h.header_copy().begin(), h.header_copy().end(), hint.counts.begin());
