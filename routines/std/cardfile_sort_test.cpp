@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <strings.h>
 
@@ -114,6 +115,43 @@ TEST_F(SortTest, ManyChunksMergeToTheOrderOfAnInMemorySort)
         EXPECT_EQ(number, first - expected.begin() + 1) << k;
     }
     TAVDEALLOC(names);
+}
+
+// A sort rewrites the card entries behind the handle's back: going to a card by ID afterwards reaches
+// the card in its new place, and of two cards under one ID (a forced copy) the one now first.
+TEST_F(SortTest, GoingToACardByIdFollowsTheNewOrder)
+{
+    // Card k of 30 has Num 7k mod 30, but card 20 has Num 3 and a copy of card 10's ID: sorted by Num,
+    // card 10 keeps its place and the copy comes before it.
+    std::vector<int32_t> nums;
+    for (int32_t k = 0; k < 30; ++k)
+        nums.push_back(k * 7 % 30);
+    std::swap(nums[9], nums[20]);
+    std::vector<std::array<uint8_t, 8>> ids(nums.size());
+    for (size_t k = 0; k < nums.size(); ++k) {
+        ASSERT_EQ(go(h, 4), 2);
+        if (k == 20)
+            std::copy(ids[10].begin(), ids[10].end(), cardfile::HandleView(h).next_id().begin());
+        GET_NEXT_CARD_ID(h, ids[k].data());
+        ASSERT_EQ(add(h, nums[k], "card"), 1);
+    }
+    auto landed_on = [&](const std::array<uint8_t, 8>& id, uint32_t* position) {
+        EXPECT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(id.data()), position), 1);
+        EXPECT_EQ(op(RETRIEVE_CARD, h), 1);
+        return m_card.get_num();
+    };
+    uint32_t position = 0;
+    for (size_t k = 0; k < nums.size(); ++k)
+        EXPECT_EQ(landed_on(ids[k], &position), k == 20 ? nums[10] : nums[k]) << k;
+    ASSERT_EQ(sort({ "Num" }, 0), 1);
+    // The copied ID first: the place known for it before still holds it.
+    EXPECT_EQ(landed_on(ids[10], &position), 3);
+    EXPECT_EQ(position, 4u);
+    for (size_t k = 0; k < nums.size(); ++k) {
+        int32_t num = k == 10 || k == 20 ? 3 : nums[k];
+        EXPECT_EQ(landed_on(ids[k], &position), num) << k;
+        EXPECT_EQ(position, static_cast<uint32_t>(num + 1)) << k;
+    }
 }
 
 TEST_F(SortTest, KeysOfEveryKindAndOption)
