@@ -6,6 +6,7 @@
 
 #include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/journal_format.h"
+#include "runtime/cardfile/le_bytes.h"
 
 #include <string>
 #include <vector>
@@ -57,15 +58,29 @@ std::vector<uint8_t> journal_of(Input& in)
                 r.push_back(in.byte());
         } else {
             put_dword(r, in.dword() % 0x20000);
-            put_dword(r, in.dword() % 0x20000);
-            r.push_back(in.byte() % 20);
+            uint32_t tail = in.dword() % 0x20000;
+            put_dword(r, tail);
+            uint8_t by = in.byte() % 20;
+            r.push_back(by);
             r.push_back(1 + in.byte() % 2);
+            put_dword(r, in.byte() % 64); // the step
         }
         chain = cardfile::journal_record_checksum(chain, r);
         j.insert(j.end(), r.begin(), r.end());
         put_dword(j, chain);
-        if (r[0] == journal::kShiftRecord)
-            put_dword(j, in.dword() % 0x20000); // the shift's progress
+        if (r[0] == journal::kShiftRecord) {
+            // The shift's progress, a step in flight now and then, with its check mostly right; then
+            // the step's slot.
+            j.resize(j.size() + journal::shift_padding(static_cast<uint32_t>(j.size())), 0);
+            uint32_t progress = in.dword() % 0x20000 | (in.byte() % 4 == 0 ? journal::kShiftInFlight : 0);
+            put_dword(j, progress);
+            put_dword(j, journal::progress_check(progress, chain) ^ (in.byte() % 8 == 0 ? 1u : 0u));
+            uint32_t step = coding::get_u32(r, journal::kShiftStep);
+            uint32_t slot
+                = journal::kShiftSlots * journal::shift_slot_size(step, coding::get_u32(r, journal::kShiftTail));
+            for (uint32_t i = 0; i < slot; ++i)
+                j.push_back(in.byte());
+        }
     }
     j.push_back(journal::kEndOfRecords);
     return j;

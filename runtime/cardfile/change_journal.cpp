@@ -111,12 +111,22 @@ std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal)
             r.value = get_u32(rest, journal::kRangeOffset);
         } else if (r.kind == journal::kShiftRecord) {
             length = journal::kShiftSize;
+            if (length > rest.size())
+                break;
             r.value = get_u32(rest, journal::kShiftOffset);
         } else {
             break;
         }
-        // A shift record's progress dword follows its checksum.
-        size_t after = r.kind == journal::kShiftRecord ? journal::kShiftProgressSize : 0;
+        // A shift record's padding, progress and slot follow its checksum.
+        size_t after = 0;
+        if (r.kind == journal::kShiftRecord) {
+            uint32_t by = get_u8(rest, journal::kShiftBy), step = get_u32(rest, journal::kShiftStep);
+            if (by == 0 || step == 0)
+                break;
+            after = journal::shift_padding(static_cast<uint32_t>(at + length + journal::kChecksumSize))
+                + journal::kShiftProgressSize
+                + journal::kShiftSlots * journal::shift_slot_size(step, get_u32(rest, journal::kShiftTail));
+        }
         if (length + journal::kChecksumSize + after > rest.size())
             break;
         uint32_t sum = chained_checksum(chain, rest.first(length));
@@ -205,9 +215,16 @@ bool undo_shift_record(HFILE f, const JournalRecord& r, HFILE journal_file)
     if (!open)
         return false;
     Shift shift { r.value, get_u32(r.bytes, journal::kShiftTail), get_u8(r.bytes, journal::kShiftBy),
-        get_u8(r.bytes, journal::kShiftDirection) == journal::kShiftUp };
-    uint32_t progress_at = journal::kShiftSize + journal::kChecksumSize;
-    return undo_shift(f, shift, open->fd, r.at + progress_at, get_u32(r.bytes, progress_at));
+        get_u8(r.bytes, journal::kShiftDirection) == journal::kShiftUp, get_u32(r.bytes, journal::kShiftStep) };
+    uint32_t checksum_end = journal::kShiftSize + journal::kChecksumSize;
+    uint32_t progress_at = checksum_end + journal::shift_padding(r.at + checksum_end);
+    uint32_t sum = get_u32(r.bytes, journal::kShiftSize);
+    uint32_t progress = get_u32(r.bytes, progress_at);
+    // A progress whose check does not agree was never stored: the move had not begun.
+    if (get_u32(r.bytes, progress_at + 4) != journal::progress_check(progress, sum))
+        progress = 0;
+    auto slot = r.bytes.subspan(progress_at + journal::kShiftProgressSize);
+    return undo_shift(f, shift, ShiftPlace { open->fd, r.at + progress_at, sum }, progress, slot);
 }
 
 // Writes a journal's original bytes back, last record first (a shift moves bytes that later records
@@ -620,18 +637,24 @@ bool ChangeJournal::announce(std::span<const Range> ranges)
     return status.ok();
 }
 
-tav::Result<std::optional<ChangeJournal::ShiftProgress>> ChangeJournal::keep_shift(HFILE file, const Shift& shift)
+tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, const Shift& shift)
 {
     if (m_outer)
         return m_outer->keep_shift(file, shift);
     auto w = std::find_if(m_files.begin(), m_files.end(), [&](const Watched& f) { return f.file && f.file == file; });
     if (w == m_files.end())
-        return std::optional<ShiftProgress> {};
+        return std::optional<ShiftPlace> {};
     Batch batch { .chain = m_chain };
     // The file's record (its size) first, when this change has not written it yet.
     Status status = add_to(batch, *w, shift.at, 0);
     size_t start = batch.bytes.size();
-    batch.bytes.resize(start + journal::kShiftSize + journal::kChecksumSize + journal::kShiftProgressSize, 0);
+    uint32_t journal_end = m_end == 0 ? journal::kMarkSize : m_end; // the mark goes out with the first records
+    uint32_t checksum_end = journal::kShiftSize + journal::kChecksumSize;
+    uint32_t progress_at
+        = checksum_end + journal::shift_padding(journal_end + static_cast<uint32_t>(start) + checksum_end);
+    batch.bytes.resize(start + progress_at + journal::kShiftProgressSize
+            + journal::kShiftSlots * journal::shift_slot_size(shift.step, shift.tail),
+        0);
     auto r = std::span<uint8_t>(batch.bytes).subspan(start);
     put_u8(r, journal::kRecordKind, journal::kShiftRecord);
     put_u8(r, journal::kRecordFile, w->number);
@@ -639,18 +662,19 @@ tav::Result<std::optional<ChangeJournal::ShiftProgress>> ChangeJournal::keep_shi
     put_u32(r, journal::kShiftTail, shift.tail);
     put_u8(r, journal::kShiftBy, shift.by);
     put_u8(r, journal::kShiftDirection, shift.up ? journal::kShiftUp : journal::kShiftDown);
+    put_u32(r, journal::kShiftStep, shift.step);
     uint32_t sum = chained_checksum(m_chain, r.first(journal::kShiftSize));
     put_u32(r, journal::kShiftSize, sum);
+    put_u32(r, progress_at + 4, journal::progress_check(0, sum)); // nothing moved yet
     m_chain = sum;
-    uint32_t journal_end = m_end == 0 ? journal::kMarkSize : m_end; // the mark goes out with the first records
     status = write_batch(batch, status);
     if (!status.ok()) {
         if (m_failure.ok())
             m_failure = status;
         return status;
     }
-    return std::optional<ShiftProgress> { ShiftProgress {
-        m_journal, journal_end + static_cast<uint32_t>(start) + journal::kShiftSize + journal::kChecksumSize } };
+    return std::optional<ShiftPlace> { ShiftPlace {
+        m_journal, journal_end + static_cast<uint32_t>(start) + progress_at, sum } };
 }
 
 Status ChangeJournal::commit()

@@ -98,13 +98,9 @@ public:
     uint64_t serial() const { return m_serial; }
 
     // Keeps a shift of a watched file's tail as one record (journal_format.h) instead of its bytes; the
-    // mover brings the record's progress dword up to date as it goes. Gives where that dword is (the
-    // journal's host descriptor and offset), or nothing when the file is not in the change.
-    struct ShiftProgress {
-        int journal = -1;
-        uint32_t progress_at = 0;
-    };
-    tav::Result<std::optional<ShiftProgress>> keep_shift(HFILE file, const Shift& shift);
+    // mover brings the record's progress up to date and fills its slot as it goes. Gives where they are,
+    // or nothing when the file is not in the change.
+    tav::Result<std::optional<ShiftPlace>> keep_shift(HFILE file, const Shift& shift);
 
     // The change in flight on this thread, if any.
     static ChangeJournal* active();

@@ -61,6 +61,7 @@ protected:
     }
 
     static constexpr const char* kPath = "C:\\F.CRD";
+    std::vector<CardValue> m_base = kBase; // the cards every stopped change begins from
 
     void remove_files()
     {
@@ -89,7 +90,7 @@ protected:
         return index;
     }
 
-    // The cardfile of kBase, closed; with `indexed`, kept in two index files (by Num and by Name).
+    // The cardfile of m_base, closed; with `indexed`, kept in two index files (by Num and by Name).
     void make_base(bool indexed)
     {
         remove_files();
@@ -112,7 +113,7 @@ protected:
             write_host("NAME.IDX", empty_index(kIndexEqualKeys, tav::type_code::kText, 20, m_card.name));
         }
         ASSERT_EQ(open(h, 257, kPath), 1);
-        for (const CardValue& c : kBase) {
+        for (const CardValue& c : m_base) {
             ASSERT_EQ(go(h, 4), 2);
             ASSERT_EQ(add(h, c.num, c.name, c.draws), 1);
         }
@@ -497,8 +498,6 @@ namespace {
 TEST_F(CrashTest, TailMovesCutShortAtEveryStepAreUndone)
 {
     CardValue four { 4, "four", { 4, 4, 4, 4 } }, zero { 0, "Alpha", { 9 } };
-    auto deleted = kBase;
-    deleted.erase(deleted.begin() + 1);
     auto at = [&](uint32_t number, const CardValue* card, uint16_t mode = 0x0301) {
         return [this, number, card, mode](void* h) {
             ASSERT_EQ(open(h, mode, kPath), 1);
@@ -507,22 +506,40 @@ TEST_F(CrashTest, TailMovesCutShortAtEveryStepAreUndone)
                 put(*card);
         };
     };
-    stop_at_every_step(
-        { "add", false, at(2, &four), [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
-    // A handle that holds the cardfile alone ends its changes by clearing the journal's mark, not by
-    // cutting the file: its next shift is written over the records of the one before.
-    stop_at_every_step({ "add, cardfile held alone", false,
-        [&](void* h) {
-            at(2, &four, 257)(h);
-            ASSERT_EQ(op(ADD_CARD, h), 1); // its records stay behind the cleared mark
-            ASSERT_EQ(op(DELETE_CARD, h), 1);
-            ASSERT_EQ(go(h, 5, 2), 1);
-        },
-        [&](void* h) { return op(ADD_CARD, h); }, kBase, with(kBase, 1, four), true });
-    stop_at_every_step(
-        { "delete", false, at(2, nullptr), [&](void* h) { return op(DELETE_CARD, h); }, kBase, deleted, true });
-    stop_at_every_step({ "indexed add", true, at(1, &zero), [&](void* h) { return op(ADD_CARD, h); }, kBase,
-        with(kBase, 0, zero), true });
+    auto every_tail_move = [&] {
+        const auto& base = m_base;
+        auto deleted = base;
+        deleted.erase(deleted.begin() + 1);
+        stop_at_every_step(
+            { "add", false, at(2, &four), [&](void* h) { return op(ADD_CARD, h); }, base, with(base, 1, four), true });
+        // A handle that holds the cardfile alone ends its changes by clearing the journal's mark, not by
+        // cutting the file: its next shift is written over the records of the one before.
+        stop_at_every_step({ "add, cardfile held alone", false,
+            [&](void* h) {
+                at(2, &four, 257)(h);
+                ASSERT_EQ(op(ADD_CARD, h), 1); // its records stay behind the cleared mark
+                ASSERT_EQ(op(DELETE_CARD, h), 1);
+                ASSERT_EQ(go(h, 5, 2), 1);
+            },
+            [&](void* h) { return op(ADD_CARD, h); }, base, with(base, 1, four), true });
+        stop_at_every_step(
+            { "delete", false, at(2, nullptr), [&](void* h) { return op(DELETE_CARD, h); }, base, deleted, true });
+        stop_at_every_step({ "indexed add", true, at(1, &zero), [&](void* h) { return op(ADD_CARD, h); }, base,
+            with(base, 0, zero), true });
+    };
+    // Steps of one card entry (three quarters of an index entry), of 36 bytes (three card entries), and
+    // of the 128 bytes that a move keeps in registers; the last also over tails of many steps.
+    for (std::optional<uint32_t> step :
+        { std::optional<uint32_t>(12), std::optional<uint32_t>(36), std::optional<uint32_t>() }) {
+        SCOPED_TRACE("steps of " + std::to_string(step.value_or(128)) + " bytes");
+        shift_steps_of(step);
+        every_tail_move();
+    }
+    SCOPED_TRACE("forty cards");
+    for (int i = 5; m_base.size() < 40; ++i)
+        m_base.push_back({ i, "card " + std::to_string(i), { static_cast<int16_t>(i) } });
+    every_tail_move();
+    shift_steps_of(std::nullopt);
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 
 #include "runtime/cardfile/cardfile_io.h"
 #include "runtime/cardfile/change_journal.h"
+#include "runtime/cardfile/journal_format.h"
 
 #include "platform/kernel/dos_error.h"
 #include "platform/kernel/dos_file_table.h"
 #include "platform/kernel/file_system.h"
 
 #include <fcntl.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,12 +169,17 @@ MoveResult buffered_move_down(HFILE file, uint32_t from, uint32_t tail, uint32_t
 
 // ---- Shifts ---------------------------------------------------------------------------------------
 
-static_assert(std::endian::native == std::endian::little, "the journal's progress dword is stored as it is");
+static_assert(std::endian::native == std::endian::little, "the journal's progress is stored as it is");
 
 // A short tail is kept by its bytes: copying a few kilobytes into the journal costs no more than a
-// shift record, whose progress dword lives on a journal page that every finished change cuts away.
+// shift record.
 constexpr uint32_t kShiftFrom = 4096;
 uint32_t g_shift_from = kShiftFrom;
+// Steps of 128 bytes: a step's bytes are loaded once into registers and stored twice, into its slot and
+// to their target, so the slots stay in the processor's nearest cache and the move goes at nearly the
+// speed of a plain memmove.
+constexpr uint32_t kUnit = 128;
+std::optional<uint32_t> g_step_bytes;
 
 std::optional<uint64_t> g_step_limit;
 uint64_t g_steps = 0;
@@ -187,57 +196,115 @@ bool dies_now()
     return true;
 }
 
-// Brings the progress dword up to date once the step's bytes are in place: the bytes are stored before
-// the progress that counts them, so a program that dies between the two leaves a step not yet counted,
-// whose target is free bytes.
-void publish(uint8_t* progress, uint32_t value)
+// A progress value and its check, as one 8-byte store holds them.
+uint64_t progress_pair(uint32_t value, uint32_t record_checksum)
 {
-    std::atomic_thread_fence(std::memory_order_release);
-    std::memcpy(progress, &value, sizeof value);
+    return value | uint64_t { journal::progress_check(value, record_checksum) } << 32;
+}
+
+// Stores a progress value and its check with one aligned 8-byte store, after every byte stored before
+// it and before every byte stored after it: a program that dies leaves either the old pair or the new
+// one, and the bytes it counts.
+void publish(uint8_t* progress, uint32_t value, uint32_t record_checksum)
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(progress))
+        .store(progress_pair(value, record_checksum), std::memory_order_release);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 // The size of the step that brought the progress to `done`: n, or what was left for the last step.
 uint32_t last_step(uint32_t done, uint32_t n) { return done - n * ((done - 1) / n); }
 
-// Steps of N bytes (N known to the compiler for the common entry sizes), each into the N bytes the one
-// before left free. Gives false when the program "died" on the way.
-template<uint32_t N>
-bool step_shift(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t n)
+// Where the step that begins when `done` bytes have moved takes its bytes from and puts them: the highest
+// bytes not yet moved go `by` up, from the tail's end down (up); the lowest go `by` down, from the tail's
+// start up (down).
+struct StepPlace {
+    uint32_t from = 0;
+    uint32_t to = 0;
+    uint32_t size = 0;
+};
+StepPlace step_at(const Shift& s, uint32_t done)
 {
-    // Every value the loop needs is its own: stores through byte pointers could otherwise be taken to
-    // change them, and reloaded after every step.
-    const uint32_t by = N ? N : n;
-    const uint32_t tail = s.tail;
-    const bool up = s.up;
-    const bool limited = g_step_limit.has_value();
-    // Up: the highest bytes not yet moved go `by` up, from the tail's end down. Down: the lowest go `by`
-    // down, from the tail's start up.
-    uint8_t* const edge = up ? base + s.at + tail : base + s.at + s.by;
-    uint32_t done = 0;
-    while (done < tail) {
-        uint32_t step = std::min(by, tail - done);
-        uint8_t* from = up ? edge - done - step : edge + done;
-        uint8_t* to = up ? from + by : from - by;
-        if (N && step == N)
-            std::memcpy(to, from, N);
-        else
-            std::memcpy(to, from, step);
-        done += step;
-        if (progress)
-            publish(progress, done);
-        if (limited && dies_now())
-            return false;
-    }
-    return true;
+    uint32_t size = std::min(s.step, s.tail - done);
+    uint32_t from = s.up ? s.at + s.tail - done - size : s.at + s.by + done;
+    return { from, s.up ? from + s.by : from - s.by, size };
 }
 
-bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress)
+// The slot of the step that begins when `done` bytes have moved.
+uint8_t* slot_of(uint8_t* progress, const Shift& s, uint32_t done)
 {
-    switch (s.by) {
-    case 12: return step_shift<12>(base, s, progress, 12);
-    case 16: return step_shift<16>(base, s, progress, 16);
-    default: return step_shift<0>(base, s, progress, s.by);
+    return progress + journal::kShiftProgressSize + ((done / s.step) & 1) * journal::shift_slot_size(s.step, s.tail);
+}
+
+// A program that dies in the middle of a step's move: its target may hold any mix of old and new bytes.
+void tear(uint8_t* target, uint32_t size) { std::memset(target, 0xEE, size); }
+
+#if defined(__x86_64__)
+#define CARDFILE_WHOLE_UNITS 1
+// Moves the tail's whole 128-byte steps from `done` on; gives how far it got. Each step's bytes stay in
+// registers between their two stores.
+__attribute__((target("avx2"))) uint32_t move_units(
+    uint8_t* base, const Shift& s, uint8_t* progress, uint32_t record_checksum, uint32_t done)
+{
+    static_assert(kUnit == 4 * sizeof(__m256i));
+    const uint32_t tail = s.tail, by = s.by, slot_size = journal::shift_slot_size(kUnit, tail);
+    const bool up = s.up, limited = g_step_limit.has_value();
+    uint8_t* const edge = up ? base + s.at + tail : base + s.at + by;
+    uint8_t* const slots = progress + journal::kShiftProgressSize;
+    for (; done + kUnit <= tail; done += kUnit) {
+        uint8_t* from = up ? edge - done - kUnit : edge + done;
+        uint8_t* to = up ? from + by : from - by;
+        const auto* in = reinterpret_cast<const __m256i_u*>(from);
+        __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1), c = _mm256_loadu_si256(in + 2),
+                d = _mm256_loadu_si256(in + 3);
+        auto* slot = reinterpret_cast<__m256i_u*>(slots + ((done / kUnit) & 1) * slot_size);
+        _mm256_storeu_si256(slot, a);
+        _mm256_storeu_si256(slot + 1, b);
+        _mm256_storeu_si256(slot + 2, c);
+        _mm256_storeu_si256(slot + 3, d);
+        publish(progress, done | journal::kShiftInFlight, record_checksum);
+        if (limited && dies_now()) {
+            tear(to, kUnit);
+            return UINT32_MAX;
+        }
+        auto* out = reinterpret_cast<__m256i_u*>(to);
+        _mm256_storeu_si256(out, a);
+        _mm256_storeu_si256(out + 1, b);
+        _mm256_storeu_si256(out + 2, c);
+        _mm256_storeu_si256(out + 3, d);
     }
+    return done;
+}
+#endif
+
+// Moves the tail in steps, each first copied into its slot and marked in flight, then moved, then
+// counted by the next step's mark or the final progress. Gives false when the program "died" on the way.
+bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t record_checksum)
+{
+    const bool limited = g_step_limit.has_value();
+    uint32_t done = 0;
+#ifdef CARDFILE_WHOLE_UNITS
+    static const bool units = __builtin_cpu_supports("avx2");
+    if (units && s.step == kUnit) {
+        done = move_units(base, s, progress, record_checksum, 0);
+        if (done == UINT32_MAX)
+            return false;
+    }
+#endif
+    while (done < s.tail) {
+        StepPlace p = step_at(s, done);
+        std::memcpy(slot_of(progress, s, done), base + p.from, p.size);
+        publish(progress, done | journal::kShiftInFlight, record_checksum);
+        if (limited && dies_now()) {
+            tear(base + p.to, p.size);
+            return false;
+        }
+        std::memmove(base + p.to, base + p.from, p.size);
+        done += p.size;
+    }
+    publish(progress, done, record_checksum);
+    return !(limited && dies_now());
 }
 
 // The bytes of a file for one step of an undo: through a mapping, or with reads and writes.
@@ -255,44 +322,53 @@ struct StepBytes {
         buffer.resize(n);
         return io::read_all(file, from, buffer) && io::write_all(file, to, buffer);
     }
+    bool put(uint32_t to, std::span<const uint8_t> bytes)
+    {
+        if (base) {
+            std::memcpy(base + to, bytes.data(), bytes.size());
+            return true;
+        }
+        return io::write_all(file, to, bytes);
+    }
 };
 
-// The journal's progress dword for an undo: through a mapping, or with a write.
+// The journal's progress for an undo: through a mapping, or with a write.
 struct ProgressWord {
-    int journal = -1;
-    uint32_t at = 0;
+    ShiftPlace place;
     uint8_t* mapped = nullptr;
 
     bool set(uint32_t value)
     {
         if (mapped) {
-            publish(mapped, value);
+            publish(mapped, value, place.record_checksum);
             return true;
         }
-        auto& fs = kernel::file_system();
-        auto put = fs.seek(journal, at, SEEK_SET).ok() ? fs.write(journal, &value, sizeof value)
-                                                       : kernel::HostResult<size_t>::failure(EIO);
-        return put.ok() && put.value == sizeof value;
+        uint32_t pair[2] = { value, journal::progress_check(value, place.record_checksum) };
+        auto put = kernel::file_system().write_at(place.journal, pair, sizeof pair, place.progress_at);
+        return put.ok() && put.value == sizeof pair;
     }
 };
 
-// The journal's progress dword in a mapping, when the file system admits a mapped write there.
-uint8_t* mapped_progress(int journal, uint32_t at)
+// The journal's progress and the slot after it in a mapping, when the file system admits a mapped
+// write there.
+uint8_t* mapped_progress(const ShiftPlace& place, uint32_t slot)
 {
-    if (kernel::file_system().admit_mapped_write(journal, at, sizeof(uint32_t)) != 0)
+    uint32_t end = place.progress_at + journal::kShiftProgressSize + slot;
+    if (kernel::file_system().admit_mapped_write(place.journal, place.progress_at, end - place.progress_at) != 0)
         return nullptr;
-    uint8_t* base = mapping_of(journal, at + sizeof(uint32_t), at + sizeof(uint32_t));
-    return base ? base + at : nullptr;
+    uint8_t* base = mapping_of(place.journal, end, end);
+    return base ? base + place.progress_at : nullptr;
 }
 
 // How a move's bytes are kept: as a shift record whose progress the move brings up to date, or by the
 // journal's copies of the bytes (flushing, or a buffered move), or not at all (no change in flight).
 struct Keeping {
     bool failed = false;
-    uint8_t* progress = nullptr; // a shift record's progress dword, mapped
+    uint8_t* progress = nullptr; // a shift record's progress, mapped, with the slot after it
+    uint32_t record_checksum = 0;
 };
 
-Keeping keep_move(HFILE file, const Shift& s, bool mapped)
+Keeping keep_move(HFILE file, Shift& s, bool mapped)
 {
     ChangeJournal* change = ChangeJournal::active();
     uint32_t changed_from = s.at, changed = s.tail + s.by; // insert: [at, at + tail + by) changes
@@ -303,17 +379,19 @@ Keeping keep_move(HFILE file, const Shift& s, bool mapped)
     // The removed bytes themselves are kept as they are: the shift's undo leaves their place free.
     if (!s.up && !io::announce_write(file, s.at, s.by))
         return { true };
+    s.step = shift_step_for(s.by);
     auto kept = change->keep_shift(file, s);
     if (!kept.ok())
         return { true };
     if (!kept.value())
         return {}; // the file is not in the change
-    uint8_t* progress = mapped_progress(kept.value()->journal, kept.value()->progress_at);
+    const ShiftPlace& place = *kept.value();
+    uint8_t* progress = mapped_progress(place, journal::kShiftSlots * journal::shift_slot_size(s.step, s.tail));
     if (!progress) {
         kernel::set_last_dos_error(kernel::DosError::WriteFault);
         return { true };
     }
-    return { false, progress };
+    return { false, progress, place.record_checksum };
 }
 
 } // namespace
@@ -340,7 +418,7 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
         return MoveResult::WriteFailed;
     if (mapped == Mapped::Yes) {
         if (keeping.progress) {
-            if (!shift_mapped(base, shift, keeping.progress))
+            if (!shift_mapped(base, shift, keeping.progress, keeping.record_checksum))
                 return MoveResult::WriteFailed;
         } else {
             std::memmove(base + at + n, base + at, tail);
@@ -369,29 +447,47 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end)
         return MoveResult::WriteFailed;
     if (mapped == Mapped::Yes) {
         if (keeping.progress)
-            return shift_mapped(base, shift, keeping.progress) ? MoveResult::Ok : MoveResult::WriteFailed;
+            return shift_mapped(base, shift, keeping.progress, keeping.record_checksum) ? MoveResult::Ok
+                                                                                        : MoveResult::WriteFailed;
         std::memmove(base + at, base + at + n, tail);
         return MoveResult::Ok;
     }
     return buffered_move_down(file, at + n, tail, n);
 }
 
-bool undo_shift(HFILE file, const Shift& s, int journal, uint32_t progress_at, uint32_t progress)
+uint32_t shift_step_for(uint8_t by) { return by == 0 ? 0 : g_step_bytes.value_or(kUnit); }
+
+bool undo_shift(HFILE file, const Shift& s, const ShiftPlace& place, uint32_t progress, std::span<const uint8_t> slot)
 {
-    progress = std::min(progress, s.tail);
-    if (progress == 0 || s.by == 0)
+    if (s.by == 0 || s.step == 0)
+        return true;
+    bool in_flight = (progress & journal::kShiftInFlight) != 0;
+    progress = std::min(progress & ~journal::kShiftInFlight, s.tail);
+    if ((progress == 0 && !in_flight) || s.tail == 0)
         return true;
     StepBytes bytes { file };
     uint32_t end = s.at + s.by + s.tail;
     if (map_for_write(file, s.at, end, end, &bytes.base) == Mapped::Refused)
         return false;
-    ProgressWord word { journal, progress_at, bytes.base ? mapped_progress(journal, progress_at) : nullptr };
+    ProgressWord word { place,
+        bytes.base ? mapped_progress(place, journal::kShiftSlots * journal::shift_slot_size(s.step, s.tail))
+                   : nullptr };
+    if (in_flight && progress < s.tail) {
+        // The step in flight is finished from its slot, whatever of it had been done.
+        StepPlace p = step_at(s, progress);
+        size_t from = ((progress / s.step) & 1) * size_t { journal::shift_slot_size(s.step, s.tail) };
+        if (from + p.size > slot.size() || !bytes.put(p.to, slot.subspan(from, p.size)))
+            return false;
+        progress += p.size;
+        if (!word.set(progress) || dies_now())
+            return false;
+    }
     while (progress > 0) {
         uint32_t step = last_step(progress, s.by);
         // The step's bytes go back from `by` above (up) or below (down) their place, into free bytes.
-        uint32_t place = s.up ? s.at + s.tail - progress : s.at + s.by + progress - step;
-        uint32_t from = s.up ? place + s.by : place - s.by;
-        if (!bytes.copy(from, place, step))
+        uint32_t back = s.up ? s.at + s.tail - progress : s.at + s.by + progress - step;
+        uint32_t from = s.up ? back + s.by : back - s.by;
+        if (!bytes.copy(from, back, step))
             return false;
         progress -= step;
         if (!word.set(progress) || dies_now())
@@ -401,6 +497,7 @@ bool undo_shift(HFILE file, const Shift& s, int journal, uint32_t progress_at, u
 }
 
 void shift_tails_from(std::optional<uint32_t> bytes) { g_shift_from = bytes.value_or(kShiftFrom); }
+void shift_steps_of(std::optional<uint32_t> bytes) { g_step_bytes = bytes; }
 
 void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died)
 {

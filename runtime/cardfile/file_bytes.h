@@ -42,24 +42,43 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end);
 MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_offset, uint32_t count);
 
 // A move of a file's tail by a few bytes, as a change journal keeps it (journal_format.h): with `up` the
-// `tail` bytes at `at` move up by `by`; otherwise the `tail` bytes after at + by move down to `at`.
+// `tail` bytes at `at` move up by `by`; otherwise the `tail` bytes after at + by move down to `at`. The
+// move goes in steps of `step` bytes.
 struct Shift {
     uint32_t at = 0;
     uint32_t tail = 0;
     uint8_t by = 0;
     bool up = true;
+    uint32_t step = 0;
 };
 
-// Undoes the first `progress` bytes of a shift that a journal kept, step by step from where it stopped,
-// bringing the journal's progress dword (at `progress_at` of the host descriptor `journal`) down with
-// it, so that an undo cut short is taken up again by the next. False when a read or write failed.
-bool undo_shift(HFILE file, const Shift& shift, int journal, uint32_t progress_at, uint32_t progress);
+// The step a shift by `by` bytes moves in.
+uint32_t shift_step_for(uint8_t by);
+
+// Where a journal keeps a shift's progress: its progress and check at `progress_at` of the host
+// descriptor `journal` (the check made with the record's checksum `record_checksum`), the step's slot
+// right after them.
+struct ShiftPlace {
+    int journal = -1;
+    uint32_t progress_at = 0;
+    uint32_t record_checksum = 0;
+};
+
+// Undoes a shift that a journal kept, from where it stopped: a step in flight (`progress` with its top
+// bit) is first finished from `slot`, then the moved bytes go back `by` bytes at a time, bringing the
+// journal's progress down with them, so that an undo cut short is taken up again by the next. False when
+// a read or write failed.
+bool undo_shift(
+    HFILE file, const Shift& shift, const ShiftPlace& place, uint32_t progress, std::span<const uint8_t> slot);
 
 // For tests: tails from this many bytes on move as shifts (nullopt: a few kilobytes, the default).
 void shift_tails_from(std::optional<uint32_t> bytes);
+// For tests: shifts move in steps of this many bytes (nullopt: the default, 128).
+void shift_steps_of(std::optional<uint32_t> bytes);
 
 // For tests: the next shifts and undos stop after `steps` steps in all, as a program that dies there
-// would, calling `died` first (the test's disk stops answering); nullopt ends it.
+// would, calling `died` first (the test's disk stops answering); nullopt ends it. A shift dies once its
+// step's bytes are in their slot, with the step's target written over, or once it is done.
 void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died = {});
 
 // Lets go of the kept mappings (a cardfile closes: its companion table file may be removed, and its

@@ -159,11 +159,16 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         ASSERT_EQ(open(h, 257, "C:\\KILL.CRD"), 1);
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
-        // Every other trial the workers move even short table tails as journalled shifts.
-        if (trial % 2)
+        // Every other trial the workers move even short table tails as journalled shifts, in steps of
+        // two card entries, so that a kill often lands in the middle of a step's move.
+        if (trial % 2) {
             ::setenv("DRAVIK_SHIFT_TAILS_FROM", "0", 1);
-        else
+            ::setenv("DRAVIK_SHIFT_STEPS_OF", "24", 1);
+        } else {
             ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
+            ::unsetenv("DRAVIK_SHIFT_STEPS_OF");
+            ::unsetenv("DRAVIK_SHIFT_STEPS_OF");
+        }
         Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
         Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
         ASSERT_GT(victim.pid, 0);
@@ -222,6 +227,7 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
     }
     // The kills met changes in flight: the sweep tested what it is meant to.
     ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
+    ::unsetenv("DRAVIK_SHIFT_STEPS_OF");
     EXPECT_GT(cut_short, 0);
 }
 

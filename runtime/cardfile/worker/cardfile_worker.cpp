@@ -105,6 +105,8 @@ int main(int argc, char** argv)
     // A test can have every moved table tail go as a journalled shift, however short.
     if (const char* from = std::getenv("DRAVIK_SHIFT_TAILS_FROM"))
         cardfile::shift_tails_from(static_cast<uint32_t>(std::atoi(from)));
+    if (const char* steps = std::getenv("DRAVIK_SHIFT_STEPS_OF"))
+        cardfile::shift_steps_of(static_cast<uint32_t>(std::atoi(steps)));
 
     Card c = make_card();
     void* h = TAVALLOC(120);
