@@ -380,6 +380,63 @@ TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyW
     EXPECT_EQ(op(CLOSE_CARDFILE, h), 1);
 }
 
+// A handle that does not share its cardfile trusts its hint without looking at the files, because nobody
+// else can change them while it is open. Once it closes, another process deletes a card and adds one in
+// front under a copy of an ID, leaving the count as it was: reopened, the handle lands on the new first
+// holder, not where the ID stood before.
+TEST_F(CardfileTest, GoToByIdAfterReopeningSeesWhatAnotherProcessChanged)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\ALONE.CRD"), 1);
+    std::map<int32_t, std::array<uint8_t, 8>> ids;
+    for (int32_t num = 1; num <= 20; ++num) {
+        ASSERT_EQ(go(h, 4), 2);
+        GET_NEXT_CARD_ID(h, ids[num].data());
+        ASSERT_EQ(add(h, num, "card"), 1);
+    }
+    auto landed_on = [&](const std::array<uint8_t, 8>& id) -> int32_t {
+        uint32_t position = 0;
+        if (go(h, 6, reinterpret_cast<uintptr_t>(id.data()), &position) != 1)
+            return 0;
+        return op(RETRIEVE_CARD, h) == 1 ? m_card.get_num() : -1;
+    };
+    for (auto& [num, id] : ids)
+        ASSERT_EQ(landed_on(id), num);
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void* other = TAVALLOC(kHandleSize);
+        uint8_t s = 0, ok = 1;
+        uint32_t p = 0;
+        OPEN_CARDFILE(257, other, "C:\\ALONE.CRD", m_card.card, &s);
+        ok &= s == 1;
+        GOTO_CARDFILE_CARD(5, other, 15, &p, &s);
+        DELETE_CARD(other, &s);
+        ok &= s == 1;
+        GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
+        std::copy(ids[10].begin(), ids[10].end(), HandleView(other).next_id().begin());
+        m_card.set_num(110);
+        ADD_CARD(other, &s);
+        ok &= s == 1;
+        CLOSE_CARDFILE(other, &s);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_EQ(open(h, 257, "C:\\ALONE.CRD"), 1);
+    // Card 10's ID first: the place known for it before the close still holds it.
+    EXPECT_EQ(landed_on(ids[10]), 110);
+    for (auto& [num, id] : ids) {
+        int32_t expected = num == 15 ? 0 : num == 10 ? 110 : num;
+        EXPECT_EQ(landed_on(id), expected) << "the card numbered " << num;
+    }
+    EXPECT_EQ(op(CLOSE_CARDFILE, h), 1);
+}
+
 TEST_F(CardfileTest, NextOpenerTakesOverTheTableOfAProcessThatDied)
 {
     void* h = new_handle();
