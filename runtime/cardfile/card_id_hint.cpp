@@ -209,9 +209,11 @@ bool make_hint(HandleView& h, IdHint& hint)
 }
 
 // Where the hint places the cards whose ID has the key's fingerprint, now, first first.
-std::vector<uint32_t> places_of(const IdHint& hint, uint64_t key)
+// (One list, kept from call to call, so that a go-to allocates nothing.)
+const std::vector<uint32_t>& places_of(const IdHint& hint, uint64_t key)
 {
-    std::vector<uint32_t> places;
+    thread_local std::vector<uint32_t> places;
+    places.clear();
     for (const AddedCard& card : hint.added)
         if (card.key == key)
             if (auto p = moved(hint, card.position, card.moves_before))
