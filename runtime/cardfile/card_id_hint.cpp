@@ -33,7 +33,7 @@ uint64_t id_key(std::span<const uint8_t> id)
     return key;
 }
 
-// The high half of a mixing of all the ID's bits: IDs made moments apart differ in a few low bits only.
+// The high half of a mixing of all the ID's bits: IDs made one after another differ in a few low bits.
 uint32_t fingerprint(uint64_t key)
 {
     key ^= key >> 33;
@@ -307,12 +307,12 @@ void IdHintFollower::done(bool ok)
         hint.added.push_back({ m_key, m_position, static_cast<uint32_t>(hint.moves.size()) });
         ++hint.moved_by;
     } else if (m_change == Change::Delete) {
-        bool found = false;
-        for (auto card = hint.added.begin(); !found && card != hint.added.end(); ++card)
-            if (card->key == m_key && moved(hint, card->position, card->moves_before) == m_position) {
-                hint.added.erase(card);
-                found = true;
-            }
+        auto added = std::find_if(hint.added.begin(), hint.added.end(), [&](const AddedCard& card) {
+            return card.key == m_key && moved(hint, card.position, card.moves_before) == m_position;
+        });
+        bool found = added != hint.added.end();
+        if (found)
+            hint.added.erase(added);
         uint32_t print = fingerprint(m_key);
         for (size_t i = home_of(print, hint.slots.size()); !found && slot_position(hint.slots[i]) != kNoCard;
              i = next_slot(i, hint.slots.size()))
