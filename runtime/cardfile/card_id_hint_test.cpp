@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <random>
 
 namespace cardfile {
@@ -180,6 +181,54 @@ TEST_F(IdHintTest, AWriteBehindTheHandlesBackIsNotMissed)
         EXPECT_EQ(position, 5u);
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
     }
+}
+
+// A change the hint cannot have seen (made here to the host file itself, as a writer that the rules of
+// trust miss would make it): a card whose place moved is searched around that place, and a forced copy
+// of its ID further in front is still found first.
+TEST_F(IdHintTest, APlaceNoLongerHoldingItsIdIsSearchedAround)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\MOVED.CRD"), 1);
+    for (int32_t num = 0; num < 600; ++num) {
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(add(h, num, "card"), 1);
+    }
+    std::vector<Id> ids = ids_by_scan(h);
+    uint32_t position = 0;
+    ASSERT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(ids[500].data()), &position), 1);
+    std::string table = io::host_path_of(HandleView(h).companion_path());
+    auto write_entries = [&](uint32_t at, std::span<const uint8_t> bytes) {
+        std::fstream file(table, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(card_entry_offset(at));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    };
+    auto swap_with_next = [&](uint32_t at) {
+        std::array<uint8_t, 2 * kCardEntrySize> pair {};
+        ASSERT_TRUE(io::read_all(HandleView(h).table_file(), card_entry_offset(at), pair));
+        std::rotate(pair.begin(), pair.begin() + kCardEntrySize, pair.end());
+        write_entries(at, pair);
+    };
+
+    swap_with_next(500);
+    ASSERT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(ids[500].data()), &position), 1);
+    EXPECT_EQ(position, 502u);
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    EXPECT_EQ(m_card.get_num(), 500);
+
+    // The hint is made again from the table as it now is, and left behind once more.
+    ASSERT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(ids[1].data()), &position), 1);
+    swap_with_next(400);
+    std::array<uint8_t, kCardEntrySize> copy {};
+    ASSERT_TRUE(io::read_all(HandleView(h).table_file(), card_entry_offset(10), copy));
+    std::copy(ids[400].begin(), ids[400].end(), copy.begin() + kCardEntryId);
+    write_entries(10, copy);
+    ASSERT_EQ(go(h, 6, reinterpret_cast<uintptr_t>(ids[400].data()), &position), 1);
+    EXPECT_EQ(position, 11u);
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    EXPECT_EQ(m_card.get_num(), 10);
+    expect_every_card_found(h, {});
 }
 
 } // namespace

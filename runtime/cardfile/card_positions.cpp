@@ -31,82 +31,24 @@ struct Found {
     std::optional<uint32_t> record_offset; // as the entry read under the lock gave it
 };
 
-// The card entries this far on either side of a place the hint gave are searched before the hint is
-// made again.
-constexpr uint32_t kSearchedAround = 256;
-
-// The first card around `position` whose entry holds the ID.
-std::optional<uint32_t> search_around(HandleView& h, uint32_t position, std::span<const uint8_t> id)
+// The first card from `first` up to `last` whose entry holds the ID, reading the entries in chunks.
+Found scan_entries(HandleView& h, const uint8_t* id, uint32_t first, uint32_t last)
 {
-    uint32_t count = h.card_count();
-    uint32_t first = position > kSearchedAround ? position - kSearchedAround : 0;
-    auto last = static_cast<uint32_t>(std::min<uint64_t>(count, uint64_t { position } + kSearchedAround + 1));
-    if (first >= last)
-        return std::nullopt;
-    std::vector<uint8_t> entries(size_t { last - first } * kCardEntrySize);
-    if (!io::read_all(h.table_file(), card_entry_offset(first), entries))
-        return std::nullopt;
-    for (uint32_t i = 0; i < last - first; ++i)
-        if (std::memcmp(entries.data() + size_t { i } * kCardEntrySize + kCardEntryId, id.data(), kCardIdSize) == 0)
-            return first + i;
-    return std::nullopt;
-}
-
-// The first position of the ID from the table's hint; nothing when no hint can be had, or when it
-// cannot tell (the caller then reads the whole table). A place the hint gave whose entry no longer
-// holds the ID is searched around, and the hint is made again once.
-std::optional<Found> find_with_hint(HandleView& h, std::span<const uint8_t> id)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        IdHint* hint = id_hint(h);
-        if (!hint)
-            return std::nullopt;
-        HintAnswer answer = look_up_id(h, *hint, id);
-        switch (answer.kind) {
-        case HintAnswer::Kind::Found: return Found { goto_status::kOnCard, answer.position, answer.record_offset };
-        case HintAnswer::Kind::Absent:
-            // Only the handle itself changes a cardfile it does not share, and its hint knows every
-            // card. A shared table's hint made under stamps that still hold does too, but other users
-            // reach the files over disks whose clocks this process does not keep: the entries decide.
-            if (hint->sole)
-                return Found { goto_status::kNoSuchCard };
-            return std::nullopt;
-        case HintAnswer::Kind::Stale:
-            drop_id_hint(h.table_file());
-            if (attempt == 0)
-                if (auto p = search_around(h, answer.position, id))
-                    return Found { goto_status::kOnCard, *p };
-            break;
-        }
-    }
-    return std::nullopt;
-}
-
-// The position of the first card whose entry holds the ID, under the write lock.
-Found find_by_id(HandleView& h, const uint8_t* id)
-{
-    ScopedLock lock(h, LockKind::Write);
-    if (!lock.held())
-        return { goto_status::kLocked };
-    if (auto found = find_with_hint(h, std::span<const uint8_t>(id, kCardIdSize)))
-        return *found;
-    // Without a hint (a table that cannot be read whole at once): the entries in chunks.
     uint16_t paragraphs = 0;
     auto* buffer = static_cast<uint8_t*>(tav::alloc_var(4095, &paragraphs));
     if (!buffer)
         return { goto_status::kNoMemory };
     uint32_t per_chunk = std::max<uint32_t>(1, std::min<uint32_t>(paragraphs * 16u, 65520u) / kCardEntrySize);
-    uint32_t count = h.card_count();
     Found found { goto_status::kNoSuchCard };
-    for (uint32_t first = 0; first < count && found.status == goto_status::kNoSuchCard;) {
-        uint32_t n = std::min(per_chunk, count - first);
+    while (first < last && found.status == goto_status::kNoSuchCard) {
+        uint32_t n = std::min(per_chunk, last - first);
         std::span<uint8_t> chunk(buffer, n * kCardEntrySize);
         auto got = io::read_at(h.table_file(), card_entry_offset(first), chunk);
         uint32_t entries = got ? *got / kCardEntrySize : 0;
         for (uint32_t i = 0; i < entries; ++i) {
             auto e = chunk.subspan(i * kCardEntrySize, kCardEntrySize);
             if (get_u32(e, kCardEntryRecordOffset) == kSentinel) {
-                first = count; // the end of the card entries
+                first = last; // the end of the card entries
                 break;
             }
             if (std::memcmp(e.data() + kCardEntryId, id, kCardIdSize) == 0) {
@@ -119,6 +61,77 @@ Found find_by_id(HandleView& h, const uint8_t* id)
         first += n;
     }
     TAVDEALLOC(buffer);
+    return found;
+}
+
+// The card entries this far on either side of a place the hint gave are searched before the hint is
+// made again.
+constexpr uint32_t kSearchedAround = 256;
+
+// The first card whose entry holds the ID, searched around a place the hint gave that no longer holds
+// it; nothing when none around it does. A card in front of those searched may hold it too (a forced
+// copy of the ID): when one around it does, those in front are read as well.
+std::optional<Found> search_around(HandleView& h, uint32_t position, const uint8_t* id)
+{
+    uint32_t first = position > kSearchedAround ? position - kSearchedAround : 0;
+    auto last = static_cast<uint32_t>(std::min<uint64_t>(h.card_count(), uint64_t { position } + kSearchedAround + 1));
+    if (first >= last)
+        return std::nullopt;
+    std::vector<uint8_t> entries(size_t { last - first } * kCardEntrySize);
+    if (!io::read_all(h.table_file(), card_entry_offset(first), entries))
+        return std::nullopt;
+    for (uint32_t i = 0; i < last - first; ++i) {
+        if (std::memcmp(entries.data() + size_t { i } * kCardEntrySize + kCardEntryId, id, kCardIdSize) != 0)
+            continue;
+        Found in_front = scan_entries(h, id, 0, first);
+        if (in_front.status != goto_status::kNoSuchCard)
+            return in_front;
+        return Found { goto_status::kOnCard, first + i };
+    }
+    return std::nullopt;
+}
+
+// The first position of the ID from the table's hint; nothing when no hint can be had, or when it
+// cannot tell (the caller then reads the whole table). A place the hint gave whose entry no longer
+// holds the ID is searched around, and the hint is made again once.
+std::optional<Found> find_with_hint(HandleView& h, const uint8_t* id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        IdHint* hint = id_hint(h);
+        if (!hint)
+            return std::nullopt;
+        HintAnswer answer = look_up_id(h, *hint, std::span<const uint8_t>(id, kCardIdSize));
+        switch (answer.kind) {
+        case HintAnswer::Kind::Found: return Found { goto_status::kOnCard, answer.position, answer.record_offset };
+        case HintAnswer::Kind::Absent:
+            // Only the handle itself changes a cardfile it does not share, and its hint knows every
+            // card. A shared table's hint made under stamps that still hold does too, but other users
+            // reach the files over disks whose clocks this process does not keep: the entries decide.
+            if (hint->sole)
+                return Found { goto_status::kNoSuchCard };
+            return std::nullopt;
+        case HintAnswer::Kind::Stale:
+            drop_id_hint(h.table_file());
+            if (attempt == 0)
+                if (auto found = search_around(h, answer.position, id))
+                    return found;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The position of the first card whose entry holds the ID, under the write lock.
+Found find_by_id(HandleView& h, const uint8_t* id)
+{
+    ScopedLock lock(h, LockKind::Write);
+    if (!lock.held())
+        return { goto_status::kLocked };
+    if (auto found = find_with_hint(h, id))
+        return *found;
+    // Without a hint (a table that cannot be read whole at once), or a shared table's hint that does
+    // not know the ID: every entry.
+    Found found = scan_entries(h, id, 0, h.card_count());
     // Found where the hint did not know it: the hint is behind the table and is made again next time.
     if (found.status == goto_status::kOnCard)
         drop_id_hint(h.table_file());
