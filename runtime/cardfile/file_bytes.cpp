@@ -65,12 +65,14 @@ void unmap(const Mapping& m) { (void)::munmap(m.base, m.length); }
 // The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
 // first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
 // that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
-// are ever touched.
-uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach)
+// are ever touched. `size`, when given, learns how many bytes the file holds.
+uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = nullptr)
 {
     struct stat about { };
     if (::fstat(fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
         return nullptr;
+    if (size)
+        *size = static_cast<uint64_t>(about.st_size);
     uint64_t need = std::max(held, reach);
     auto& kept = kept_mappings();
     auto same = std::find_if(kept.begin(), kept.end(), [&](const Mapping& m) {
@@ -115,8 +117,8 @@ enum class Mapped : uint8_t { Yes, No, Refused };
 
 // The file's bytes [0, to) for writing [from, to) in place (the file holds [0, held) now), when the file
 // system admits a mapped write there; `Refused` when it fails the write (the disk stopped), `No` when
-// the buffered path must do it.
-Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base)
+// the buffered path must do it. `size` learns how many bytes the file holds.
+Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base, uint64_t* size = nullptr)
 {
     kernel::FileTableEntry* open = kernel::find_open_file(file);
     if (!open || open->mode.access == kernel::DosAccess::Read)
@@ -128,7 +130,7 @@ Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint
         kernel::set_last_dos_error(error == ENOSPC ? kernel::DosError::DiskFull : kernel::DosError::WriteFault);
         return Mapped::Refused;
     }
-    *base = mapping_of(open->fd, held, to);
+    *base = mapping_of(open->fd, held, to, size);
     return *base ? Mapped::Yes : Mapped::No;
 }
 
@@ -405,7 +407,8 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (tail == 0)
         return io::write_all(file, at, fill) ? MoveResult::Ok : MoveResult::WriteFailed;
     uint8_t* base = nullptr;
-    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end + n, &base) : Mapped::No;
+    uint64_t size = 0;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end + n, &base, &size) : Mapped::No;
     if (mapped == Mapped::Refused)
         return MoveResult::WriteFailed;
     Shift shift { at, tail, static_cast<uint8_t>(n), true };
@@ -413,8 +416,9 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (keeping.failed)
         return MoveResult::WriteFailed;
     // Claim the room first (any bytes do: the move overwrites them); the move then only overwrites
-    // bytes the file already has. The mapping reaches past the end it was made for.
-    if (!io::write_all(file, end, fill))
+    // bytes the file already has. The mapping reaches past the end it was made for. A file that kept
+    // the bytes of an earlier removal past its end has the room already.
+    if ((mapped != Mapped::Yes || size < uint64_t { end } + n) && !io::write_all(file, end, fill))
         return MoveResult::WriteFailed;
     if (mapped == Mapped::Yes) {
         if (keeping.progress) {
