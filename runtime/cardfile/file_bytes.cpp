@@ -226,9 +226,32 @@ struct StepPlace {
     uint32_t to = 0;
     uint32_t size = 0;
 };
+constexpr uint32_t kAligned = 32;
+
+// The first step of a shift whose steps are a multiple of 32 bytes: as many bytes as bring every later
+// step's target to a multiple of 32 in the file (and so in its mapping), where stores go whole.
+uint32_t first_step(const Shift& s)
+{
+    if (s.step % kAligned != 0)
+        return 0;
+    uint32_t head = s.up ? (s.at + s.tail + s.by) % kAligned : (kAligned - s.at % kAligned) % kAligned;
+    return std::min(head, s.tail);
+}
+
+// The number of the step that begins when `done` bytes have moved; even steps keep their bytes in the
+// first slot, odd ones in the second.
+uint32_t step_number(const Shift& s, uint32_t done)
+{
+    uint32_t head = first_step(s);
+    if (head == 0)
+        return done / s.step;
+    return done < head ? 0 : 1 + (done - head) / s.step;
+}
+
 StepPlace step_at(const Shift& s, uint32_t done)
 {
-    uint32_t size = std::min(s.step, s.tail - done);
+    uint32_t head = first_step(s);
+    uint32_t size = done < head ? head - done : std::min(s.step, s.tail - done);
     uint32_t from = s.up ? s.at + s.tail - done - size : s.at + s.by + done;
     return { from, s.up ? from + s.by : from - s.by, size };
 }
@@ -236,7 +259,8 @@ StepPlace step_at(const Shift& s, uint32_t done)
 // The slot of the step that begins when `done` bytes have moved.
 uint8_t* slot_of(uint8_t* progress, const Shift& s, uint32_t done)
 {
-    return progress + journal::kShiftProgressSize + ((done / s.step) & 1) * journal::shift_slot_size(s.step, s.tail);
+    return progress + journal::kShiftProgressSize
+        + (step_number(s, done) & 1) * journal::shift_slot_size(s.step, s.tail);
 }
 
 // A program that dies in the middle of a step's move: its target may hold any mix of old and new bytes.
@@ -244,8 +268,8 @@ void tear(uint8_t* target, uint32_t size) { std::memset(target, 0xEE, size); }
 
 #if defined(__x86_64__)
 #define CARDFILE_WHOLE_UNITS 1
-// Moves the tail's whole 128-byte steps from `done` on; gives how far it got. Each step's bytes stay in
-// registers between their two stores.
+// Moves the tail's whole 128-byte steps from `done` on (a step's start, after the first step); gives how
+// far it got. Each step's bytes stay in registers between their two stores.
 __attribute__((target("avx2"))) uint32_t move_units(
     uint8_t* base, const Shift& s, uint8_t* progress, uint32_t record_checksum, uint32_t done)
 {
@@ -254,13 +278,13 @@ __attribute__((target("avx2"))) uint32_t move_units(
     const bool up = s.up, limited = g_step_limit.has_value();
     uint8_t* const edge = up ? base + s.at + tail : base + s.at + by;
     uint8_t* const slots = progress + journal::kShiftProgressSize;
-    for (; done + kUnit <= tail; done += kUnit) {
+    for (uint32_t number = step_number(s, done); done + kUnit <= tail; done += kUnit, ++number) {
         uint8_t* from = up ? edge - done - kUnit : edge + done;
         uint8_t* to = up ? from + by : from - by;
         const auto* in = reinterpret_cast<const __m256i_u*>(from);
         __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1), c = _mm256_loadu_si256(in + 2),
                 d = _mm256_loadu_si256(in + 3);
-        auto* slot = reinterpret_cast<__m256i_u*>(slots + ((done / kUnit) & 1) * slot_size);
+        auto* slot = reinterpret_cast<__m256i_u*>(slots + (number & 1) * slot_size);
         _mm256_storeu_si256(slot, a);
         _mm256_storeu_si256(slot + 1, b);
         _mm256_storeu_si256(slot + 2, c);
@@ -286,15 +310,8 @@ bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t rec
 {
     const bool limited = g_step_limit.has_value();
     uint32_t done = 0;
-#ifdef CARDFILE_WHOLE_UNITS
-    static const bool units = __builtin_cpu_supports("avx2");
-    if (units && s.step == kUnit) {
-        done = move_units(base, s, progress, record_checksum, 0);
-        if (done == UINT32_MAX)
-            return false;
-    }
-#endif
-    while (done < s.tail) {
+    // One step: its bytes into its slot, marked in flight, then moved.
+    auto step = [&] {
         StepPlace p = step_at(s, done);
         std::memcpy(slot_of(progress, s, done), base + p.from, p.size);
         publish(progress, done | journal::kShiftInFlight, record_checksum);
@@ -304,7 +321,21 @@ bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t rec
         }
         std::memmove(base + p.to, base + p.from, p.size);
         done += p.size;
+        return true;
+    };
+    if (first_step(s) > 0 && !step())
+        return false;
+#ifdef CARDFILE_WHOLE_UNITS
+    static const bool units = __builtin_cpu_supports("avx2");
+    if (units && s.step == kUnit) {
+        done = move_units(base, s, progress, record_checksum, done);
+        if (done == UINT32_MAX)
+            return false;
     }
+#endif
+    while (done < s.tail)
+        if (!step())
+            return false;
     publish(progress, done, record_checksum);
     return !(limited && dies_now());
 }
@@ -479,7 +510,7 @@ bool undo_shift(HFILE file, const Shift& s, const ShiftPlace& place, uint32_t pr
     if (in_flight && progress < s.tail) {
         // The step in flight is finished from its slot, whatever of it had been done.
         StepPlace p = step_at(s, progress);
-        size_t from = ((progress / s.step) & 1) * size_t { journal::shift_slot_size(s.step, s.tail) };
+        size_t from = (step_number(s, progress) & 1) * size_t { journal::shift_slot_size(s.step, s.tail) };
         if (from + p.size > slot.size() || !bytes.put(p.to, slot.subspan(from, p.size)))
             return false;
         progress += p.size;
