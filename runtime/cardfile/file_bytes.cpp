@@ -556,6 +556,19 @@ MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_of
     return MoveResult::Ok;
 }
 
+const uint8_t* kept_view(HFILE file, uint32_t held)
+{
+    kernel::FileTableEntry* open = kernel::find_open_file(file);
+    struct stat about { };
+    if (!open || ::fstat(open->fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
+        return nullptr;
+    for (const Mapping& m : kept_mappings())
+        if (m.device == static_cast<uint64_t>(about.st_dev) && m.inode == static_cast<uint64_t>(about.st_ino)
+            && m.length >= held)
+            return m.base;
+    return nullptr;
+}
+
 void release_file_mappings()
 {
     for (const Mapping& m : kept_mappings())
