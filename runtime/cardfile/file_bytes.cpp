@@ -65,12 +65,14 @@ void unmap(const Mapping& m) { (void)::munmap(m.base, m.length); }
 // The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
 // first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
 // that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
-// are ever touched.
-uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach)
+// are ever touched. `size`, when given, learns how many bytes the file holds.
+uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = nullptr)
 {
     struct stat about { };
     if (::fstat(fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
         return nullptr;
+    if (size)
+        *size = static_cast<uint64_t>(about.st_size);
     uint64_t need = std::max(held, reach);
     auto& kept = kept_mappings();
     auto same = std::find_if(kept.begin(), kept.end(), [&](const Mapping& m) {
@@ -115,8 +117,8 @@ enum class Mapped : uint8_t { Yes, No, Refused };
 
 // The file's bytes [0, to) for writing [from, to) in place (the file holds [0, held) now), when the file
 // system admits a mapped write there; `Refused` when it fails the write (the disk stopped), `No` when
-// the buffered path must do it.
-Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base)
+// the buffered path must do it. `size` learns how many bytes the file holds.
+Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base, uint64_t* size = nullptr)
 {
     kernel::FileTableEntry* open = kernel::find_open_file(file);
     if (!open || open->mode.access == kernel::DosAccess::Read)
@@ -128,7 +130,7 @@ Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint
         kernel::set_last_dos_error(error == ENOSPC ? kernel::DosError::DiskFull : kernel::DosError::WriteFault);
         return Mapped::Refused;
     }
-    *base = mapping_of(open->fd, held, to);
+    *base = mapping_of(open->fd, held, to, size);
     return *base ? Mapped::Yes : Mapped::No;
 }
 
@@ -224,9 +226,32 @@ struct StepPlace {
     uint32_t to = 0;
     uint32_t size = 0;
 };
+constexpr uint32_t kAligned = 32;
+
+// The first step of a shift whose steps are a multiple of 32 bytes: as many bytes as bring every later
+// step's target to a multiple of 32 in the file (and so in its mapping), where stores go whole.
+uint32_t first_step(const Shift& s)
+{
+    if (s.step % kAligned != 0)
+        return 0;
+    uint32_t head = s.up ? (s.at + s.tail + s.by) % kAligned : (kAligned - s.at % kAligned) % kAligned;
+    return std::min(head, s.tail);
+}
+
+// The number of the step that begins when `done` bytes have moved; even steps keep their bytes in the
+// first slot, odd ones in the second.
+uint32_t step_number(const Shift& s, uint32_t done)
+{
+    uint32_t head = first_step(s);
+    if (head == 0)
+        return done / s.step;
+    return done < head ? 0 : 1 + (done - head) / s.step;
+}
+
 StepPlace step_at(const Shift& s, uint32_t done)
 {
-    uint32_t size = std::min(s.step, s.tail - done);
+    uint32_t head = first_step(s);
+    uint32_t size = done < head ? head - done : std::min(s.step, s.tail - done);
     uint32_t from = s.up ? s.at + s.tail - done - size : s.at + s.by + done;
     return { from, s.up ? from + s.by : from - s.by, size };
 }
@@ -234,7 +259,8 @@ StepPlace step_at(const Shift& s, uint32_t done)
 // The slot of the step that begins when `done` bytes have moved.
 uint8_t* slot_of(uint8_t* progress, const Shift& s, uint32_t done)
 {
-    return progress + journal::kShiftProgressSize + ((done / s.step) & 1) * journal::shift_slot_size(s.step, s.tail);
+    return progress + journal::kShiftProgressSize
+        + (step_number(s, done) & 1) * journal::shift_slot_size(s.step, s.tail);
 }
 
 // A program that dies in the middle of a step's move: its target may hold any mix of old and new bytes.
@@ -242,8 +268,8 @@ void tear(uint8_t* target, uint32_t size) { std::memset(target, 0xEE, size); }
 
 #if defined(__x86_64__)
 #define CARDFILE_WHOLE_UNITS 1
-// Moves the tail's whole 128-byte steps from `done` on; gives how far it got. Each step's bytes stay in
-// registers between their two stores.
+// Moves the tail's whole 128-byte steps from `done` on (a step's start, after the first step); gives how
+// far it got. Each step's bytes stay in registers between their two stores.
 __attribute__((target("avx2"))) uint32_t move_units(
     uint8_t* base, const Shift& s, uint8_t* progress, uint32_t record_checksum, uint32_t done)
 {
@@ -252,13 +278,13 @@ __attribute__((target("avx2"))) uint32_t move_units(
     const bool up = s.up, limited = g_step_limit.has_value();
     uint8_t* const edge = up ? base + s.at + tail : base + s.at + by;
     uint8_t* const slots = progress + journal::kShiftProgressSize;
-    for (; done + kUnit <= tail; done += kUnit) {
+    for (uint32_t number = step_number(s, done); done + kUnit <= tail; done += kUnit, ++number) {
         uint8_t* from = up ? edge - done - kUnit : edge + done;
         uint8_t* to = up ? from + by : from - by;
         const auto* in = reinterpret_cast<const __m256i_u*>(from);
         __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1), c = _mm256_loadu_si256(in + 2),
                 d = _mm256_loadu_si256(in + 3);
-        auto* slot = reinterpret_cast<__m256i_u*>(slots + ((done / kUnit) & 1) * slot_size);
+        auto* slot = reinterpret_cast<__m256i_u*>(slots + (number & 1) * slot_size);
         _mm256_storeu_si256(slot, a);
         _mm256_storeu_si256(slot + 1, b);
         _mm256_storeu_si256(slot + 2, c);
@@ -284,15 +310,8 @@ bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t rec
 {
     const bool limited = g_step_limit.has_value();
     uint32_t done = 0;
-#ifdef CARDFILE_WHOLE_UNITS
-    static const bool units = __builtin_cpu_supports("avx2");
-    if (units && s.step == kUnit) {
-        done = move_units(base, s, progress, record_checksum, 0);
-        if (done == UINT32_MAX)
-            return false;
-    }
-#endif
-    while (done < s.tail) {
+    // One step: its bytes into its slot, marked in flight, then moved.
+    auto step = [&] {
         StepPlace p = step_at(s, done);
         std::memcpy(slot_of(progress, s, done), base + p.from, p.size);
         publish(progress, done | journal::kShiftInFlight, record_checksum);
@@ -302,7 +321,21 @@ bool shift_mapped(uint8_t* base, const Shift& s, uint8_t* progress, uint32_t rec
         }
         std::memmove(base + p.to, base + p.from, p.size);
         done += p.size;
+        return true;
+    };
+    if (first_step(s) > 0 && !step())
+        return false;
+#ifdef CARDFILE_WHOLE_UNITS
+    static const bool units = __builtin_cpu_supports("avx2");
+    if (units && s.step == kUnit) {
+        done = move_units(base, s, progress, record_checksum, done);
+        if (done == UINT32_MAX)
+            return false;
     }
+#endif
+    while (done < s.tail)
+        if (!step())
+            return false;
     publish(progress, done, record_checksum);
     return !(limited && dies_now());
 }
@@ -405,7 +438,8 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (tail == 0)
         return io::write_all(file, at, fill) ? MoveResult::Ok : MoveResult::WriteFailed;
     uint8_t* base = nullptr;
-    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end + n, &base) : Mapped::No;
+    uint64_t size = 0;
+    Mapped mapped = n <= 0xFF ? map_for_write(file, at, end, end + n, &base, &size) : Mapped::No;
     if (mapped == Mapped::Refused)
         return MoveResult::WriteFailed;
     Shift shift { at, tail, static_cast<uint8_t>(n), true };
@@ -413,8 +447,9 @@ MoveResult insert_bytes(HFILE file, uint32_t at, std::span<const uint8_t> fill, 
     if (keeping.failed)
         return MoveResult::WriteFailed;
     // Claim the room first (any bytes do: the move overwrites them); the move then only overwrites
-    // bytes the file already has. The mapping reaches past the end it was made for.
-    if (!io::write_all(file, end, fill))
+    // bytes the file already has. The mapping reaches past the end it was made for. A file that kept
+    // the bytes of an earlier removal past its end has the room already.
+    if ((mapped != Mapped::Yes || size < uint64_t { end } + n) && !io::write_all(file, end, fill))
         return MoveResult::WriteFailed;
     if (mapped == Mapped::Yes) {
         if (keeping.progress) {
@@ -475,7 +510,7 @@ bool undo_shift(HFILE file, const Shift& s, const ShiftPlace& place, uint32_t pr
     if (in_flight && progress < s.tail) {
         // The step in flight is finished from its slot, whatever of it had been done.
         StepPlace p = step_at(s, progress);
-        size_t from = ((progress / s.step) & 1) * size_t { journal::shift_slot_size(s.step, s.tail) };
+        size_t from = (step_number(s, progress) & 1) * size_t { journal::shift_slot_size(s.step, s.tail) };
         if (from + p.size > slot.size() || !bytes.put(p.to, slot.subspan(from, p.size)))
             return false;
         progress += p.size;
@@ -519,6 +554,19 @@ MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_of
         done += c;
     }
     return MoveResult::Ok;
+}
+
+const uint8_t* kept_view(HFILE file, uint32_t held)
+{
+    kernel::FileTableEntry* open = kernel::find_open_file(file);
+    struct stat about { };
+    if (!open || ::fstat(open->fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
+        return nullptr;
+    for (const Mapping& m : kept_mappings())
+        if (m.device == static_cast<uint64_t>(about.st_dev) && m.inode == static_cast<uint64_t>(about.st_ino)
+            && m.length >= held)
+            return m.base;
+    return nullptr;
 }
 
 void release_file_mappings()

@@ -81,6 +81,11 @@ void shift_steps_of(std::optional<uint32_t> bytes);
 // step's bytes are in their slot, with the step's target written over, or once it is done.
 void stop_shifts_after(std::optional<uint64_t> steps, std::function<void()> died = {});
 
+// The first `held` bytes of a file, read through the mapping its moves keep, when it has one: a file on
+// a local disk that moved before. Valid until the next move or write of the file; null otherwise (the
+// caller reads as before).
+const uint8_t* kept_view(HFILE file, uint32_t held);
+
 // Lets go of the kept mappings (a cardfile closes: its companion table file may be removed, and its
 // pages should not stay mapped behind it).
 void release_file_mappings();

@@ -104,11 +104,16 @@ public:
         return std::nullopt;
     }
 
-    // Where a key goes among `count` entries (before every entry equal to it), read with one read per
-    // probe and the last entries at once; empty when an entry could not be read.
+    // Where a key goes among `count` entries (before every entry equal to it), read through the mapping
+    // the index file's moves keep, or else with one read per probe and the last entries at once; empty
+    // when an entry could not be read.
     std::optional<uint32_t> search(std::span<const uint8_t> key, uint32_t count, bool* equal) const
     {
         const uint32_t s = m_layout.entry_size;
+        if (const uint8_t* view = kept_view(m_file, entry_offset(count))) {
+            auto mapped_entry = [&](uint32_t i) { return std::span<const uint8_t>(view + entry_offset(i), s); };
+            return insertion_point(m_layout, count, mapped_entry, key, equal);
+        }
         std::map<uint32_t, std::vector<uint8_t>> cache;
         bool failed = false;
         auto entry_at = [&](uint32_t i) -> std::span<const uint8_t> {

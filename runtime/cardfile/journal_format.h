@@ -16,18 +16,19 @@
 //   range record: byte 2, byte file number, dword offset, dword length, the original bytes
 //   shift record: byte 3, byte file number, dword offset, dword tail length, byte shift n, byte direction
 //                 (1: the tail at the offset moves up by n, 2: the tail after offset + n moves down by n),
-//                 dword step, its checksum; then, outside the checksum, 0 to 7 bytes that bring the next
-//                 to a multiple of 8 in the journal, a dword progress, a dword check of the progress, and
-//                 two slots of min(step, tail length) bytes each
+//                 dword step, its checksum; then, outside the checksum, 0 to 31 bytes that bring the
+//                 slots to a multiple of 32 in the journal, a dword progress, a dword check of the
+//                 progress, and two slots of min(step, tail length) bytes each
 //
 // A shift record stands for the bytes of a file's tail when it moves by a few bytes (a card entry
 // inserted or removed). The tail moves in steps of `step` bytes, from the end that nothing overwrites
 // first, and the progress dword says how many bytes have moved. At any moment the bytes the progress
 // counts as moved are found n bytes from their place and the rest in place, so the move can be undone
-// from wherever it stopped. A step overwrites part of its own bytes as it goes, so before it starts its
-// bytes are copied into a slot (the first for even steps, the second for odd ones) and the progress gets
-// its top bit (this step is in flight); the next step's progress says the step before it is done, and
-// its bytes go to the other slot. Whoever finds the top bit writes the slot to the step's target, which
+// from wherever it stopped. When the step is a multiple of 32 bytes, the first step is shorter (0 to 31
+// bytes) so that every later step's target begins on a multiple of 32 in the file. A step overwrites part of its own
+// bytes as it goes, so before it starts its bytes are copied into a slot (the first for even steps, the second for odd
+// ones) and the progress gets its top bit (this step is in flight); the next step's progress says the step before it is
+// done, and its bytes go to the other slot. Whoever finds the top bit writes the slot to the step's target, which
 // finishes the step however far it got. The progress and its check (the bitwise complement of progress
 // xor the record's checksum) are stored together in one aligned 8-byte store; a pair that does not agree
 // was never stored (a torn journal write left older bytes there), and counts as nothing moved. The undo
@@ -71,8 +72,8 @@ constexpr uint32_t kShiftProgressSize = 8;       // progress and its check, afte
 constexpr uint32_t kShiftInFlight = 0x80000000u; // the progress's top bit: a step's bytes are in the slot
 
 // The bytes between a shift record's checksum, which ends at `checksum_end` in the journal, and its
-// progress dword.
-constexpr uint32_t shift_padding(uint32_t checksum_end) { return (8 - checksum_end % 8) % 8; }
+// progress dword: the slots after the progress and its check begin on a multiple of 32.
+constexpr uint32_t shift_padding(uint32_t checksum_end) { return (32 - (checksum_end + 8) % 32) % 32; }
 // The size of one of a shift record's two slots.
 constexpr uint32_t shift_slot_size(uint32_t step, uint32_t tail) { return step < tail ? step : tail; }
 constexpr uint32_t kShiftSlots = 2;
