@@ -381,10 +381,10 @@ DosResult<uint32_t> dos_file_length(HFILE file)
     FileTableEntry* open = find_open_file(file);
     if (!open)
         return dos_fail(DosError::InvalidHandle);
-    auto status = file_system().stat_fd(open->fd);
-    if (!status.ok())
-        return dos_fail(dos_error_of_errno(status.error));
-    return status.value.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(status.value.size);
+    auto size = file_system().size_fd(open->fd);
+    if (!size.ok())
+        return dos_fail(dos_error_of_errno(size.error));
+    return size.value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size.value);
 }
 
 DosResult<DosDateTime> dos_get_file_date_time(HFILE file)

@@ -75,6 +75,7 @@ int FaultFileSystem::truncate(int fd, uint64_t length) { return inner().truncate
 HostResult<HostStat> FaultFileSystem::stat(const std::string& path) { return inner().stat(path); }
 
 HostResult<HostStat> FaultFileSystem::stat_fd(int fd) { return inner().stat_fd(fd); }
+HostResult<uint64_t> FaultFileSystem::size_fd(int fd) { return inner().size_fd(fd); }
 
 int FaultFileSystem::set_permissions(const std::string& path, uint32_t mode)
 {

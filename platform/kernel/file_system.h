@@ -79,6 +79,14 @@ public:
 
     virtual HostResult<HostStat> stat(const std::string& path) = 0;
     virtual HostResult<HostStat> stat_fd(int fd) = 0;
+    // The size of an open file alone. Asking for a file's times makes the host stamp the file's next
+    // write with a finer time, which costs the disk an inode write on every write after it; a question
+    // about the size alone does not.
+    virtual HostResult<uint64_t> size_fd(int fd)
+    {
+        auto st = stat_fd(fd);
+        return st.ok() ? HostResult<uint64_t> { st.value.size, 0 } : HostResult<uint64_t>::failure(st.error);
+    }
     virtual int set_permissions(const std::string& path, uint32_t mode) = 0;
     virtual int set_modified_time(int fd, int64_t seconds) = 0;
 

@@ -161,6 +161,14 @@ HostResult<HostStat> HostFileSystem::stat_fd(int fd)
     return { stat_of(st), 0 };
 }
 
+HostResult<uint64_t> HostFileSystem::size_fd(int fd)
+{
+    struct statx about { };
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE, &about) != 0)
+        return HostResult<uint64_t>::failure(errno);
+    return { about.stx_size, 0 };
+}
+
 int HostFileSystem::set_permissions(const std::string& path, uint32_t mode)
 {
     return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;

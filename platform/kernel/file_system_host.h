@@ -32,6 +32,7 @@ public:
 
     HostResult<HostStat> stat(const std::string& path) override;
     HostResult<HostStat> stat_fd(int fd) override;
+    HostResult<uint64_t> size_fd(int fd) override;
     int set_permissions(const std::string& path, uint32_t mode) override;
     int set_modified_time(int fd, int64_t seconds) override;
 

@@ -199,9 +199,12 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     uint32_t offset = get_u32(entry, kCardEntryRecordOffset);
     uint32_t length = record_length(*design);
     std::vector<uint8_t> old_record = record_before(h, offset, length);
-    // Without flushing the byte mover keeps the move itself (a long tail as a shift, journal_format.h).
-    uint32_t moved = journal_flushing() ? *end - card_entry_offset(position) : 0;
-    change.announce({ { h.file(), 0, kHeaderSize }, { h.table_file(), card_entry_offset(position), moved } });
+    // Without flushing the byte mover keeps the move itself (a long tail as a shift, journal_format.h);
+    // the removed entry, just read, goes into the journal's first piece with the header.
+    bool flushing = journal_flushing();
+    uint32_t moved = flushing ? *end - card_entry_offset(position) : kCardEntrySize;
+    change.announce({ { h.file(), 0, kHeaderSize },
+        { h.table_file(), card_entry_offset(position), moved, flushing ? nullptr : entry.data() } });
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     h.set_card_count(count - 1);
     if (offset + length == h.table_offset())

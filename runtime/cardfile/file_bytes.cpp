@@ -14,6 +14,7 @@
 #endif
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,22 +63,37 @@ std::vector<Mapping>& kept_mappings()
 
 void unmap(const Mapping& m) { (void)::munmap(m.base, m.length); }
 
+// A file's device, inode and size, asked without its times (see FileSystem::size_fd): the next write of
+// the file stays cheap.
+struct Identity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    bool operator==(const Identity& o) const { return device == o.device && inode == o.inode; }
+};
+std::optional<Identity> identity_of(int fd)
+{
+    struct statx about { };
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE | STATX_INO, &about) != 0)
+        return std::nullopt;
+    return Identity { makedev(about.stx_dev_major, about.stx_dev_minor), about.stx_ino, about.stx_size };
+}
+
 // The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
 // first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
 // that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
 // are ever touched. `size`, when given, learns how many bytes the file holds.
 uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = nullptr)
 {
-    struct stat about { };
-    if (::fstat(fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
+    auto about = identity_of(fd);
+    if (!about || about->size < held)
         return nullptr;
     if (size)
-        *size = static_cast<uint64_t>(about.st_size);
+        *size = about->size;
     uint64_t need = std::max(held, reach);
     auto& kept = kept_mappings();
-    auto same = std::find_if(kept.begin(), kept.end(), [&](const Mapping& m) {
-        return m.device == static_cast<uint64_t>(about.st_dev) && m.inode == static_cast<uint64_t>(about.st_ino);
-    });
+    auto same = std::find_if(kept.begin(), kept.end(),
+        [&](const Mapping& m) { return m.device == about->device && m.inode == about->inode; });
     if (same != kept.end()) {
         if (same->length >= need) {
             std::rotate(kept.begin(), same, same + 1);
@@ -96,9 +112,8 @@ uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = null
     int fresh = ::open(own, O_RDWR | O_CLOEXEC);
     if (fresh < 0)
         return nullptr;
-    struct stat again { };
     void* base = MAP_FAILED;
-    if (::fstat(fresh, &again) == 0 && again.st_dev == about.st_dev && again.st_ino == about.st_ino)
+    if (identity_of(fresh) == about)
         base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fresh, 0);
     ::close(fresh);
     if (base == MAP_FAILED)
@@ -107,9 +122,7 @@ uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = null
         unmap(kept.back());
         kept.pop_back();
     }
-    kept.insert(kept.begin(),
-        Mapping { static_cast<uint64_t>(about.st_dev), static_cast<uint64_t>(about.st_ino), static_cast<uint8_t*>(base),
-            length });
+    kept.insert(kept.begin(), Mapping { about->device, about->inode, static_cast<uint8_t*>(base), length });
     return kept.front().base;
 }
 
@@ -559,12 +572,11 @@ MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_of
 const uint8_t* kept_view(HFILE file, uint32_t held)
 {
     kernel::FileTableEntry* open = kernel::find_open_file(file);
-    struct stat about { };
-    if (!open || ::fstat(open->fd, &about) != 0 || static_cast<uint64_t>(about.st_size) < held)
+    auto about = open ? identity_of(open->fd) : std::nullopt;
+    if (!about || about->size < held)
         return nullptr;
     for (const Mapping& m : kept_mappings())
-        if (m.device == static_cast<uint64_t>(about.st_dev) && m.inode == static_cast<uint64_t>(about.st_ino)
-            && m.length >= held)
+        if (m.device == about->device && m.inode == about->inode && m.length >= held)
             return m.base;
     return nullptr;
 }

@@ -249,5 +249,63 @@ TEST_F(RefusalTest, AJournalRestoresOnlyFilesBesideItsCardfile)
     }
 }
 
+// A journal that says the 8 bytes at the start of the index file D.IDX (10 bytes long) move up by 2, in
+// steps of 128, with the progress and check given and the first slot holding "ABCDEFGH".
+std::vector<uint8_t> journal_of_shift(uint32_t progress, bool check_agrees)
+{
+    std::vector<uint8_t> j(journal::kMark, journal::kMark + journal::kMarkSize);
+    uint32_t chain = 0;
+    std::string path = "C:\\D.IDX";
+    std::vector<uint8_t> file { journal::kFileRecord, journal::kFirstIndexNumber, 10, 0, 0, 0,
+        static_cast<uint8_t>(path.size()) };
+    file.insert(file.end(), path.begin(), path.end());
+    put_record(j, file, chain);
+    put_record(j,
+        { journal::kShiftRecord, journal::kFirstIndexNumber, 0, 0, 0, 0, 8, 0, 0, 0, 2, journal::kShiftUp, 128, 0, 0,
+            0 },
+        chain);
+    j.resize(j.size() + journal::shift_padding(static_cast<uint32_t>(j.size())), 0);
+    uint32_t check = journal::progress_check(progress, chain) ^ (check_agrees ? 0u : 1u);
+    for (uint32_t word : { progress, check })
+        for (int i = 0; i < 4; ++i)
+            j.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    std::string slots = "ABCDEFGH--------";
+    j.insert(j.end(), slots.begin(), slots.end());
+    j.push_back(journal::kEndOfRecords);
+    return j;
+}
+
+// How far a shift got is taken from its progress only when the check beside it agrees (a torn journal
+// write leaves older bytes there); a step in flight is finished from its slot before the move goes back.
+TEST_F(RefusalTest, AShiftGoesBackFromItsProgressWhenItsCheckAgrees)
+{
+    struct Case {
+        const char* name;
+        uint32_t progress;
+        bool check_agrees;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        { "moved", 8, true, "xxABCDEFGH", "ABCDEFGHGH" },
+        { "moved, check torn", 8, false, "xxABCDEFGH", "xxABCDEFGH" },
+        { "step in flight", journal::kShiftInFlight, true, "xxAB\xEE\xEE\xEE\xEE\xEE\xEE", "ABCDEFGHGH" },
+        { "step in flight, check torn", journal::kShiftInFlight, false, "xxAB\xEE\xEE\xEE\xEE\xEE\xEE",
+            "xxAB\xEE\xEE\xEE\xEE\xEE\xEE" },
+        { "nothing moved", 0, true, "ABCDEFGH..", "ABCDEFGH.." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        two_cards();
+        write_host("D.IDX", std::vector<uint8_t>(c.before.begin(), c.before.end()));
+        write_host("D.~CJ", journal_of_shift(c.progress, c.check_agrees));
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 0x0301, kPath), 1) << "the journal is taken at open";
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+        auto bytes = host_bytes("D.IDX");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after);
+        EXPECT_FALSE(std::filesystem::exists(host("D.~CJ")));
+    }
+}
+
 } // namespace
 } // namespace cardfile

@@ -28,6 +28,7 @@ public:
     int truncate(int fd, uint64_t l) override { return m_inner.truncate(fd, l); }
     kernel::HostResult<kernel::HostStat> stat(const std::string& p) override { return m_inner.stat(p); }
     kernel::HostResult<kernel::HostStat> stat_fd(int fd) override { return m_inner.stat_fd(fd); }
+    kernel::HostResult<uint64_t> size_fd(int fd) override { return m_inner.size_fd(fd); }
     int set_permissions(const std::string& p, uint32_t m) override { return m_inner.set_permissions(p, m); }
     int set_modified_time(int fd, int64_t s) override { return m_inner.set_modified_time(fd, s); }
     kernel::HostResult<std::vector<std::string>> list_directory(const std::string& p) override
