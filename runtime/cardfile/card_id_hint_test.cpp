@@ -130,7 +130,8 @@ TEST_F(IdHintTest, FollowsTheHandlesOwnChanges)
     }
 }
 
-// A sole user's hint follows its adds and deletes away from the end without reading the table again.
+// A sole user's hint follows its adds and deletes away from the end, and grows with many adds at the
+// end, without reading the table again.
 TEST_F(IdHintTest, SoleUsersHintIsKeptThroughItsMoves)
 {
     void* h = new_handle();
@@ -147,6 +148,14 @@ TEST_F(IdHintTest, SoleUsersHintIsKeptThroughItsMoves)
     ASSERT_EQ(op(DELETE_CARD, h), 1);
     HandleView view(h);
     const IdHint* hint = id_hint(view);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->moves.size(), 2u) << "the hint was made again";
+    expect_every_card_found(h, {});
+    for (int32_t num = 12; num < 300; ++num) {
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(add(h, num, "end"), 1);
+    }
+    hint = id_hint(view);
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->moves.size(), 2u) << "the hint was made again";
     expect_every_card_found(h, {});
