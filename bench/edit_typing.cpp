@@ -29,7 +29,7 @@ namespace d = cards::design;
 
 LRESULT card_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == card_windows::kMainWindowRequest)
+    if (message == card_windows::private_message::kMainWindow)
         return hwnd;
     return DefWindowProc(hwnd, message, wParam, lParam);
 }

@@ -34,7 +34,7 @@ uint8_t* event_link_or_main(HWND card_window)
         return link;
     if (!card_window)
         return nullptr;
-    auto main = static_cast<HWND>(SendMessage(card_window, kMainWindowRequest, 0, 0));
+    auto main = static_cast<HWND>(SendMessage(card_window, card_windows::private_message::kMainWindow, 0, 0));
     return main && IsWindow(main) ? event_link_of(main) : nullptr;
 }
 
@@ -81,8 +81,8 @@ void run_object_events(
             continue;
         if (binding.target() != object.design_offset() || !binding_answers(binding.flags(), bits))
             continue;
-        SendMessage(
-            card_window, kRunBinding, binding.design_offset(), static_cast<LPARAM>(kernel::far_of(card.base())));
+        SendMessage(card_window, card_windows::private_message::kRunProcedure, binding.design_offset(),
+            static_cast<LPARAM>(kernel::far_of(card.base())));
         uint8_t redisplay = binding.flags() & design::event_binding::kRedisplayMask;
         if (redisplay && g_redisplay)
             g_redisplay(redisplay, card_window, cardfile, object, card);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "runtime/card_windows/private_messages.h"
 #include "runtime/designs/design_reader.h"
 
 #include <cstdint>
@@ -26,13 +27,6 @@ constexpr uint8_t kObjectChosen = 1;
 constexpr uint8_t kFieldKeepsFocus = 11;
 constexpr uint8_t kIgnoreFocus = 13;
 } // namespace event_link
-
-// Private messages of the run time to the program's card window.
-constexpr UINT kEndCardInput = 0x1000;
-constexpr UINT kMainWindowRequest = 0x1001; // answers the program's main window
-constexpr UINT kFontRecordRequest = 0x1006; // answers the font record of an object with a font binding
-constexpr UINT kRunBinding = 0x100C;
-constexpr UINT kListNotice = 0x100E;
 
 // Event bits.
 constexpr uint8_t kChanged = 0x04;

@@ -76,8 +76,8 @@ void choose_font(Field& f, HWND card_window)
     put_u32(request, f.far(kCard));
     put_u32(request + 4, f.far(kObject));
     put_u32(request + 8, f.far(kCardfile));
-    auto answer = static_cast<FarPtr>(
-        SendMessage(card_window, card_windows::kFontRecordRequest, 0, static_cast<LPARAM>(kernel::far_of(request))));
+    auto answer = static_cast<FarPtr>(SendMessage(
+        card_window, card_windows::private_message::kFontRecord, 0, static_cast<LPARAM>(kernel::far_of(request))));
     TAVDEALLOC(request);
     if (!answer || kernel::bytes_after(answer) < 54)
         return;

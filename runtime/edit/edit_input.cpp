@@ -118,7 +118,7 @@ void enter(Field& f, LPARAM lParam)
         auto o = f.object();
         if (c && o && l)
             card_windows::write_event_link(l, link::kObjectChosen, *o, *c, f.window());
-        PostMessage(f.card_window(), card_windows::kEndCardInput, 0, 0);
+        PostMessage(f.card_window(), card_windows::private_message::kEndInput, 0, 0);
         return;
     }
     SendMessage(parent, WM_KEYDOWN, VK_TAB, lParam);

@@ -39,9 +39,11 @@ inline FarPtr& font_answer()
 inline LRESULT card_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case card_windows::kMainWindowRequest: return hwnd;
-    case card_windows::kRunBinding: bindings_run().push_back(static_cast<uint16_t>(wParam)); return 0;
-    case card_windows::kFontRecordRequest: return static_cast<LRESULT>(font_answer());
+    case card_windows::private_message::kMainWindow: return hwnd;
+    case card_windows::private_message::kRunProcedure:
+        bindings_run().push_back(static_cast<uint16_t>(wParam));
+        return 0;
+    case card_windows::private_message::kFontRecord: return static_cast<LRESULT>(font_answer());
     case WM_KEYDOWN:
         if (wParam == VK_TAB) {
             HWND from = GetFocus();
@@ -115,7 +117,7 @@ protected:
         while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT)
                 break;
-            if (m.message == card_windows::kEndCardInput) {
+            if (m.message == card_windows::private_message::kEndInput) {
                 ++m_ended;
                 continue;
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "runtime/card_windows/private_messages.h"
 #include "runtime/designs/design_reader.h"
 #include "runtime/windows/card_chain.h"
 
@@ -17,9 +18,6 @@ namespace windows {
 constexpr uint16_t kShow = 0;
 constexpr uint16_t kPaint = 1;
 constexpr uint16_t kRefresh = 2;
-
-// The private messages of the run time to the program's windows that the display uses.
-constexpr UINT kFontOfObject = 0x1006;
 
 struct DisplayRun {
     HWND window = 0;

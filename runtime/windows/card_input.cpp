@@ -37,7 +37,7 @@ void input_loop(uint16_t filter_flags, uint8_t* link)
             link[event_link::kSubKind] = event_link::kEnded;
             return;
         }
-        if (msg.message == kEndCardInput)
+        if (msg.message == card_windows::private_message::kEndInput)
             return;
         if (!keyboard_filter(filter_flags, msg)) {
             TranslateMessage(&msg);

@@ -5,6 +5,7 @@
 
 #include "platform/types.h"
 #include "platform/user/user.h"
+#include "runtime/card_windows/private_messages.h"
 
 #include <cstdint>
 
@@ -12,11 +13,6 @@ namespace windows {
 
 // Filter flag: function keys and Ctrl+letters become menu commands of the top window.
 constexpr uint16_t kMenuKeys = 0x0800;
-
-// Private messages of the run time to the program's windows.
-constexpr UINT kMainWindowRequest = 0x1001;
-constexpr UINT kAcceleratorRequest = 0x100F;
-constexpr UINT kKeyPairRequest = 0x1010;
 
 // Window words of the program's windows.
 constexpr int16_t kEventLinkWord = 4;

@@ -100,7 +100,8 @@ bool keyboard_filter(uint16_t flags, const MSG& msg)
         return press_access_key(top, msg.wParam);
     if (!(flags & kMenuKeys) || !is_menu_key(msg.wParam))
         return false;
-    auto answer = static_cast<uint32_t>(SendMessage(top, kAcceleratorRequest, msg.wParam, msg.lParam));
+    auto answer
+        = static_cast<uint32_t>(SendMessage(top, card_windows::private_message::kAccelerator, msg.wParam, msg.lParam));
     if (LOWORD(answer) != 0)
         return false;
     SendMessage(top, WM_COMMAND, HIWORD(answer), 0);
@@ -123,7 +124,10 @@ void select_number_field_text(HWND control)
         SendMessage(control, 0x0401, 0, static_cast<LPARAM>(0xFFFF0000u));
 }
 
-HWND main_window_of(HWND window) { return static_cast<HWND>(SendMessage(window, kMainWindowRequest, 0, 0)); }
+HWND main_window_of(HWND window)
+{
+    return static_cast<HWND>(SendMessage(window, card_windows::private_message::kMainWindow, 0, 0));
+}
 
 uint32_t event_link_word(HWND window)
 {

@@ -119,7 +119,7 @@ int16_t process_list(const LocatedControl& at, HWND control, uint16_t code, uint
     }
     if (code == 2 && (at.object.options() & design::kEnterEnds)) {
         write_event_link(link, event_link::kObjectChosen, at.object, at.card, 0);
-        PostMessage(at.card_window, kEndCardInput, 0, 0);
+        PostMessage(at.card_window, card_windows::private_message::kEndInput, 0, 0);
     }
     uint8_t bits
         = note.lost_focus() ? 0 : static_cast<uint8_t>((changed ? kChanged : 0) | (code == 2 ? kDoubleClick : 0));
@@ -209,7 +209,7 @@ int16_t process_button(const LocatedControl& at, uint8_t* link)
     write_event_link(link, closes ? event_link::kEnded : event_link::kObjectChosen, at.object, at.card, 0);
     run_object_events(kChanged, at.card_window, at.instance.cardfile(), at.object, at.card);
     if (!(at.object.flags() & design::kInitialValue))
-        PostMessage(at.card_window, kEndCardInput, 0, 0);
+        PostMessage(at.card_window, card_windows::private_message::kEndInput, 0, 0);
     return 1;
 }
 

@@ -251,8 +251,8 @@ HFONT fetch_font(HWND window, const CardDesign& card, const void* part, uint32_t
     put_u32(block, kernel::far_of(card.base()));
     put_u32(block + 4, kernel::far_of(part));
     put_u32(block + 8, cardfile);
-    auto answer
-        = static_cast<uint32_t>(SendMessage(window, kFontOfObject, 0, static_cast<LPARAM>(kernel::far_of(block))));
+    auto answer = static_cast<uint32_t>(
+        SendMessage(window, card_windows::private_message::kFontRecord, 0, static_cast<LPARAM>(kernel::far_of(block))));
     TAVDEALLOC(block);
     void* record = answer ? kernel::near_of(answer) : nullptr;
     if (!record)

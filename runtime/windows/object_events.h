@@ -11,10 +11,7 @@ namespace event_link = card_windows::event_link;
 
 using card_windows::kChanged;
 using card_windows::kDoubleClick;
-using card_windows::kEndCardInput;
 using card_windows::kGotFocus;
-using card_windows::kListNotice;
-using card_windows::kRunBinding;
 
 using card_windows::event_link_of;
 using card_windows::run_object_events;

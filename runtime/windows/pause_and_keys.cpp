@@ -48,7 +48,7 @@ void read_key_loop(HWND window, uint16_t flags, uint8_t* link)
 {
     uint16_t filter_flags = (flags & kReadMenuKeys) ? kMenuKeys : 0;
     for (;;) {
-        auto pair = static_cast<uint32_t>(SendMessage(window, kKeyPairRequest, 0, 0));
+        auto pair = static_cast<uint32_t>(SendMessage(window, card_windows::private_message::kTakeKey, 0, 0));
         if (pair != 0) {
             deliver_key(link, pair);
             return;
@@ -64,7 +64,7 @@ void read_key_loop(HWND window, uint16_t flags, uint8_t* link)
         } else {
             quit = !GetMessage(&msg, 0, 0, 0);
         }
-        if (quit || msg.message == kEndCardInput) {
+        if (quit || msg.message == card_windows::private_message::kEndInput) {
             std::memset(link, 0, 10);
             return;
         }
@@ -87,7 +87,7 @@ void TAVREL_PAUSE(uint16_t milliseconds, HWND window)
         return;
     MSG msg {};
     while (GetMessage(&msg, 0, 0, 0)) {
-        if (msg.message == kEndCardInput || msg.message == WM_TIMER) {
+        if (msg.message == card_windows::private_message::kEndInput || msg.message == WM_TIMER) {
             DispatchMessage(&msg);
             break;
         }

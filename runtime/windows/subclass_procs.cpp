@@ -245,7 +245,7 @@ LRESULT run_steps(const Steps& s, HWND hwnd, UINT message, WPARAM wParam, LPARAM
     HWND card_window = at->card_window;
     result = call_previous(s.cls, hwnd, message, wParam, lParam);
     if (s.list_notice && wants_list_notice(message, wParam))
-        PostMessage(card_window, kListNotice, hwnd, 0);
+        PostMessage(card_window, card_windows::private_message::kListNotice, hwnd, 0);
     if (message == WM_KEYDOWN || message == WM_CHAR)
         SendMessage(card_window, message, wParam, lParam);
     return result;
