@@ -2,7 +2,12 @@
 // turn (and with that write torn in half), the handle abandoned as a killed program leaves it, and a
 // fresh opener must find the change wholly done or wholly undone, every card whole, the indexes agreeing
 // with the cards, and the cardfile opening again after it is closed.
+#include "runtime/cardfile/card_id_hint.h"
+#include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_fixture.h"
+#include "runtime/cardfile/cardfile_users.h"
+#include "runtime/cardfile/change_journal.h"
+#include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/index_format.h"
 #include "runtime/cardfile/test_disks.h"
 
@@ -120,11 +125,18 @@ protected:
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
     }
 
-    // A killed program's handle: its files are closed by the system, nothing else happens.
+    // A killed program's handle: its files are closed by the system and what the program kept of them
+    // in memory is gone (its journal and index file descriptors, mappings, ID hint, users-area claim),
+    // so that a later handle given the same file handles starts clean; nothing else happens.
     static void abandon(void* h)
     {
         HandleView v(h);
         if (v.is_open()) {
+            forget_journal(v.table_file());
+            drop_id_hint(v.table_file());
+            close_index_files(v.table_file());
+            release_file_mappings();
+            release_use(v.file());
             (void)kernel::dos_close(v.table_file());
             (void)kernel::dos_close(v.file());
         }

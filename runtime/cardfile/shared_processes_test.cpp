@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -119,12 +120,10 @@ struct Worker {
     Reports read_reports()
     {
         Reports r;
-        char kind = 0;
-        int32_t num = 0;
-        while (out && std::fscanf(out, " %c %d", &kind, &num) == 2) {
+        auto take = [&r](char kind, int32_t num) {
             if (kind == 'F') {
                 r.failed_operations.push_back(num);
-                continue;
+                return;
             }
             if (kind == 'A')
                 r.added.insert(num);
@@ -132,12 +131,28 @@ struct Worker {
                 r.deleted.insert(num);
             r.begun = kind;
             r.begun_num = num;
-        }
+        };
+        if (first)
+            take(first->first, first->second);
+        char kind = 0;
+        int32_t num = 0;
+        while (out && std::fscanf(out, " %c %d", &kind, &num) == 2)
+            take(kind, num);
         if (out)
             std::fclose(out);
         out = nullptr;
         return r;
     }
+    // Waits for the worker's first report: a kill after it meets the worker at work, however slowly the
+    // worker started (a build with the sanitizers starts slowly).
+    void wait_until_working()
+    {
+        char kind = 0;
+        int32_t num = 0;
+        if (out && std::fscanf(out, " %c %d", &kind, &num) == 2)
+            first = std::pair<char, int32_t> { kind, num };
+    }
+    std::optional<std::pair<char, int32_t>> first; // the report wait_until_working() took
     int wait_status()
     {
         int status = 0;
@@ -173,7 +188,8 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
         ASSERT_GT(victim.pid, 0);
         ASSERT_GT(survivor.pid, 0);
-        ::usleep(static_cast<useconds_t>(20000 + random() % 100000));
+        victim.wait_until_working();
+        ::usleep(static_cast<useconds_t>(random() % 100000));
         ::kill(victim.pid, SIGKILL);
         auto killed = victim.read_reports();
         int victim_status = victim.wait_status();
