@@ -422,8 +422,9 @@ Keeping keep_move(HFILE file, Shift& s, bool mapped)
         changed = s.tail; // remove: [at, at + tail) changes
     if (!change || !mapped || journal_flushing() || s.tail < g_shift_from)
         return { !io::announce_write(file, changed_from, changed) };
-    // The removed bytes themselves are kept as they are: the shift's undo leaves their place free.
-    if (!s.up && !io::announce_write(file, s.at, s.by))
+    // The removed bytes themselves are kept as they are: the shift's undo leaves their place free. An
+    // insert announces no bytes, but is counted among the file's writes all the same.
+    if (!io::announce_write(file, s.at, s.up ? 0 : s.by))
         return { true };
     s.step = shift_step_for(s.by);
     auto kept = change->keep_shift(file, s);
