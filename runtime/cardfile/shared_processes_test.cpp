@@ -247,56 +247,80 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
     EXPECT_GT(cut_short, 0);
 }
 
-// Going to a card by ID uses a hint of where each ID stood; another process that deletes, moves and adds
-// cards between two calls, and adds a card under a forced copy of an existing ID, never makes it land on
-// a wrong card.
-TEST_F(CardfileTest, GoToByIdFollowsAnotherProcessesChanges)
-{
-    void* h = new_handle();
-    ASSERT_EQ(open(h, 0x0301, "C:\\IDS.CRD"), 1);
-    std::map<int32_t, std::array<uint8_t, 8>> ids;
-    for (int32_t num = 1; num <= 20; ++num) {
-        ASSERT_EQ(go(h, 4), 2);
-        GET_NEXT_CARD_ID(h, ids[num].data());
-        ASSERT_EQ(add(h, num, "card"), 1);
+class GoToByIdTest : public CardfileTest {
+protected:
+    // Adds cards numbered 1 to 20 at the end; gives the ID each was given.
+    std::map<int32_t, std::array<uint8_t, 8>> add_twenty(void* h)
+    {
+        std::map<int32_t, std::array<uint8_t, 8>> ids;
+        for (int32_t num = 1; num <= 20; ++num) {
+            EXPECT_EQ(go(h, 4), 2);
+            GET_NEXT_CARD_ID(h, ids[num].data());
+            EXPECT_EQ(add(h, num, "card"), 1);
+        }
+        return ids;
     }
-    auto landed_on = [&](const std::array<uint8_t, 8>& id) -> int32_t {
+    // In another process: opens the cardfile in `mode`, deletes card `deleted`, adds a first card numbered
+    // 110 under a copy of `id` and, with `add_last`, a last card numbered 100, and closes it.
+    void change_elsewhere(
+        const char* path, uint16_t mode, uint32_t deleted, const std::array<uint8_t, 8>& id, bool add_last)
+    {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            void* other = TAVALLOC(kHandleSize);
+            uint8_t s = 0, ok = 1;
+            uint32_t p = 0;
+            OPEN_CARDFILE(mode, other, path, m_card.card, &s);
+            ok &= s == 1;
+            GOTO_CARDFILE_CARD(5, other, deleted, &p, &s);
+            DELETE_CARD(other, &s);
+            ok &= s == 1;
+            GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
+            std::copy(id.begin(), id.end(), HandleView(other).next_id().begin());
+            m_card.set_num(110);
+            ADD_CARD(other, &s);
+            ok &= s == 1;
+            if (add_last) {
+                GOTO_CARDFILE_CARD(4, other, 0, &p, &s);
+                m_card.set_num(100);
+                ADD_CARD(other, &s);
+                ok &= s == 1;
+            }
+            CLOSE_CARDFILE(other, &s);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The number of the card that going to an ID lands on: 0 when it finds none, -1 when the card
+    // cannot be read.
+    int32_t card_at_id(void* h, const std::array<uint8_t, 8>& id)
+    {
         uint32_t position = 0;
         if (go(h, 6, reinterpret_cast<uintptr_t>(id.data()), &position) != 1)
             return 0;
         return op(RETRIEVE_CARD, h) == 1 ? m_card.get_num() : -1;
-    };
+    }
+};
+
+// Going to a card by ID uses a hint of where each ID stood; another process that deletes, moves and adds
+// cards between two calls, and adds a card under a forced copy of an existing ID, never makes it land on
+// a wrong card.
+TEST_F(GoToByIdTest, FollowsAnotherProcessesChanges)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 0x0301, "C:\\IDS.CRD"), 1);
+    auto ids = add_twenty(h);
+    auto landed_on = [&](const std::array<uint8_t, 8>& id) { return card_at_id(h, id); };
     for (auto& [num, id] : ids)
         ASSERT_EQ(landed_on(id), num);
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        void* other = TAVALLOC(kHandleSize);
-        uint8_t s = 0, ok = 1;
-        OPEN_CARDFILE(0x0301, other, "C:\\IDS.CRD", m_card.card, &s);
-        ok &= s == 1;
-        uint32_t p = 0;
-        GOTO_CARDFILE_CARD(5, other, 4, &p, &s); // card 4 goes: the cards after it move down
-        DELETE_CARD(other, &s);
-        ok &= s == 1;
-        // A new first card under card 10's ID moves every card up again: card 10 is back where it
-        // was, and its entry there still holds its ID, but it is no longer the first card with it.
-        GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
-        std::copy(ids[10].begin(), ids[10].end(), HandleView(other).next_id().begin());
-        m_card.set_num(110);
-        ADD_CARD(other, &s);
-        ok &= s == 1;
-        GOTO_CARDFILE_CARD(4, other, 0, &p, &s);
-        m_card.set_num(100);
-        ADD_CARD(other, &s);
-        ok &= s == 1;
-        CLOSE_CARDFILE(other, &s);
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Card 4 goes: the cards after it move down. A new first card under card 10's ID moves every card up
+    // again: card 10 is back where it was, and its entry there still holds its ID, but it is no longer
+    // the first card with it. A last card is added too.
+    change_elsewhere("C:\\IDS.CRD", 0x0301, 4, ids[10], true);
 
     // Card 10's ID first, while the hint made before the changes would still confirm its old place.
     EXPECT_EQ(landed_on(ids[10]), 110);
@@ -400,48 +424,17 @@ TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyW
 // else can change them while it is open. Once it closes, another process deletes a card and adds one in
 // front under a copy of an ID, leaving the count as it was: reopened, the handle lands on the new first
 // holder, not where the ID stood before.
-TEST_F(CardfileTest, GoToByIdAfterReopeningSeesWhatAnotherProcessChanged)
+TEST_F(GoToByIdTest, AfterReopeningSeesWhatAnotherProcessChanged)
 {
     void* h = new_handle();
     ASSERT_EQ(open(h, 257, "C:\\ALONE.CRD"), 1);
-    std::map<int32_t, std::array<uint8_t, 8>> ids;
-    for (int32_t num = 1; num <= 20; ++num) {
-        ASSERT_EQ(go(h, 4), 2);
-        GET_NEXT_CARD_ID(h, ids[num].data());
-        ASSERT_EQ(add(h, num, "card"), 1);
-    }
-    auto landed_on = [&](const std::array<uint8_t, 8>& id) -> int32_t {
-        uint32_t position = 0;
-        if (go(h, 6, reinterpret_cast<uintptr_t>(id.data()), &position) != 1)
-            return 0;
-        return op(RETRIEVE_CARD, h) == 1 ? m_card.get_num() : -1;
-    };
+    auto ids = add_twenty(h);
+    auto landed_on = [&](const std::array<uint8_t, 8>& id) { return card_at_id(h, id); };
     for (auto& [num, id] : ids)
         ASSERT_EQ(landed_on(id), num);
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        void* other = TAVALLOC(kHandleSize);
-        uint8_t s = 0, ok = 1;
-        uint32_t p = 0;
-        OPEN_CARDFILE(257, other, "C:\\ALONE.CRD", m_card.card, &s);
-        ok &= s == 1;
-        GOTO_CARDFILE_CARD(5, other, 15, &p, &s);
-        DELETE_CARD(other, &s);
-        ok &= s == 1;
-        GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
-        std::copy(ids[10].begin(), ids[10].end(), HandleView(other).next_id().begin());
-        m_card.set_num(110);
-        ADD_CARD(other, &s);
-        ok &= s == 1;
-        CLOSE_CARDFILE(other, &s);
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    change_elsewhere("C:\\ALONE.CRD", 257, 15, ids[10], false);
 
     ASSERT_EQ(open(h, 257, "C:\\ALONE.CRD"), 1);
     // Card 10's ID first: the place known for it before the close still holds it.
