@@ -3,12 +3,14 @@
 #include "platform/kernel/dos_attributes.h"
 #include "platform/kernel/dos_file_api.h"
 #include "platform/kernel/dos_test_drive.h"
+#include "platform/kernel/file_system_host.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -261,4 +263,25 @@ TEST_F(DosFileTable, OpenFileParsesChecksCreatesAndDeletes)
     EXPECT_FALSE(std::filesystem::exists(host("new.crd")));
     EXPECT_EQ(OpenFile("C:\\NEW.CRD", &record, OF_DELETE), HFILE_ERROR);
     EXPECT_EQ(record.nErrCode, 2u);
+}
+
+// The host answers whether a descriptor's file takes mapped writes once per descriptor, and forgets the
+// answer when the descriptor closes: the next file given the same number may live elsewhere.
+TEST_F(DosFileTable, MappedWriteAnswerGoesWithItsDescriptor)
+{
+    auto& disk = host_file_system();
+    auto opened = disk.open(host("ANSWER.BIN"), HostAccess::ReadWrite, HostCreate::CreateOrTruncate, 0600);
+    ASSERT_TRUE(opened.ok());
+    int fd = opened.value;
+    int first = disk.admit_mapped_write(fd, 0, 1);
+    EXPECT_EQ(disk.admit_mapped_write(fd, 0, 1), first);
+    ASSERT_EQ(disk.close(fd), 0);
+    // A pipe at the same number: no file system of disks.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::dup2(ends[0], fd), fd);
+    EXPECT_EQ(disk.admit_mapped_write(fd, 0, 1), ENOTSUP);
+    EXPECT_EQ(disk.close(fd), 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }

@@ -82,7 +82,14 @@ HostResult<int> HostFileSystem::open(
     return { fd, 0 };
 }
 
-int HostFileSystem::close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+int HostFileSystem::close(int fd)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_admitted_lock);
+        m_admitted.erase(fd);
+    }
+    return ::close(fd) == 0 ? 0 : errno;
+}
 
 HostResult<size_t> HostFileSystem::read(int fd, void* buffer, size_t n)
 {
@@ -307,7 +314,9 @@ int HostFileSystem::claim_share(int fd, const ShareClaim& claim)
     return 0;
 }
 
-int HostFileSystem::admit_mapped_write(int fd, uint64_t /*offset*/, uint64_t /*length*/)
+namespace {
+
+int mapped_write_answer(int fd)
 {
     struct statfs about { };
     if (::fstatfs(fd, &about) != 0)
@@ -323,6 +332,19 @@ int HostFileSystem::admit_mapped_write(int fd, uint64_t /*offset*/, uint64_t /*l
         return 0;
     default: return ENOTSUP;
     }
+}
+
+} // namespace
+
+int HostFileSystem::admit_mapped_write(int fd, uint64_t /*offset*/, uint64_t /*length*/)
+{
+    std::lock_guard<std::mutex> hold(m_admitted_lock);
+    auto known = m_admitted.find(fd);
+    if (known != m_admitted.end())
+        return known->second;
+    int answer = mapped_write_answer(fd);
+    m_admitted.emplace(fd, answer);
+    return answer;
 }
 
 HostFileSystem& host_file_system()

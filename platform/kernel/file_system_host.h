@@ -15,6 +15,9 @@
 
 #include "platform/kernel/file_system.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace kernel {
 
 class HostFileSystem final : public FileSystem {
@@ -53,6 +56,12 @@ public:
     // Mapped writes only on the local disk file systems, where a shared mapping and write() see one
     // page cache; never on a network share, whose pages other machines do not see.
     int admit_mapped_write(int fd, uint64_t offset, uint64_t length) override;
+
+private:
+    // The answer of admit_mapped_write for each descriptor asked about, until it is closed: an open
+    // descriptor stays on its file system, and the question is asked before every move of a table.
+    std::mutex m_admitted_lock;
+    std::unordered_map<int, int> m_admitted;
 };
 
 // The one host file system of the process.
