@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace cardfile {
@@ -33,15 +34,20 @@ Status write_failed() { return Status::last_dos(Operation::WriteFile, nullptr); 
 constexpr uint32_t kRewrittenTail = 4096;
 
 // Keeps what an add is about to write in the journal's first piece, with the sizes of the index files it
-// keeps in step (an entry added at an index's end then needs nothing more there).
-void announce_add(HandleView& h, ChangeJournal& change, std::initializer_list<ChangeJournal::Range> ranges)
+// keeps in step (an entry added at an index's end then needs nothing more there), and the shift of the
+// companion table's tail that the new card entry will make, when it is known.
+void announce_add(HandleView& h, ChangeJournal& change, std::initializer_list<ChangeJournal::Range> ranges,
+    std::optional<Shift> entry_shift = std::nullopt)
 {
     std::vector<ChangeJournal::Range> all(ranges);
     if (h.has(kFlagIndexes)) {
         for (HFILE index : index_files_for_change(h))
             all.push_back({ index, 0, 0 });
     }
-    change.announce(all);
+    std::optional<ChangeJournal::FileShift> shift;
+    if (entry_shift)
+        shift = ChangeJournal::FileShift { h.table_file(), *entry_shift };
+    change.announce(all, shift);
 }
 
 // The add under the write lock and inside its change (a replace at the end comes here too).
@@ -77,9 +83,10 @@ Status add_in_change(HandleView& h, ChangeJournal& change)
             return write_failed();
     } else {
         // Stored lists go in first and move the tail, or the tail is long: the entry goes in by a move,
-        // which keeps the moved bytes in the journal its own way.
+        // which keeps the moved bytes in the journal its own way (without lists, the move is known now).
         announce_add(h, change,
-            { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) + lists } });
+            { { h.file(), 0, kHeaderSize }, { h.file(), h.table_offset(), record_length(*design) + lists } },
+            lists == 0 ? planned_shift(at, tail, kCardEntrySize, true) : std::nullopt);
         TRY_STATUS(write_card_record(h, h.table_offset(), Rewrite::Add));
         // The lists went first and moved the table offset: the record follows them.
         put_u32(entry, kCardEntryRecordOffset, h.table_offset());
@@ -203,8 +210,11 @@ Status delete_in_change(HandleView& h, ChangeJournal& change)
     // the removed entry, just read, goes into the journal's first piece with the header.
     bool flushing = journal_flushing();
     uint32_t moved = flushing ? *end - card_entry_offset(position) : kCardEntrySize;
-    change.announce({ { h.file(), 0, kHeaderSize },
-        { h.table_file(), card_entry_offset(position), moved, flushing ? nullptr : entry.data() } });
+    std::array<ChangeJournal::Range, 2> ranges { { { h.file(), 0, kHeaderSize },
+        { h.table_file(), card_entry_offset(position), moved, flushing ? nullptr : entry.data() } } };
+    uint32_t after = card_entry_offset(position) + kCardEntrySize;
+    auto shift = planned_shift(card_entry_offset(position), *end > after ? *end - after : 0, kCardEntrySize, false);
+    change.announce(ranges, shift ? std::optional<ChangeJournal::FileShift>({ h.table_file(), *shift }) : std::nullopt);
     TRY_STATUS(status_of(remove_bytes(h.table_file(), card_entry_offset(position), kCardEntrySize, *end)));
     h.set_card_count(count - 1);
     if (offset + length == h.table_offset())

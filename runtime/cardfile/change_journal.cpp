@@ -620,10 +620,10 @@ bool ChangeJournal::announce(std::initializer_list<Range> ranges)
     return announce(std::span<const Range>(ranges.begin(), ranges.size()));
 }
 
-bool ChangeJournal::announce(std::span<const Range> ranges)
+bool ChangeJournal::announce(std::span<const Range> ranges, std::optional<FileShift> shift)
 {
     if (m_outer)
-        return m_outer->announce(ranges);
+        return m_outer->announce(ranges, shift);
     Batch batch { .chain = m_chain };
     Status status;
     for (const Range& range : ranges) {
@@ -631,22 +631,25 @@ bool ChangeJournal::announce(std::span<const Range> ranges)
             if (status.ok() && w.file && w.file == range.file)
                 status = add_to(batch, w, range.offset, range.length, range.now);
     }
+    m_planned.reset();
+    for (Watched& w : m_files)
+        if (shift && status.ok() && w.file && w.file == shift->file)
+            m_planned = PlannedShift { w.file, shift->shift, add_shift_to(batch, w, shift->shift, &status) };
     status = write_batch(batch, status);
-    if (!status.ok() && m_failure.ok())
-        m_failure = status;
+    if (!status.ok()) {
+        m_planned.reset();
+        if (m_failure.ok())
+            m_failure = status;
+    }
     return status.ok();
 }
 
-tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, const Shift& shift)
+// Adds to `batch` the file's record when the change has not written it yet, then the shift record with
+// nothing moved; gives where its progress will be once the batch is written where the journal ends (the
+// journal's descriptor is known only then).
+ShiftPlace ChangeJournal::add_shift_to(Batch& batch, Watched& w, const Shift& shift, Status* status)
 {
-    if (m_outer)
-        return m_outer->keep_shift(file, shift);
-    auto w = std::find_if(m_files.begin(), m_files.end(), [&](const Watched& f) { return f.file && f.file == file; });
-    if (w == m_files.end())
-        return std::optional<ShiftPlace> {};
-    Batch batch { .chain = m_chain };
-    // The file's record (its size) first, when this change has not written it yet.
-    Status status = add_to(batch, *w, shift.at, 0);
+    *status = add_to(batch, w, shift.at, 0);
     size_t start = batch.bytes.size();
     uint32_t journal_end = m_end == 0 ? journal::kMarkSize : m_end; // the mark goes out with the first records
     uint32_t checksum_end = journal::kShiftSize + journal::kChecksumSize;
@@ -657,7 +660,7 @@ tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, con
         0);
     auto r = std::span<uint8_t>(batch.bytes).subspan(start);
     put_u8(r, journal::kRecordKind, journal::kShiftRecord);
-    put_u8(r, journal::kRecordFile, w->number);
+    put_u8(r, journal::kRecordFile, w.number);
     put_u32(r, journal::kShiftOffset, shift.at);
     put_u32(r, journal::kShiftTail, shift.tail);
     put_u8(r, journal::kShiftBy, shift.by);
@@ -667,14 +670,33 @@ tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, con
     put_u32(r, journal::kShiftSize, sum);
     put_u32(r, progress_at + 4, journal::progress_check(0, sum)); // nothing moved yet
     m_chain = sum;
+    return ShiftPlace { -1, journal_end + static_cast<uint32_t>(start) + progress_at, sum };
+}
+
+tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, const Shift& shift)
+{
+    if (m_outer)
+        return m_outer->keep_shift(file, shift);
+    // Kept already with the change's first piece.
+    if (m_planned && m_planned->file == file && m_planned->shift == shift) {
+        ShiftPlace place = std::exchange(m_planned, std::nullopt)->place;
+        place.journal = m_journal;
+        return std::optional<ShiftPlace> { place };
+    }
+    auto w = std::find_if(m_files.begin(), m_files.end(), [&](const Watched& f) { return f.file && f.file == file; });
+    if (w == m_files.end())
+        return std::optional<ShiftPlace> {};
+    Batch batch { .chain = m_chain };
+    Status status;
+    ShiftPlace place = add_shift_to(batch, *w, shift, &status);
     status = write_batch(batch, status);
     if (!status.ok()) {
         if (m_failure.ok())
             m_failure = status;
         return status;
     }
-    return std::optional<ShiftPlace> { ShiftPlace {
-        m_journal, journal_end + static_cast<uint32_t>(start) + progress_at, sum } };
+    place.journal = m_journal;
+    return std::optional<ShiftPlace> { place };
 }
 
 Status ChangeJournal::commit()

@@ -91,7 +91,13 @@ public:
         const uint8_t* now = nullptr;
     };
     bool announce(std::initializer_list<Range> ranges);
-    bool announce(std::span<const Range> ranges);
+    // With `shift`, the shift the change will make of a file's tail (see keep_shift) goes into the same
+    // piece; a byte mover that makes another move, or none, leaves it with nothing moved.
+    struct FileShift {
+        HFILE file;
+        Shift shift;
+    };
+    bool announce(std::span<const Range> ranges, std::optional<FileShift> shift = std::nullopt);
 
     // The change's number, the same for a change begun inside it: what was made ready for a change is
     // told from what was made ready for an earlier one.
@@ -123,6 +129,7 @@ private:
         std::vector<std::pair<Watched*, std::pair<uint32_t, uint32_t>>> kept;
     };
     tav::Status add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length, const uint8_t* now = nullptr);
+    ShiftPlace add_shift_to(Batch& batch, Watched& w, const Shift& shift, tav::Status* status);
     tav::Status write_batch(Batch& batch, tav::Status status);
     tav::Status keep(Watched& w, uint32_t offset, uint32_t length);
     tav::Status append(std::vector<uint8_t>& record);
@@ -144,6 +151,13 @@ private:
     uint32_t m_chain = 0;
     bool m_flush = false;
     bool m_committed = false;
+    // The shift record last added to a piece of the journal, until the byte mover takes it.
+    struct PlannedShift {
+        HFILE file = 0;
+        Shift shift;
+        ShiftPlace place;
+    };
+    std::optional<PlannedShift> m_planned;
     std::vector<Watched> m_files;
     tav::Status m_failure;
 };

@@ -506,6 +506,13 @@ MoveResult remove_bytes(HFILE file, uint32_t at, uint32_t n, uint32_t end)
 
 uint32_t shift_step_for(uint8_t by) { return by == 0 ? 0 : g_step_bytes.value_or(kUnit); }
 
+std::optional<Shift> planned_shift(uint32_t at, uint32_t tail, uint8_t by, bool up)
+{
+    if (tail == 0 || by == 0 || journal_flushing() || tail < g_shift_from)
+        return std::nullopt;
+    return Shift { at, tail, by, up, shift_step_for(by) };
+}
+
 bool undo_shift(HFILE file, const Shift& s, const ShiftPlace& place, uint32_t progress, std::span<const uint8_t> slot)
 {
     if (s.by == 0 || s.step == 0)

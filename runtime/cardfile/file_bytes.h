@@ -50,7 +50,12 @@ struct Shift {
     uint8_t by = 0;
     bool up = true;
     uint32_t step = 0;
+    bool operator==(const Shift&) const = default;
 };
+
+// The shift a move of `tail` bytes by `by` at `at` will be kept as in the change in flight, when it will
+// be one (no flushing, a long tail; the mover may still find the file needs the buffered path).
+std::optional<Shift> planned_shift(uint32_t at, uint32_t tail, uint8_t by, bool up);
 
 // The step a shift by `by` bytes moves in.
 uint32_t shift_step_for(uint8_t by);
