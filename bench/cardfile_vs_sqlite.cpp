@@ -151,30 +151,16 @@ public:
     }
     void add(int32_t v)
     {
-        uint8_t s = 0;
         m_card.set(v);
-        ADD_CARD(m_handle, &s);
-        require(s == 1, "add");
+        run(ADD_CARD, "add");
     }
-    void retrieve()
-    {
-        uint8_t s = 0;
-        RETRIEVE_CARD(m_handle, &s);
-        require(s == 1, "retrieve");
-    }
+    void retrieve() { run(RETRIEVE_CARD, "retrieve"); }
     void replace(int32_t v)
     {
-        uint8_t s = 0;
         m_card.set(v);
-        REPLACE_CARD(m_handle, &s);
-        require(s == 1, "replace");
+        run(REPLACE_CARD, "replace");
     }
-    void remove()
-    {
-        uint8_t s = 0;
-        DELETE_CARD(m_handle, &s);
-        require(s == 1, "delete");
-    }
+    void remove() { run(DELETE_CARD, "delete"); }
     std::array<uint8_t, 8> id_at(uint32_t number)
     {
         go(5, number);
@@ -186,6 +172,14 @@ public:
     }
 
 private:
+    // One card routine on the handle, which must succeed.
+    void run(void (*routine)(void*, uint8_t*), const char* what)
+    {
+        uint8_t s = 0;
+        routine(m_handle, &s);
+        require(s == 1, what);
+    }
+
     const GameCard& m_card;
     void* m_handle = TAVALLOC(120);
 };

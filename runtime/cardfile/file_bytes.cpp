@@ -79,6 +79,14 @@ std::optional<Identity> identity_of(int fd)
     return Identity { makedev(about.stx_dev_major, about.stx_dev_minor), about.stx_ino, about.stx_size };
 }
 
+// The kept mapping of the file with that identity, or the end of the kept mappings.
+std::vector<Mapping>::iterator kept_mapping_of(const Identity& file)
+{
+    auto& kept = kept_mappings();
+    return std::find_if(
+        kept.begin(), kept.end(), [&](const Mapping& m) { return m.device == file.device && m.inode == file.inode; });
+}
+
 // The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
 // first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
 // that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
@@ -92,8 +100,7 @@ uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = null
         *size = about->size;
     uint64_t need = std::max(held, reach);
     auto& kept = kept_mappings();
-    auto same = std::find_if(kept.begin(), kept.end(),
-        [&](const Mapping& m) { return m.device == about->device && m.inode == about->inode; });
+    auto same = kept_mapping_of(*about);
     if (same != kept.end()) {
         if (same->length >= need) {
             std::rotate(kept.begin(), same, same + 1);
@@ -583,10 +590,8 @@ const uint8_t* kept_view(HFILE file, uint32_t held)
     auto about = open ? identity_of(open->fd) : std::nullopt;
     if (!about || about->size < held)
         return nullptr;
-    for (const Mapping& m : kept_mappings())
-        if (m.device == about->device && m.inode == about->inode && m.length >= held)
-            return m.base;
-    return nullptr;
+    auto same = kept_mapping_of(*about);
+    return same != kept_mappings().end() && same->length >= held ? same->base : nullptr;
 }
 
 void release_file_mappings()
