@@ -12,6 +12,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -260,30 +261,35 @@ protected:
         }
         return ids;
     }
-    // In another process: opens the cardfile in `mode`, deletes card `deleted`, adds a first card numbered
-    // 110 under a copy of `id` and, with `add_last`, a last card numbered 100, and closes it.
-    void change_elsewhere(
-        const char* path, uint16_t mode, uint32_t deleted, const std::array<uint8_t, 8>& id, bool add_last)
+    // In another process: opens the cardfile in `mode` with `card` (the test card when null), deletes card
+    // `deleted`, adds a first card numbered `first` under a copy of `id` and, with `add_last`, a last card
+    // numbered 100, and closes it. `set_num` sets the number of `card` (the test card's when empty).
+    void change_elsewhere(const char* path, uint16_t mode, uint32_t deleted, const std::array<uint8_t, 8>& id,
+        int32_t first, bool add_last, void* card = nullptr, std::function<void(int32_t)> set_num = {})
     {
+        if (!card)
+            card = m_card.card;
+        if (!set_num)
+            set_num = [this](int32_t v) { m_card.set_num(v); };
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             void* other = TAVALLOC(kHandleSize);
             uint8_t s = 0, ok = 1;
             uint32_t p = 0;
-            OPEN_CARDFILE(mode, other, path, m_card.card, &s);
+            OPEN_CARDFILE(mode, other, path, card, &s);
             ok &= s == 1;
             GOTO_CARDFILE_CARD(5, other, deleted, &p, &s);
             DELETE_CARD(other, &s);
             ok &= s == 1;
             GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
             std::copy(id.begin(), id.end(), HandleView(other).next_id().begin());
-            m_card.set_num(110);
+            set_num(first);
             ADD_CARD(other, &s);
             ok &= s == 1;
             if (add_last) {
                 GOTO_CARDFILE_CARD(4, other, 0, &p, &s);
-                m_card.set_num(100);
+                set_num(100);
                 ADD_CARD(other, &s);
                 ok &= s == 1;
             }
@@ -320,7 +326,7 @@ TEST_F(GoToByIdTest, FollowsAnotherProcessesChanges)
     // Card 4 goes: the cards after it move down. A new first card under card 10's ID moves every card up
     // again: card 10 is back where it was, and its entry there still holds its ID, but it is no longer
     // the first card with it. A last card is added too.
-    change_elsewhere("C:\\IDS.CRD", 0x0301, 4, ids[10], true);
+    change_elsewhere("C:\\IDS.CRD", 0x0301, 4, ids[10], 110, true);
 
     // Card 10's ID first, while the hint made before the changes would still confirm its old place.
     EXPECT_EQ(landed_on(ids[10]), 110);
@@ -333,7 +339,7 @@ TEST_F(GoToByIdTest, FollowsAnotherProcessesChanges)
 // Another process deletes the card whose record was written last and adds one card in its place: the
 // header counts are then as they were. Neither a forced copy of an ID in front of the card that holds it
 // nor a new ID may be missed by going to it.
-TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyWere)
+TEST_F(GoToByIdTest, IsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyWere)
 {
     cards::DesignBuilder b("Plain");
     uint16_t num = b.variable_offset(b.add_number(4, "Num"));
@@ -381,28 +387,7 @@ TEST_F(CardfileTest, GoToByIdIsNotMisledWhenAnotherProcessLeavesTheCountsAsTheyW
     // `v` at number 1 under the ID `id`.
     auto other_replaces = [&](uint32_t at, int32_t v, const std::array<uint8_t, 8>& id) {
         auto before = counts();
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            void* other = TAVALLOC(kHandleSize);
-            uint8_t s = 0, ok = 1;
-            uint32_t p = 0;
-            OPEN_CARDFILE(0x0301, other, "C:\\SAME.CRD", card, &s);
-            ok &= s == 1;
-            GOTO_CARDFILE_CARD(5, other, at, &p, &s);
-            DELETE_CARD(other, &s);
-            ok &= s == 1;
-            GOTO_CARDFILE_CARD(3, other, 0, &p, &s);
-            std::copy(id.begin(), id.end(), HandleView(other).next_id().begin());
-            set_num(v);
-            ADD_CARD(other, &s);
-            ok &= s == 1;
-            CLOSE_CARDFILE(other, &s);
-            ::_exit(ok ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        change_elsewhere("C:\\SAME.CRD", 0x0301, at, id, v, false, card, set_num);
         ASSERT_EQ(counts(), before) << "the other process changed the counts";
     };
 
@@ -434,7 +419,7 @@ TEST_F(GoToByIdTest, AfterReopeningSeesWhatAnotherProcessChanged)
         ASSERT_EQ(landed_on(id), num);
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
-    change_elsewhere("C:\\ALONE.CRD", 257, 15, ids[10], false);
+    change_elsewhere("C:\\ALONE.CRD", 257, 15, ids[10], 110, false);
 
     ASSERT_EQ(open(h, 257, "C:\\ALONE.CRD"), 1);
     // Card 10's ID first: the place known for it before the close still holds it.
