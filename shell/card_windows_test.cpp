@@ -17,6 +17,7 @@
 #include "shell/drawing_style.h"
 #include "shell/edit_commands.h"
 #include "shell/event_link_format.h"
+#include "shell/program_test_screen.h"
 #include "shell/program_values.h"
 #include "shell/window_classes.h"
 #include "shell/window_data_format.h"
@@ -88,15 +89,9 @@ class CardWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
-        m_screen = user::headless();
-        shell::program_values() = {};
-        shell::program_values().instance = test_instance();
-        shell::program_values().show_state = SW_SHOWNORMAL;
+        m_screen = shell::testing::start_program_screen(test_instance());
+        ASSERT_FALSE(HasFailure());
         shell::program_values().display.scaling_divisor = 11;
-        ASSERT_TRUE(shell::register_window_classes(test_instance()));
         m_records = static_cast<uint8_t*>(TAVALLOC(3 * shell::window_record::kSize));
         m_link = static_cast<uint8_t*>(TAVALLOC(link::kSize));
         ASSERT_NE(m_records, nullptr);

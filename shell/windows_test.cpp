@@ -27,6 +27,7 @@
 #include "shell/private_message_answers.h"
 #include "shell/private_messages.h"
 #include "shell/program_help.h"
+#include "shell/program_test_screen.h"
 #include "shell/program_values.h"
 #include "shell/window_classes.h"
 #include "shell/window_data_format.h"
@@ -74,15 +75,9 @@ class ProgramWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        backend::select_backend(backend::BackendKind::Headless);
-        user::shutdown();
-        user::start();
-        m_screen = user::headless();
-        shell::program_values() = {};
-        shell::program_values().instance = test_instance();
-        shell::program_values().show_state = SW_SHOWNORMAL;
+        m_screen = shell::testing::start_program_screen(test_instance());
+        ASSERT_FALSE(HasFailure());
         shell::program_values().system_font = 77;
-        ASSERT_TRUE(shell::register_window_classes(test_instance()));
         m_records = static_cast<uint8_t*>(TAVALLOC(shell::window_record::kSize * kRecords));
         m_link = static_cast<uint8_t*>(TAVALLOC(shell::event_link::kSize));
         ASSERT_NE(m_records, nullptr);
