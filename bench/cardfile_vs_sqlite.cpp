@@ -20,7 +20,8 @@
 // memory of the process (getrusage) is printed.
 //
 // bench_cardfile_vs_sqlite [--sizes=1000,10000,100000,1000000] [--repeats=5] [--ops=1000]
-//                          [--flushed-size=1000] [--flushed-ops=50]
+//                          [--flushed-size=1000] [--flushed-ops=50] [--cardfile-row=N]
+// --cardfile-row runs the cardfile side of row N alone (rows numbered from 0 as printed), for a profiler.
 // The environment variable DRAVIK_BENCH_SIZES (say "1000,10000") stands for --sizes, for a quick run.
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
@@ -523,6 +524,7 @@ struct Options {
     int ops = 1000;
     int flushed_size = 1000;
     int flushed_ops = 50;
+    int cardfile_row = -1; // one row's cardfile side alone
 };
 
 std::vector<int> parse_sizes(const std::string& text)
@@ -557,11 +559,13 @@ Options parse_options(int argc, char** argv)
             o.flushed_size = std::atoi(v);
         else if ((v = value("--flushed-ops=")))
             o.flushed_ops = std::max(1, std::atoi(v));
+        else if ((v = value("--cardfile-row=")) && std::atoi(v) >= 0 && std::atoi(v) < int { kRows })
+            o.cardfile_row = std::atoi(v);
         else {
             std::fprintf(stderr,
                 "usage: %s [--sizes=1000,10000,...] [--repeats=5] [--ops=1000] [--flushed-size=1000] "
-                "[--flushed-ops=50]\n",
-                argv[0]);
+                "[--flushed-ops=50] [--cardfile-row=0..%d]\n",
+                argv[0], int { kRows } - 1);
             std::exit(2);
         }
     }
@@ -615,6 +619,24 @@ void print_size(const char* title, int n, int ops, const std::vector<Run>& cardf
 }
 
 // Runs every repeat of one size; the two sides' phases alternate, their order turned round each repeat.
+// Runs the cardfile side of one row alone, repeat after repeat, and prints its time per operation: a
+// profiler then sees that row only.
+void run_cardfile_row(const std::string& dir, int n, int ops, int repeats, bool full, Row row)
+{
+    use_profile(dir, false);
+    CardfileSide cardfile(dir, n);
+    use_profile(dir, full);
+    Run run;
+    std::mt19937_64 order(1);
+    for (int r = 0; r < repeats; ++r) {
+        // The delete phase closes the cardfile; the phase that adds at the end opens it again.
+        if (r == 0 || row == kDelete)
+            cardfile.phase(kAddEnd, row == kDelete ? 3 * ops : 1, order, run);
+        cardfile.phase(row, ops, order, run);
+    }
+    std::printf("%s, %d cards: %.2f us per operation (last repeat)\n", kRowNames[row], n, run.per_op[row] * 1e6);
+}
+
 void run_size(const std::string& dir, int n, int ops, int repeats, bool full, const char* title, bool with_floor)
 {
     use_profile(dir, false);
@@ -656,6 +678,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir);
     setenv("DRAVIK_WIN_INI", (dir + "/win.ini").c_str(), 1);
 
+    if (o.cardfile_row >= 0) {
+        for (int n : o.sizes)
+            run_cardfile_row(dir, n, std::min(o.ops, n), o.repeats, false, static_cast<Row>(o.cardfile_row));
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
     for (int n : o.sizes) {
         run_size(dir, n, std::min(o.ops, n), o.repeats, false,
             "Journal without flushing beside SQLite WAL synchronous=OFF", true);

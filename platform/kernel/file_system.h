@@ -87,6 +87,18 @@ public:
         auto st = stat_fd(fd);
         return st.ok() ? HostResult<uint64_t> { st.value.size, 0 } : HostResult<uint64_t>::failure(st.error);
     }
+    // The device and inode of an open file, which stay the same for as long as it is open.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    virtual HostResult<Identity> identity_fd(int fd)
+    {
+        auto st = stat_fd(fd);
+        return st.ok() ? HostResult<Identity> { { st.value.device, st.value.inode }, 0 }
+                       : HostResult<Identity>::failure(st.error);
+    }
     virtual int set_permissions(const std::string& path, uint32_t mode) = 0;
     virtual int set_modified_time(int fd, int64_t seconds) = 0;
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -87,6 +88,7 @@ int HostFileSystem::close(int fd)
     {
         std::lock_guard<std::mutex> hold(m_admitted_lock);
         m_admitted.erase(fd);
+        m_identities.erase(fd);
     }
     return ::close(fd) == 0 ? 0 : errno;
 }
@@ -174,6 +176,19 @@ HostResult<uint64_t> HostFileSystem::size_fd(int fd)
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE, &about) != 0)
         return HostResult<uint64_t>::failure(errno);
     return { about.stx_size, 0 };
+}
+
+HostResult<FileSystem::Identity> HostFileSystem::identity_fd(int fd)
+{
+    std::lock_guard<std::mutex> hold(m_admitted_lock);
+    if (auto known = m_identities.find(fd); known != m_identities.end())
+        return { known->second, 0 };
+    struct statx about { };
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &about) != 0)
+        return HostResult<Identity>::failure(errno);
+    Identity identity { makedev(about.stx_dev_major, about.stx_dev_minor), about.stx_ino };
+    m_identities.emplace(fd, identity);
+    return { identity, 0 };
 }
 
 int HostFileSystem::set_permissions(const std::string& path, uint32_t mode)

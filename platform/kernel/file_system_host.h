@@ -36,6 +36,8 @@ public:
     HostResult<HostStat> stat(const std::string& path) override;
     HostResult<HostStat> stat_fd(int fd) override;
     HostResult<uint64_t> size_fd(int fd) override;
+    // Asked once per descriptor, without the file's times (see size_fd), and kept until it is closed.
+    HostResult<Identity> identity_fd(int fd) override;
     int set_permissions(const std::string& path, uint32_t mode) override;
     int set_modified_time(int fd, int64_t seconds) override;
 
@@ -58,10 +60,12 @@ public:
     int admit_mapped_write(int fd, uint64_t offset, uint64_t length) override;
 
 private:
-    // The answer of admit_mapped_write for each descriptor asked about, until it is closed: an open
-    // descriptor stays on its file system, and the question is asked before every move of a table.
+    // The answer of admit_mapped_write and the identity for each descriptor asked about, until it is
+    // closed: an open descriptor stays on its file and file system, and both are asked before every
+    // move of a table.
     std::mutex m_admitted_lock;
     std::unordered_map<int, int> m_admitted;
+    std::unordered_map<int, Identity> m_identities;
 };
 
 // The one host file system of the process.

@@ -9,28 +9,48 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace cardfile::io {
 
 using namespace kernel;
 
+namespace {
+thread_local WriteWatcher* t_watcher = nullptr;
+// By file handle; handles past the table's size share counts, which only makes a count move sooner.
+std::array<std::atomic<uint32_t>, 256> g_write_counts {};
+std::atomic<uint32_t>& write_counter(HFILE file) { return g_write_counts[static_cast<uint16_t>(file) % 256]; }
+void count_write(HFILE file) { write_counter(file).fetch_add(1, std::memory_order_relaxed); }
+
+DosResult<HFILE> counted(DosResult<HFILE> opened)
+{
+    if (opened)
+        count_write(*opened);
+    return opened;
+}
+} // namespace
+
 DosResult<HFILE> open_shared(const std::string& path)
 {
-    return dos_open(path.c_str(), DosOpenMode { DosAccess::ReadWrite, DosShare::DenyNone });
+    return counted(dos_open(path.c_str(), DosOpenMode { DosAccess::ReadWrite, DosShare::DenyNone }));
 }
 
 DosResult<HFILE> open_exclusive(const std::string& path)
 {
-    return dos_open(path.c_str(), DosOpenMode { DosAccess::ReadWrite, DosShare::DenyAll });
+    return counted(dos_open(path.c_str(), DosOpenMode { DosAccess::ReadWrite, DosShare::DenyAll }));
 }
 
 DosResult<HFILE> create(const std::string& path, Create mode)
 {
-    return dos_create(path.c_str(), 0, mode == Create::NewOnly ? CreateMode::New : CreateMode::Truncate);
+    return counted(dos_create(path.c_str(), 0, mode == Create::NewOnly ? CreateMode::New : CreateMode::Truncate));
 }
 
-void close(HFILE file) { (void)dos_close(file); }
+void close(HFILE file)
+{
+    count_write(file);
+    (void)dos_close(file);
+}
 
 DosResult<void> remove(const std::string& path) { return dos_delete_file(path.c_str()); }
 
@@ -46,33 +66,40 @@ std::string full_path(const std::string& path)
     return resolved ? full_dos_path(*resolved) : path;
 }
 
-DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
-{
-    return dos_read_at(file, offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-namespace {
-thread_local WriteWatcher* t_watcher = nullptr;
-// By file handle; handles past the table's size share counts, which only makes a count move sooner.
-std::array<std::atomic<uint32_t>, 256> g_write_counts {};
-std::atomic<uint32_t>& write_counter(HFILE file) { return g_write_counts[static_cast<uint16_t>(file) % 256]; }
-} // namespace
 
 WriteWatcher* set_write_watcher(WriteWatcher* watcher) { return std::exchange(t_watcher, watcher); }
 
 bool announce_write(HFILE file, uint32_t offset, uint32_t length)
 {
-    write_counter(file).fetch_add(1, std::memory_order_relaxed);
+    count_write(file);
     return !t_watcher || length == 0 || t_watcher->before_write(file, offset, length);
 }
 
 uint32_t write_count(HFILE file) { return write_counter(file).load(std::memory_order_relaxed); }
 
+DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
+{
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    if (const uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n) : nullptr) {
+        std::memcpy(bytes.data(), place, n);
+        return n;
+    }
+    return dos_read_at(file, offset, bytes.data(), n);
+}
+
 DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_t> bytes)
 {
-    if (!announce_write(file, offset, static_cast<uint32_t>(bytes.size())))
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    if (!announce_write(file, offset, n))
         return DosError::WriteFault;
-    return dos_write_at(file, offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n) : nullptr) {
+        std::memcpy(place, bytes.data(), n);
+        return n;
+    }
+    auto put = dos_write_at(file, offset, bytes.data(), n);
+    if (t_watcher)
+        t_watcher->after_write(file, offset, n, put && *put == n);
+    return put;
 }
 
 bool read_all(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
@@ -94,11 +121,13 @@ DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes)
 
 DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes)
 {
+    count_write(file);
     return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 DosResult<void> truncate(HFILE file, uint32_t size)
 {
+    count_write(file);
     auto moved = dos_seek(file, static_cast<int32_t>(size), SeekOrigin::Start);
     if (!moved)
         return moved.error();

@@ -55,6 +55,11 @@ std::string host_path_of(const std::string& path);
 class WriteWatcher {
 public:
     virtual bool before_write(HFILE file, uint32_t offset, uint32_t length) = 0;
+    // How a write it was told of went: `whole` when every byte was put.
+    virtual void after_write(HFILE file, uint32_t offset, uint32_t length, bool whole) = 0;
+    // The file's bytes [offset, offset + length), to read or write in place (a mapping of the file that
+    // the watcher knows holds them), or null: the bytes go through the file services.
+    virtual uint8_t* in_place(HFILE file, uint32_t offset, uint32_t length) = 0;
 
 protected:
     ~WriteWatcher() = default;
@@ -64,7 +69,9 @@ WriteWatcher* set_write_watcher(WriteWatcher* watcher);
 // Tells the watcher of a write before it happens: a move of many chunks is announced once, whole.
 bool announce_write(HFILE file, uint32_t offset, uint32_t length);
 // How many writes have been announced for a file handle (wrapping round): whoever saw the same count
-// before has seen every write the cardfile routines made to the file since.
+// before has seen every write the cardfile routines made to the file since. Cuts, writes at the file's
+// position, and the handle's opening and closing count too, so that a count seen on one file never
+// vouches for another given the same handle.
 uint32_t write_count(HFILE file);
 
 // One attempt at a byte-range lock; the caller retries.

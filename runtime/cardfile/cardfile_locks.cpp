@@ -43,6 +43,25 @@ std::map<HFILE, uint32_t>& design_ends()
     return ends;
 }
 
+// The header bytes each open cardfile was last read or written with, by cardfile handle, with the
+// file's write count then: a change keeps them in its journal without reading them again.
+struct KnownHeader {
+    uint32_t count = 0;
+    std::array<uint8_t, kHeaderSize> bytes {};
+};
+std::map<HFILE, KnownHeader>& known_headers()
+{
+    static std::map<HFILE, KnownHeader> headers;
+    return headers;
+}
+
+void remember_header(HFILE file, std::span<const uint8_t> header)
+{
+    KnownHeader& known = known_headers()[file];
+    known.count = io::write_count(file);
+    std::copy_n(header.begin(), kHeaderSize, known.bytes.begin());
+}
+
 uint32_t design_end(const HandleView& h)
 {
     auto it = design_ends().find(h.file());
@@ -108,6 +127,7 @@ tav::Status read_header(HandleView& h)
     if (!io::read_all(h.file(), 0, header))
         return tav::Status::last_dos(tav::Operation::ReadFile, nullptr);
     std::copy_n(header.begin(), kHeaderCountsSize, h.header_copy().begin());
+    remember_header(h.file(), header);
     header_versions()[h.file()] = get_u16(header, kHeaderVersion);
     design_ends()[h.file()] = kDesignOffset + get_u16(header, kDesignLengthField);
     uint16_t file_flags = get_u16(header, kHeaderFlags);
@@ -184,7 +204,17 @@ bool write_header(HandleView& h)
     auto known = header_versions().find(h.file());
     put_u16(header, kHeaderVersion, known == header_versions().end() ? kVersion : known->second);
     put_u16(header, kHeaderFlags, static_cast<uint16_t>(h.flags() & kFlagsKeptFromFile));
-    return io::write_all(h.file(), 0, header);
+    if (!io::write_all(h.file(), 0, header))
+        return false;
+    remember_header(h.file(), header);
+    return true;
+}
+
+const uint8_t* known_header(HFILE file)
+{
+    auto known = known_headers().find(file);
+    return known != known_headers().end() && known->second.count == io::write_count(file) ? known->second.bytes.data()
+                                                                                          : nullptr;
 }
 
 namespace {

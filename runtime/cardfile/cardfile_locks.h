@@ -53,6 +53,10 @@ void release_lock(HandleView& h, LockKind kind);
 
 // Writes the handle's counts and flags (masked to what the file keeps) to the header.
 bool write_header(HandleView& h);
+// The cardfile's header bytes as this process last read or wrote them, while no write of the file came
+// after (a handle that holds the cardfile alone, or one under the write lock it read them under); null
+// otherwise.
+const uint8_t* known_header(HFILE file);
 
 // Takes a lock for the length of a scope and releases it on every path.
 class ScopedLock {

@@ -41,6 +41,8 @@ struct KeptJournal {
     bool may_wait = true;
     // The file holds a finished change of this handle whose mark was cleared (see commit()).
     bool cleared = false;
+    // How many bytes the file holds, as this handle's own writes and cuts left it.
+    uint64_t size = 0;
 };
 
 std::map<HFILE, KeptJournal>& kept_journals()
@@ -63,6 +65,19 @@ void close_kept(KeptJournal& kept)
     kept.fd = -1;
     kept.verified = false;
     kept.cleared = false;
+    kept.size = 0;
+}
+
+// The sizes the last change of a handle that holds its cardfile alone left its files with, by DOS
+// handle, with the file's write count then: while the count stays, nobody wrote the file since.
+struct KnownSize {
+    uint32_t count = 0;
+    uint32_t size = 0;
+};
+std::map<HFILE, KnownSize>& known_sizes()
+{
+    static std::map<HFILE, KnownSize> sizes;
+    return sizes;
 }
 
 // A checksum chained from the previous record's: it tells a record cut short, and bytes of an older
@@ -432,17 +447,61 @@ void ChangeJournal::unwatch(HFILE file)
     }
 }
 
+ChangeJournal::Watched* ChangeJournal::watched(HFILE file)
+{
+    for (Watched& w : m_files)
+        if (w.file == file && file)
+            return &w;
+    return nullptr;
+}
+
 bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
 {
-    for (Watched& w : m_files) {
-        if (w.file != file || !file)
-            continue;
-        Status kept = keep(w, offset, length);
-        if (!kept.ok() && m_failure.ok())
-            m_failure = kept;
-        return kept.ok();
+    Watched* w = watched(file);
+    if (!w)
+        return true;
+    Status kept = keep(*w, offset, length);
+    if (!kept.ok() && m_failure.ok())
+        m_failure = kept;
+    return kept.ok();
+}
+
+void ChangeJournal::after_write(HFILE file, uint32_t offset, uint32_t length, bool whole)
+{
+    Watched* w = watched(file);
+    if (w && w->now && whole)
+        w->now = std::max(*w->now, offset + length);
+    else if (w)
+        w->now.reset();
+}
+
+uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length)
+{
+    if (m_flush)
+        return nullptr;
+    auto size = size_now(file);
+    if (!size || uint64_t { offset } + length > *size)
+        return nullptr;
+    uint8_t* base = mapped_dos_file(file, *size, offset, length);
+    return base ? base + offset : nullptr;
+}
+
+std::optional<uint32_t> ChangeJournal::size_now(HFILE file)
+{
+    if (m_outer)
+        return m_outer->size_now(file);
+    Watched* w = watched(file);
+    if (!w)
+        return std::nullopt;
+    if (!w->now && !w->recorded) {
+        auto known = known_sizes().find(file);
+        if (known != known_sizes().end() && known->second.count == io::write_count(file)
+            && !m_handle.has(kUserShared))
+            w->now = known->second.size;
+        else if (auto size = io::length(file))
+            w->now = *size;
     }
-    return true;
+    return w->now;
 }
 
 // The journal is written through the host file services, not the DOS ones: it is the run time's own
@@ -473,6 +532,7 @@ Status ChangeJournal::open_journal()
         m_journal = created.value;
         if (kept) {
             kept->cleared = false;
+            kept->size = 0;
             auto st = fs.stat_fd(m_journal);
             kept->fd = m_journal;
             kept->device = st.ok() ? st.value.device : 0;
@@ -498,9 +558,23 @@ void ChangeJournal::release_journal(bool drop)
     m_journal = -1;
 }
 
+uint8_t* ChangeJournal::mapped_journal(uint32_t from, uint32_t length)
+{
+    KeptJournal* kept = m_kept ? kept_journal(m_handle.table_file()) : nullptr;
+    if (!kept || kept->fd != m_journal || m_flush || m_handle.has(kUserShared))
+        return nullptr;
+    uint8_t* base = mapped_host_file(m_journal, kept->size, from, length);
+    return base ? base + from : nullptr;
+}
+
 Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
 {
     auto& fs = kernel::file_system();
+    if (uint8_t* place = mapped_journal(m_end, static_cast<uint32_t>(bytes.size()))) {
+        std::memcpy(place, bytes.data(), bytes.size());
+        m_end += static_cast<uint32_t>(bytes.size());
+        return {};
+    }
     for (size_t done = 0; done < bytes.size();) {
         auto put = fs.write_at(m_journal, bytes.data() + done, bytes.size() - done, m_end + done);
         if (!put.ok() || put.value == 0)
@@ -509,6 +583,8 @@ Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
         done += put.value;
     }
     m_end += static_cast<uint32_t>(bytes.size());
+    if (KeptJournal* kept = m_kept ? kept_journal(m_handle.table_file()) : nullptr; kept && kept->fd == m_journal)
+        kept->size = std::max<uint64_t>(kept->size, m_end);
     return {};
 }
 
@@ -546,9 +622,9 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         put_u32(batch.bytes, static_cast<uint32_t>(batch.bytes.size() - journal::kChecksumSize), sum);
     };
     if (!w.recorded) {
-        auto size = io::length(w.file);
+        auto size = size_now(w.file);
         if (!size)
-            return Status::dos(Operation::Journal, w.path.c_str(), size.error());
+            return Status::last_dos(Operation::Journal, w.path.c_str());
         w.size = *size;
         size_t start = batch.bytes.size();
         batch.bytes.resize(start + journal::kFilePath + w.path.size());
@@ -563,6 +639,7 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         batch.recorded.push_back(&w);
     }
     uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t { offset } + length, w.size));
+    const uint8_t* header = !now && w.number == journal::kCardfileNumber ? known_header(w.file) : nullptr;
     for (uint32_t at = offset; at < end;) {
         auto covering
             = std::find_if(w.kept.begin(), w.kept.end(), [&](auto& k) { return k.first <= at && at < k.second; });
@@ -583,6 +660,8 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         put_u32(r, journal::kRangeLength, next - at);
         if (now)
             std::copy_n(now + (at - offset), next - at, r.begin() + journal::kRangeBytes);
+        else if (header && next <= kHeaderSize)
+            std::copy_n(header + at, next - at, r.begin() + journal::kRangeBytes);
         else if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
             return Status::last_dos(Operation::Journal, w.path.c_str());
         close_record(start);
@@ -681,6 +760,7 @@ tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, con
     if (m_planned && m_planned->file == file && m_planned->shift == shift) {
         ShiftPlace place = std::exchange(m_planned, std::nullopt)->place;
         place.journal = m_journal;
+        place.journal_holds = m_end;
         return std::optional<ShiftPlace> { place };
     }
     auto w = std::find_if(m_files.begin(), m_files.end(), [&](const Watched& f) { return f.file && f.file == file; });
@@ -696,6 +776,7 @@ tav::Result<std::optional<ShiftPlace>> ChangeJournal::keep_shift(HFILE file, con
         return status;
     }
     place.journal = m_journal;
+    place.journal_holds = m_end;
     return std::optional<ShiftPlace> { place };
 }
 
@@ -729,15 +810,22 @@ Status ChangeJournal::commit()
         // One byte, the mark's last: a write of one byte is never torn, so the journal either still
         // undoes the change or no longer exists.
         static constexpr uint8_t kCleared = 0;
-        auto put = fs.write_at(m_journal, &kCleared, 1, journal::kMarkSize - 1);
-        error = !put.ok() ? put.error : put.value != 1 ? ENOSPC : 0;
+        if (uint8_t* place = mapped_journal(journal::kMarkSize - 1, 1)) {
+            *place = kCleared;
+        } else {
+            auto put = fs.write_at(m_journal, &kCleared, 1, journal::kMarkSize - 1);
+            error = !put.ok() ? put.error : put.value != 1 ? ENOSPC : 0;
+        }
     } else {
         error = fs.truncate(m_journal, 0);
+        if (error == 0 && kept && kept->fd == m_journal)
+            kept->size = 0;
     }
     if (error == 0 && m_flush)
         error = fs.sync_data(m_journal);
     if (kept)
         kept->cleared = clear && error == 0;
+    remember_sizes();
     if (error != 0) {
         if (fs.remove_file(m_host) != 0)
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
@@ -746,6 +834,20 @@ Status ChangeJournal::commit()
     release_journal(false);
     m_committed = true;
     return {};
+}
+
+// A handle that holds the cardfile alone starts its next change from the sizes this one left, as long
+// as nothing writes the files in between.
+void ChangeJournal::remember_sizes()
+{
+    for (const Watched& w : m_files) {
+        if (!w.file)
+            continue;
+        if (w.now && !m_handle.has(kUserShared))
+            known_sizes()[w.file] = { io::write_count(w.file), *w.now };
+        else
+            known_sizes().erase(w.file);
+    }
 }
 
 void ChangeJournal::roll_back()

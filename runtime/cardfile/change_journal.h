@@ -79,6 +79,15 @@ public:
     const tav::Status& failure() const { return m_failure; }
 
     bool before_write(HFILE file, uint32_t offset, uint32_t length) override;
+    void after_write(HFILE file, uint32_t offset, uint32_t length, bool whole) override;
+    // Inside the size it knows, and when changes do not flush, a file of the change is read and written
+    // through its mapping where the file system admits it.
+    uint8_t* in_place(HFILE file, uint32_t offset, uint32_t length) override;
+
+    // How many bytes a file of the change holds now, as the change knows it: asked of the file once (or
+    // remembered from the handle's last change, when the handle holds the cardfile alone and nothing was
+    // written since), then followed through the change's writes. Nothing for a file not in the change.
+    std::optional<uint32_t> size_now(HFILE file);
 
     // Keeps several ranges a change is about to write in one piece of the journal (one write, and one
     // flush when changes flush), before the first of them changes. Ranges not named here are kept as
@@ -117,7 +126,8 @@ private:
         uint8_t number = 0;
         std::string path;
         bool recorded = false;
-        uint32_t size = 0;
+        uint32_t size = 0;                 // when the change began
+        std::optional<uint32_t> now;       // as the change's writes left it, while known
         std::vector<std::pair<uint32_t, uint32_t>> kept; // [from, to) ranges already in the journal
     };
 
@@ -136,7 +146,13 @@ private:
     tav::Status open_journal();
     void release_journal(bool drop);
     tav::Status write_journal(std::span<const uint8_t> bytes);
+    // The journal's bytes [from, from + length) for writing in place, when the handle holds the cardfile
+    // alone (nobody else writes its kept journal, so the journal's size is known), changes do not flush,
+    // and the journal already holds them; null otherwise.
+    uint8_t* mapped_journal(uint32_t from, uint32_t length);
+    Watched* watched(HFILE file);
     void roll_back();
+    void remember_sizes();
 
     HandleView& m_handle;
     ChangeJournal* m_outer = nullptr;

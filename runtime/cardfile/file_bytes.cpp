@@ -51,8 +51,8 @@ struct Mapping {
     size_t length = 0;
 };
 
-// The companion table file and the index files of the cardfiles in use: a few at a time.
-constexpr size_t kKeptMappings = 4;
+// The cardfiles, companion table files, index files and journals in use: a few at a time.
+constexpr size_t kKeptMappings = 8;
 constexpr size_t kSmallestMapping = size_t { 1 } << 20;
 
 std::vector<Mapping>& kept_mappings()
@@ -90,10 +90,19 @@ std::vector<Mapping>::iterator kept_mapping_of(const Identity& file)
 // The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
 // first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
 // that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
-// are ever touched. `size`, when given, learns how many bytes the file holds.
-uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = nullptr)
+// are ever touched. `size`, when given, learns how many bytes the file holds. `known` is how many bytes
+// the caller knows the file holds (the change in flight saw every write of it): the file is then not
+// asked, and `size` learns that many.
+uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = nullptr, std::optional<uint64_t> known = {})
 {
-    auto about = identity_of(fd);
+    std::optional<Identity> about;
+    if (known && *known >= held) {
+        auto same = kernel::file_system().identity_fd(fd);
+        if (same.ok())
+            about = Identity { same.value.device, same.value.inode, *known };
+    }
+    if (!about)
+        about = identity_of(fd);
     if (!about || about->size < held)
         return nullptr;
     if (size)
@@ -140,6 +149,7 @@ enum class Mapped : uint8_t { Yes, No, Refused };
 // the buffered path must do it. `size` learns how many bytes the file holds.
 Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base, uint64_t* size = nullptr)
 {
+    ChangeJournal* change = ChangeJournal::active();
     kernel::FileTableEntry* open = kernel::find_open_file(file);
     if (!open || open->mode.access == kernel::DosAccess::Read)
         return Mapped::No;
@@ -150,7 +160,7 @@ Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint
         kernel::set_last_dos_error(error == ENOSPC ? kernel::DosError::DiskFull : kernel::DosError::WriteFault);
         return Mapped::Refused;
     }
-    *base = mapping_of(open->fd, held, to, size);
+    *base = mapping_of(open->fd, held, to, size, change ? change->size_now(file) : std::nullopt);
     return *base ? Mapped::Yes : Mapped::No;
 }
 
@@ -409,7 +419,8 @@ uint8_t* mapped_progress(const ShiftPlace& place, uint32_t slot)
     uint32_t end = place.progress_at + journal::kShiftProgressSize + slot;
     if (kernel::file_system().admit_mapped_write(place.journal, place.progress_at, end - place.progress_at) != 0)
         return nullptr;
-    uint8_t* base = mapping_of(place.journal, end, end);
+    uint8_t* base = mapping_of(place.journal, end, end, nullptr,
+        place.journal_holds ? std::optional<uint64_t>(place.journal_holds) : std::nullopt);
     return base ? base + place.progress_at : nullptr;
 }
 
@@ -584,10 +595,33 @@ MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_of
     return MoveResult::Ok;
 }
 
+uint8_t* mapped_host_file(int fd, uint64_t holds, uint64_t from, uint64_t length)
+{
+    if (from + length > holds || kernel::file_system().admit_mapped_write(fd, from, length) != 0)
+        return nullptr;
+    return mapping_of(fd, from + length, from + length, nullptr, holds);
+}
+
+uint8_t* mapped_dos_file(HFILE file, uint64_t holds, uint64_t from, uint64_t length)
+{
+    kernel::FileTableEntry* open = kernel::find_open_file(file);
+    if (!open || open->mode.access == kernel::DosAccess::Read)
+        return nullptr;
+    return mapped_host_file(open->fd, holds, from, length);
+}
+
 const uint8_t* kept_view(HFILE file, uint32_t held)
 {
     kernel::FileTableEntry* open = kernel::find_open_file(file);
-    auto about = open ? identity_of(open->fd) : std::nullopt;
+    if (!open)
+        return nullptr;
+    std::optional<Identity> about;
+    ChangeJournal* change = ChangeJournal::active();
+    auto known = change ? change->size_now(file) : std::nullopt;
+    if (auto same = kernel::file_system().identity_fd(open->fd); known && same.ok())
+        about = Identity { same.value.device, same.value.inode, *known };
+    else
+        about = identity_of(open->fd);
     if (!about || about->size < held)
         return nullptr;
     auto same = kept_mapping_of(*about);

@@ -67,7 +67,15 @@ struct ShiftPlace {
     int journal = -1;
     uint32_t progress_at = 0;
     uint32_t record_checksum = 0;
+    uint32_t journal_holds = 0; // bytes the journal's writer knows it holds; 0: the file is asked
 };
+
+// The host file behind fd mapped for writing [from, from + length), for a caller that knows the file
+// holds `holds` bytes (it is the file's only writer); null where the file system offers no mapped writes
+// or the range is not inside the file.
+uint8_t* mapped_host_file(int fd, uint64_t holds, uint64_t from, uint64_t length);
+// The same for a DOS file open for writing.
+uint8_t* mapped_dos_file(HFILE file, uint64_t holds, uint64_t from, uint64_t length);
 
 // Undoes a shift that a journal kept, from where it stopped: a step in flight (`progress` with its top
 // bit) is first finished from `slot`, then the moved bytes go back `by` bytes at a time, bringing the
