@@ -80,7 +80,7 @@ uint32_t write_count(HFILE file) { return write_counter(file).load(std::memory_o
 DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
 {
     uint32_t n = static_cast<uint32_t>(bytes.size());
-    if (const uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n) : nullptr) {
+    if (const uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n, false) : nullptr) {
         std::memcpy(bytes.data(), place, n);
         return n;
     }
@@ -92,7 +92,7 @@ DosResult<uint32_t> write_at(HFILE file, uint32_t offset, std::span<const uint8_
     uint32_t n = static_cast<uint32_t>(bytes.size());
     if (!announce_write(file, offset, n))
         return DosError::WriteFault;
-    if (uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n) : nullptr) {
+    if (uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n, true) : nullptr) {
         std::memcpy(place, bytes.data(), n);
         return n;
     }

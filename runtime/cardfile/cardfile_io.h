@@ -58,8 +58,9 @@ public:
     // How a write it was told of went: `whole` when every byte was put.
     virtual void after_write(HFILE file, uint32_t offset, uint32_t length, bool whole) = 0;
     // The file's bytes [offset, offset + length), to read or write in place (a mapping of the file that
-    // the watcher knows holds them), or null: the bytes go through the file services.
-    virtual uint8_t* in_place(HFILE file, uint32_t offset, uint32_t length) = 0;
+    // the watcher knows holds them; for a write it may first give the file room), or null: the bytes go
+    // through the file services.
+    virtual uint8_t* in_place(HFILE file, uint32_t offset, uint32_t length, bool write) = 0;
 
 protected:
     ~WriteWatcher() = default;

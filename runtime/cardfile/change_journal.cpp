@@ -475,12 +475,40 @@ void ChangeJournal::after_write(HFILE file, uint32_t offset, uint32_t length, bo
         w->now.reset();
 }
 
-uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length)
+// Room a growing companion table file is given at once past what a write needs: the writes that follow
+// go in place instead of each growing the file, which costs the file system far more. The room is
+// written, not just claimed, so that a full disk is met here and never by a write in place. Readers take
+// the table's extents from its header, so bytes past its end are ignored, and the file goes at the last
+// close. Index files get none: an index that leaves out equal keys is as long as its entries, and the
+// cardfile itself is kept as long as what it holds.
+constexpr uint32_t kRoom = 65536;
+
+void ChangeJournal::grow(Watched& w, uint32_t to)
+{
+    static const std::array<uint8_t, kRoom> zeros {};
+    uint32_t from = *w.now;
+    uint32_t n = std::min<uint32_t>(kRoom, to - from);
+    // Past the file's size when the change began: the journal cuts it back, and keeps no bytes of it.
+    (void)io::announce_write(w.file, from, 0);
+    auto put = kernel::dos_write_at(w.file, from, zeros.data(), n);
+    if (put && *put == n)
+        w.now = from + n;
+    else
+        w.now.reset();
+}
+
+uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length, bool write)
 {
     if (m_flush)
         return nullptr;
     auto size = size_now(file);
-    if (!size || uint64_t { offset } + length > *size)
+    uint64_t end = uint64_t { offset } + length;
+    if (Watched* w = watched(file); write && size && end > *size && w && w->recorded
+        && w->number == journal::kCompanionNumber && end + kRoom <= UINT32_MAX) {
+        grow(*w, static_cast<uint32_t>(end) + kRoom);
+        size = w->now;
+    }
+    if (!size || end > *size)
         return nullptr;
     uint8_t* base = mapped_dos_file(file, *size, offset, length);
     return base ? base + offset : nullptr;

@@ -81,8 +81,9 @@ public:
     bool before_write(HFILE file, uint32_t offset, uint32_t length) override;
     void after_write(HFILE file, uint32_t offset, uint32_t length, bool whole) override;
     // Inside the size it knows, and when changes do not flush, a file of the change is read and written
-    // through its mapping where the file system admits it.
-    uint8_t* in_place(HFILE file, uint32_t offset, uint32_t length) override;
+    // through its mapping where the file system admits it. A companion table file that a write would grow first
+    // gets room past its end (see grow()).
+    uint8_t* in_place(HFILE file, uint32_t offset, uint32_t length, bool write) override;
 
     // How many bytes a file of the change holds now, as the change knows it: asked of the file once (or
     // remembered from the handle's last change, when the handle holds the cardfile alone and nothing was
@@ -151,6 +152,7 @@ private:
     // and the journal already holds them; null otherwise.
     uint8_t* mapped_journal(uint32_t from, uint32_t length);
     Watched* watched(HFILE file);
+    void grow(Watched& w, uint32_t to);
     void roll_back();
     void remember_sizes();
 
