@@ -285,3 +285,28 @@ TEST_F(DosFileTable, MappedWriteAnswerGoesWithItsDescriptor)
     ::close(ends[0]);
     ::close(ends[1]);
 }
+
+// A descriptor's device and inode are kept from the first question until it closes; the next file
+// opened at the same number is asked again.
+TEST_F(DosFileTable, IdentityGoesWithItsDescriptor)
+{
+    auto& disk = host_file_system();
+    auto identity_on_disk = [&](const char* name) {
+        auto st = disk.stat(host(name));
+        return FileSystem::Identity { st.value.device, st.value.inode };
+    };
+    auto first = disk.open(host("FIRST.BIN"), HostAccess::ReadWrite, HostCreate::CreateOrTruncate, 0600);
+    ASSERT_TRUE(first.ok());
+    auto asked = disk.identity_fd(first.value);
+    ASSERT_TRUE(asked.ok());
+    EXPECT_EQ(asked.value, identity_on_disk("FIRST.BIN"));
+    ASSERT_EQ(disk.close(first.value), 0);
+    auto second = disk.open(host("SECOND.BIN"), HostAccess::ReadWrite, HostCreate::CreateOrTruncate, 0600);
+    ASSERT_TRUE(second.ok());
+    ASSERT_EQ(second.value, first.value) << "the test needs the number given again";
+    auto again = disk.identity_fd(second.value);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value, identity_on_disk("SECOND.BIN"));
+    EXPECT_NE(again.value, asked.value);
+    EXPECT_EQ(disk.close(second.value), 0);
+}

@@ -1,6 +1,9 @@
 // Opening, closing and the card operations on real files of the DOS layer.
 #include "runtime/cardfile/card_id.h"
 #include "runtime/cardfile/cardfile_fixture.h"
+#include "runtime/cardfile/cardfile_io.h"
+#include "runtime/cardfile/cardfile_locks.h"
+#include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/companion_name.h"
 #include "runtime/cardfile/design_release.h"
 
@@ -496,6 +499,55 @@ TEST_F(CardfileTest, OlderVersionIsConvertedOnLoadAndReadThroughTheMapping)
     ASSERT_EQ(open(h, 0x0102, "C:\\OLD.CRD"), 1);
     ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
     EXPECT_EQ(m_card.get_num(), 4242);
+}
+
+// A handle that holds its cardfile alone starts a change from the sizes and header its last change
+// left, but only while nothing wrote the files since: a write behind its back (a routine's, through the
+// file services) has the change ask the disk again.
+TEST_F(CardfileTest, WriteBehindASoleUsersBackIsSeenByItsNextChange)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\GAMES.CRD"), 1);
+    ASSERT_EQ(go(h, 4), 2);
+    ASSERT_EQ(add(h, 1, "card"), 1);
+    HandleView v(h);
+    auto table = io::length(v.table_file());
+    ASSERT_TRUE(table);
+    const uint8_t* header = known_header(v.file());
+    ASSERT_NE(header, nullptr);
+    std::vector<uint8_t> on_disk = host_bytes("GAMES.CRD");
+    EXPECT_TRUE(std::equal(header, header + kHeaderSize, on_disk.begin()));
+    {
+        ChangeJournal change(v);
+        EXPECT_EQ(change.size_now(v.table_file()), *table);
+    }
+    std::vector<uint8_t> behind(100, 0x55);
+    ASSERT_TRUE(io::write_all(v.table_file(), *table, behind));
+    ASSERT_TRUE(io::write_all(v.file(), kHeaderDeadBytes, std::span<const uint8_t>(behind).first(4)));
+    EXPECT_EQ(known_header(v.file()), nullptr);
+    {
+        ChangeJournal change(v);
+        EXPECT_EQ(change.size_now(v.table_file()), *table + 100);
+    }
+}
+
+// Adds that grow the companion table file give it room past its end; none of it reaches the cardfile,
+// whose table area is as long as its cards at the close.
+TEST_F(CardfileTest, RoomOfTheCompanionTableStaysOutOfTheClosedCardfile)
+{
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\GAMES.CRD"), 1);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(add(h, i, "card"), 1);
+    }
+    HandleView v(h);
+    auto end = companion_end(v);
+    ASSERT_TRUE(end);
+    EXPECT_GT(std::filesystem::file_size(host("GAMES.~CT")), *end) << "the companion table file has room";
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    auto bytes = host_bytes("GAMES.CRD");
+    EXPECT_EQ(bytes.size(), get_u32(bytes, kHeaderTableOffset) + *end);
 }
 
 } // namespace
