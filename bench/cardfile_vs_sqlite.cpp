@@ -130,13 +130,16 @@ public:
         uint8_t s = 0;
         OPEN_CARDFILE(257, m_handle, path, m_card.card, &s);
         require(s == 1, "cardfile open");
+        m_open = true;
     }
     void close()
     {
         uint8_t s = 0;
         CLOSE_CARDFILE(m_handle, &s);
         require(s == 1, "cardfile close");
+        m_open = false;
     }
+    bool is_open() const { return m_open; }
     uint32_t count()
     {
         uint32_t n = 0, p = 0;
@@ -183,6 +186,7 @@ private:
 
     const GameCard& m_card;
     void* m_handle = TAVALLOC(120);
+    bool m_open = false;
 };
 
 // The indexed cardfile: a copy of the closed plain one with an index over Num registered at the end of
@@ -255,7 +259,7 @@ public:
     {
         if (row == kIndexedAdd)
             return indexed_phase(ops, order, run);
-        if (row == kAddEnd)
+        if (row == kAddEnd && !m_plain.is_open())
             m_plain.open("C:\\BENCH.CRD");
         uint32_t count = m_plain.count();
         auto random_number = [&] { return static_cast<uint32_t>(order() % count) + 1; };
@@ -630,7 +634,7 @@ void run_cardfile_row(const std::string& dir, int n, int ops, int repeats, bool 
     std::mt19937_64 order(1);
     for (int r = 0; r < repeats; ++r) {
         // The delete phase closes the cardfile; the phase that adds at the end opens it again.
-        if (r == 0 || row == kDelete)
+        if ((r == 0 && row != kAddEnd) || row == kDelete)
             cardfile.phase(kAddEnd, row == kDelete ? 3 * ops : 1, order, run);
         cardfile.phase(row, ops, order, run);
     }

@@ -497,9 +497,17 @@ void ChangeJournal::grow(Watched& w, uint32_t to)
         w.now.reset();
 }
 
+// In place go the small reads and writes every change makes: the header, the new record at the end of
+// the record area, card entries and index entries. Large copies go through the file services, which cost
+// them little more, and so do the records a change reads or rewrites in the middle of the cardfile:
+// the process's mappings then hold the tables it moves anyway and not the whole cardfile.
+constexpr uint32_t kInPlaceAtMost = 4096;
+
 uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length, bool write)
 {
-    if (m_flush)
+    if (m_flush || length > kInPlaceAtMost)
+        return nullptr;
+    if (file == m_handle.file() && uint64_t { offset } + length > kHeaderSize && offset < m_handle.table_offset())
         return nullptr;
     auto size = size_now(file);
     uint64_t end = uint64_t { offset } + length;
