@@ -1,5 +1,7 @@
 #include "runtime/cardfile/cardfile_io.h"
 
+#include "runtime/cardfile/change_journal.h"
+
 #include "platform/kernel/byte_range_locks.h"
 #include "platform/kernel/dos_directories.h"
 #include "platform/kernel/dos_file_table.h"
@@ -80,7 +82,10 @@ uint32_t write_count(HFILE file) { return write_counter(file).load(std::memory_o
 DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> bytes)
 {
     uint32_t n = static_cast<uint32_t>(bytes.size());
-    if (const uint8_t* place = t_watcher && n ? t_watcher->in_place(file, offset, n, false) : nullptr) {
+    const uint8_t* place = nullptr;
+    if (n)
+        place = t_watcher ? t_watcher->in_place(file, offset, n, false) : ChangeJournal::known_in_place(file, offset, n);
+    if (place) {
         std::memcpy(bytes.data(), place, n);
         return n;
     }

@@ -70,9 +70,16 @@ void close_kept(KeptJournal& kept)
 
 // The sizes the last change of a handle that holds its cardfile alone left its files with, by DOS
 // handle, with the file's write count then: while the count stays, nobody wrote the file since.
+// In place go the small reads and writes every change makes: the header, the new record at the end of
+// the record area, card entries and index entries. Large copies go through the file services, which cost
+// them little more, and so do the records a change reads or rewrites in the middle of the cardfile:
+// the process's mappings then hold the tables it moves anyway and not the whole cardfile.
+constexpr uint32_t kInPlaceAtMost = 4096;
+
 struct KnownSize {
     uint32_t count = 0;
     uint32_t size = 0;
+    bool table = false; // a companion table or index file, not the cardfile
 };
 std::map<HFILE, KnownSize>& known_sizes()
 {
@@ -419,6 +426,16 @@ ChangeJournal::~ChangeJournal()
 
 ChangeJournal* ChangeJournal::active() { return t_active; }
 
+const uint8_t* ChangeJournal::known_in_place(HFILE file, uint32_t offset, uint32_t length)
+{
+    auto known = known_sizes().find(file);
+    if (known == known_sizes().end() || !known->second.table || known->second.count != io::write_count(file)
+        || length > kInPlaceAtMost || uint64_t { offset } + length > known->second.size)
+        return nullptr;
+    uint8_t* base = mapped_dos_file(file, known->second.size, offset, length);
+    return base ? base + offset : nullptr;
+}
+
 void ChangeJournal::watch(HFILE file, const std::string& full_path)
 {
     if (m_outer) {
@@ -497,11 +514,6 @@ void ChangeJournal::grow(Watched& w, uint32_t to)
         w.now.reset();
 }
 
-// In place go the small reads and writes every change makes: the header, the new record at the end of
-// the record area, card entries and index entries. Large copies go through the file services, which cost
-// them little more, and so do the records a change reads or rewrites in the middle of the cardfile:
-// the process's mappings then hold the tables it moves anyway and not the whole cardfile.
-constexpr uint32_t kInPlaceAtMost = 4096;
 
 uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length, bool write)
 {
@@ -880,7 +892,7 @@ void ChangeJournal::remember_sizes()
         if (!w.file)
             continue;
         if (w.now && !m_handle.has(kUserShared))
-            known_sizes()[w.file] = { io::write_count(w.file), *w.now };
+            known_sizes()[w.file] = { io::write_count(w.file), *w.now, w.number != journal::kCardfileNumber };
         else
             known_sizes().erase(w.file);
     }

@@ -120,6 +120,10 @@ public:
 
     // The change in flight on this thread, if any.
     static ChangeJournal* active();
+    // Outside a change: a companion table or index file's bytes [offset, offset + length) to read in
+    // place, when the last change of a handle that holds its cardfile alone left the file's size known
+    // and nothing was written to it since; null otherwise.
+    static const uint8_t* known_in_place(HFILE file, uint32_t offset, uint32_t length);
 
 private:
     struct Watched {
