@@ -517,7 +517,9 @@ void ChangeJournal::grow(Watched& w, uint32_t to)
 
 uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length, bool write)
 {
-    if (m_flush || length > kInPlaceAtMost)
+    // A shared handle writes through the file services: their writes move the files' times, which other
+    // users' ID hints watch; a store through a mapping may leave them as they were.
+    if (m_flush || length > kInPlaceAtMost || m_handle.has(kUserShared))
         return nullptr;
     if (file == m_handle.file() && uint64_t { offset } + length > kHeaderSize && offset < m_handle.table_offset())
         return nullptr;
