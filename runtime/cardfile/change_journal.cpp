@@ -68,14 +68,14 @@ void close_kept(KeptJournal& kept)
     kept.size = 0;
 }
 
-// The sizes the last change of a handle that holds its cardfile alone left its files with, by DOS
-// handle, with the file's write count then: while the count stays, nobody wrote the file since.
 // In place go the small reads and writes every change makes: the header, the new record at the end of
 // the record area, card entries and index entries. Large copies go through the file services, which cost
 // them little more, and so do the records a change reads or rewrites in the middle of the cardfile:
 // the process's mappings then hold the tables it moves anyway and not the whole cardfile.
 constexpr uint32_t kInPlaceAtMost = 4096;
 
+// The sizes the last change of a handle that holds its cardfile alone left its files with, by DOS
+// handle, with the file's write count then: while the count stays, nobody wrote the file since.
 struct KnownSize {
     uint32_t count = 0;
     uint32_t size = 0;
@@ -513,7 +513,6 @@ void ChangeJournal::grow(Watched& w, uint32_t to)
     else
         w.now.reset();
 }
-
 
 uint8_t* ChangeJournal::in_place(HFILE file, uint32_t offset, uint32_t length, bool write)
 {
