@@ -162,53 +162,64 @@ struct Worker {
     }
 };
 
-TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
-{
-    std::mt19937 random(20261213);
-    int cut_short = 0;
-    for (int trial = 0; trial < 32; ++trial) {
-        std::string context = "trial " + std::to_string(trial);
+class KilledWriterTest : public CardfileTest {
+protected:
+    void make_empty()
+    {
         std::error_code ignored;
         std::filesystem::remove(host("KILL.CRD"), ignored);
         std::filesystem::remove(host("KILL.~CT"), ignored);
+        std::filesystem::remove(host("KILL.~CJ"), ignored);
         void* h = new_handle();
         ASSERT_EQ(open(h, 257, "C:\\KILL.CRD"), 1);
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+    }
 
-        // Every other trial the workers move even short table tails as journalled shifts, in steps of
-        // two card entries, so that a kill often lands in the middle of a step's move.
-        if (trial % 2) {
+    // Every other trial the workers move even short table tails as journalled shifts, in steps of two
+    // card entries, so that a kill often lands in the middle of a step's move.
+    static void short_shifts(bool on)
+    {
+        if (on) {
             ::setenv("DRAVIK_SHIFT_TAILS_FROM", "0", 1);
             ::setenv("DRAVIK_SHIFT_STEPS_OF", "24", 1);
         } else {
             ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
             ::unsetenv("DRAVIK_SHIFT_STEPS_OF");
-            ::unsetenv("DRAVIK_SHIFT_STEPS_OF");
         }
-        Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
-        Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
-        ASSERT_GT(victim.pid, 0);
-        ASSERT_GT(survivor.pid, 0);
+    }
+
+    static void kill_at_random(Worker& victim, std::mt19937& random)
+    {
         victim.wait_until_working();
         ::usleep(static_cast<useconds_t>(random() % 100000));
         ::kill(victim.pid, SIGKILL);
+    }
+
+    // The victim's reports, once it is gone; it must have been killed at work, with nothing gone wrong.
+    static Worker::Reports reports_of_killed(Worker& victim, const std::string& context)
+    {
         auto killed = victim.read_reports();
-        int victim_status = victim.wait_status();
-        EXPECT_TRUE(WIFSIGNALED(victim_status)) << context << ": the victim ended before it was killed";
+        int status = victim.wait_status();
+        EXPECT_TRUE(WIFSIGNALED(status)) << context << ": the victim ended before it was killed";
         EXPECT_TRUE(killed.failed_operations.empty())
             << context << ": the victim's operation " << killed.failed_operations.front() << " went wrong";
-        auto alive = survivor.read_reports();
-        int survivor_status = survivor.wait_status();
-        EXPECT_TRUE(WIFEXITED(survivor_status) && WEXITSTATUS(survivor_status) == 0)
-            << context << ": the survivor met an error";
+        return killed;
+    }
 
-        ASSERT_EQ(open(h, 0x0301, "C:\\KILL.CRD"), 1) << context;
+    // Opens the cardfile the writers left and checks it against their reports: every card reported added
+    // and not reported deleted is there once, whole; the only other card is the killed writer's add that
+    // was cut short, and the only missing one its delete that was cut short. Gives whether the kill met a
+    // change in flight.
+    bool expect_nothing_lost(
+        void* h, const Worker::Reports& killed, const Worker::Reports* alive, const std::string& context)
+    {
+        EXPECT_EQ(open(h, 0x0301, "C:\\KILL.CRD"), 1) << context;
         std::map<int32_t, int> found;
         uint32_t count = 0, position = 0;
         GET_CARDFILE_INFO(h, &count, &position);
         for (uint32_t n = 1; n <= count; ++n) {
-            ASSERT_EQ(go(h, 5, n), 1);
-            ASSERT_EQ(op(RETRIEVE_CARD, h), 1) << context;
+            EXPECT_EQ(go(h, 5, n), 1);
+            EXPECT_EQ(op(RETRIEVE_CARD, h), 1) << context;
             int32_t num = m_card.get_num();
             EXPECT_EQ(m_card.get_name(), "card-" + std::to_string(num)) << context << ": card " << n << " damaged";
             auto draws = m_card.get_draws();
@@ -217,13 +228,15 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
             }
             ++found[num];
         }
-        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+        EXPECT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
         EXPECT_FALSE(host_exists("KILL.~CT")) << context << ": the last close left the companion";
+        EXPECT_FALSE(host_exists("KILL.~CJ")) << context << ": the last close left the journal";
         EXPECT_EQ(header_u16("KILL.CRD", kHeaderFlags) & kFlagUserCountMask, 0) << context;
 
-        // Every card reported added and not reported deleted is there once; the only other cards are the
-        // victim's add that was cut short, and the only missing one its delete that was cut short.
-        for (auto* reports : { &killed, &alive }) {
+        std::vector<const Worker::Reports*> all { &killed };
+        if (alive)
+            all.push_back(alive);
+        for (const Worker::Reports* reports : all) {
             for (int32_t num : reports->added) {
                 bool deleting = reports == &killed && killed.begun == 'd' && killed.begun_num == num;
                 if (reports->deleted.count(num)) {
@@ -235,16 +248,58 @@ TEST_F(CardfileTest, WriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
         }
         for (auto [num, times] : found) {
             EXPECT_EQ(times, 1) << context << ": " << num << " twice";
-            bool reported = killed.added.count(num) || alive.added.count(num);
+            bool reported = killed.added.count(num) || (alive && alive->added.count(num));
             bool cut = killed.begun == 'a' && killed.begun_num == num;
             EXPECT_TRUE(reported || cut) << context << ": " << num << " was never reported";
         }
-        if ((killed.begun == 'a' && !killed.added.count(killed.begun_num)) || killed.begun == 'd')
-            ++cut_short;
+        return (killed.begun == 'a' && !killed.added.count(killed.begun_num)) || killed.begun == 'd';
     }
+};
+
+TEST_F(KilledWriterTest, SharedWriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
+{
+    std::mt19937 random(20261213);
+    int cut_short = 0;
+    for (int trial = 0; trial < 32; ++trial) {
+        std::string context = "trial " + std::to_string(trial);
+        make_empty();
+        short_shifts(trial % 2 == 1);
+        Worker victim("C:\\KILL.CRD", 1, 100000, trial * 2 + 1);
+        Worker survivor("C:\\KILL.CRD", 2, 150, trial * 2 + 2);
+        ASSERT_GT(victim.pid, 0);
+        ASSERT_GT(survivor.pid, 0);
+        kill_at_random(victim, random);
+        auto killed = reports_of_killed(victim, context);
+        auto alive = survivor.read_reports();
+        int survivor_status = survivor.wait_status();
+        EXPECT_TRUE(WIFEXITED(survivor_status) && WEXITSTATUS(survivor_status) == 0)
+            << context << ": the survivor met an error";
+        cut_short += expect_nothing_lost(new_handle(), killed, &alive, context);
+    }
+    short_shifts(false);
     // The kills met changes in flight: the sweep tested what it is meant to.
-    ::unsetenv("DRAVIK_SHIFT_TAILS_FROM");
-    ::unsetenv("DRAVIK_SHIFT_STEPS_OF");
+    EXPECT_GT(cut_short, 0);
+}
+
+// A writer that holds the cardfile alone writes its small ranges and its journal in place and gives its
+// companion table room; killed at any moment, the next opener still finds every card it reported.
+TEST_F(KilledWriterTest, SoleWriterKilledAtRandomMomentsLosesAndDamagesNoReportedCard)
+{
+    std::mt19937 random(20261214);
+    int cut_short = 0;
+    ::setenv("DRAVIK_WORKER_ALONE", "1", 1);
+    for (int trial = 0; trial < 32; ++trial) {
+        std::string context = "trial " + std::to_string(trial);
+        make_empty();
+        short_shifts(trial % 2 == 1);
+        Worker victim("C:\\KILL.CRD", 1, 100000, trial + 101);
+        ASSERT_GT(victim.pid, 0);
+        kill_at_random(victim, random);
+        auto killed = reports_of_killed(victim, context);
+        cut_short += expect_nothing_lost(new_handle(), killed, nullptr, context);
+    }
+    ::unsetenv("DRAVIK_WORKER_ALONE");
+    short_shifts(false);
     EXPECT_GT(cut_short, 0);
 }
 

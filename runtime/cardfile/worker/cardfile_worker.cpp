@@ -1,6 +1,6 @@
 // cardfile_worker <cardfile> <worker number> <operations> <random start>
 //
-// Opens a cardfile in shared mode and adds, replaces, deletes and retrieves cards among other workers.
+// Opens a cardfile in shared mode (or alone) and adds, replaces, deletes and retrieves cards among other workers.
 // Every card it adds carries its own number in Num, a name made from that number and a list whose first
 // item is the number's last three digits, so that any reader can tell a whole card from a damaged one.
 // It prints "A <num>" for every card it was told it added and "D <num>" for every card it deleted, each
@@ -111,7 +111,9 @@ int main(int argc, char** argv)
     Card c = make_card();
     void* h = TAVALLOC(120);
     uint8_t s = 0;
-    OPEN_CARDFILE(0x0301, h, path, c.card, &s);
+    // A test can have the worker hold the cardfile alone, as the program does, instead of sharing it.
+    bool alone = std::getenv("DRAVIK_WORKER_ALONE") != nullptr;
+    OPEN_CARDFILE(alone ? 257 : 0x0301, h, path, c.card, &s);
     if (s != 1) {
         std::fprintf(stderr, "worker %d: open gave %d\n", worker, s);
         return 1;
