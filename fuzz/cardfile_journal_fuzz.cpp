@@ -41,8 +41,8 @@ const char* const kPaths[] = { "C:\\F.IDX", "C:\\F.CRD", "C:\\F.~CT", "C:\\SUB\\
 
 std::vector<uint8_t> journal_of(Input& in)
 {
-    std::vector<uint8_t> j(journal::kMark, journal::kMark + journal::kMarkSize);
-    uint32_t chain = 0;
+    uint32_t chain = 0x2D5A1C03u;
+    std::vector<uint8_t> j = journal::journal_head(chain);
     for (int records = 0; records < 16 && !in.done(); ++records) {
         std::vector<uint8_t> r { static_cast<uint8_t>(1 + in.byte() % 3), static_cast<uint8_t>(in.byte() % 4) };
         if (r[0] == journal::kFileRecord) {

@@ -134,6 +134,11 @@ public:
     // with write(); any other errno: the write fails as a write() would have. A file system that counts or
     // stops writes counts the mapped write as one.
     virtual int admit_mapped_write(int /*fd*/, uint64_t /*offset*/, uint64_t /*length*/) { return ENOTSUP; }
+    // Whether a store through fd's shared mapping into bytes the file already holds can never fail for
+    // want of space: the file system writes such bytes where they are. Not so where every write takes
+    // new blocks (copy-on-write file systems, or a copy sharing its blocks with another file): there a
+    // full disk would end the writer through its mapping instead of failing a write.
+    virtual bool overwrites_in_place(int /*fd*/) { return false; }
 };
 
 // The file system the DOS services use now: the host's, unless a test installed another.

@@ -89,6 +89,7 @@ int HostFileSystem::close(int fd)
         std::lock_guard<std::mutex> hold(m_admitted_lock);
         m_admitted.erase(fd);
         m_identities.erase(fd);
+        m_overwrites.erase(fd);
     }
     return ::close(fd) == 0 ? 0 : errno;
 }
@@ -359,6 +360,18 @@ int HostFileSystem::admit_mapped_write(int fd, uint64_t /*offset*/, uint64_t /*l
         return known->second;
     int answer = mapped_write_answer(fd);
     m_admitted.emplace(fd, answer);
+    return answer;
+}
+
+bool HostFileSystem::overwrites_in_place(int fd)
+{
+    std::lock_guard<std::mutex> hold(m_admitted_lock);
+    if (auto known = m_overwrites.find(fd); known != m_overwrites.end())
+        return known->second;
+    struct statfs about { };
+    bool answer = ::fstatfs(fd, &about) == 0
+        && (static_cast<uint64_t>(about.f_type) == 0xEF53 || static_cast<uint64_t>(about.f_type) == 0x01021994);
+    m_overwrites.emplace(fd, answer);
     return answer;
 }
 

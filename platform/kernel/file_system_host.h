@@ -58,6 +58,8 @@ public:
     // Mapped writes only on the local disk file systems, where a shared mapping and write() see one
     // page cache; never on a network share, whose pages other machines do not see.
     int admit_mapped_write(int fd, uint64_t offset, uint64_t length) override;
+    // ext2-4 and tmpfs, which never share a file's blocks with another file.
+    bool overwrites_in_place(int fd) override;
 
 private:
     // The answer of admit_mapped_write and the identity for each descriptor asked about, until it is
@@ -66,6 +68,7 @@ private:
     std::mutex m_admitted_lock;
     std::unordered_map<int, int> m_admitted;
     std::unordered_map<int, Identity> m_identities;
+    std::unordered_map<int, bool> m_overwrites;
 };
 
 // The one host file system of the process.

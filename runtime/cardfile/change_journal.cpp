@@ -11,9 +11,14 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
+#include <random>
+#include <chrono>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
+
+#include <unistd.h>
 
 namespace cardfile {
 
@@ -115,12 +120,36 @@ struct JournalRecord {
     uint32_t at = 0;                // where the record starts in the journal
 };
 
+// Where a journal's records begin and the value their chain starts from; nothing when it has no mark.
+std::optional<std::pair<size_t, uint32_t>> records_start(std::span<const uint8_t> journal)
+{
+    auto marked = [&](const uint8_t* mark) {
+        return journal.size() >= journal::kMarkSize && std::equal(mark, mark + journal::kMarkSize, journal.begin());
+    };
+    if (marked(journal::kMark) && journal.size() >= journal::kRecordsStart)
+        return std::pair<size_t, uint32_t> { journal::kRecordsStart, get_u32(journal, journal::kChainStart) };
+    if (marked(journal::kFirstMark))
+        return std::pair<size_t, uint32_t> { journal::kMarkSize, 0 };
+    return std::nullopt;
+}
+
+// A value no other change's chain starts from, as far as can be told: a number of this process's own,
+// counted on from one change to the next, mixed.
+uint32_t fresh_chain_start()
+{
+    static const uint64_t process = (uint64_t { std::random_device {}() } << 32)
+        ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+        ^ static_cast<uint64_t>(::getpid());
+    static std::atomic<uint64_t> changes { 0 };
+    uint64_t v = (process + changes.fetch_add(1, std::memory_order_relaxed)) * 0x9E3779B97F4A7C15ull;
+    v ^= v >> 29;
+    return static_cast<uint32_t>(v ^ (v >> 32));
+}
+
 // The whole records of a journal, in order, up to the first one that is cut short or fails its checksum.
-std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal)
+std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal, size_t at, uint32_t chain)
 {
     std::vector<JournalRecord> records;
-    uint32_t chain = 0;
-    size_t at = journal::kMarkSize;
     while (at + journal::kRangeBytes <= journal.size()) {
         auto rest = journal.subspan(at);
         JournalRecord r { get_u8(rest, journal::kRecordKind), get_u8(rest, journal::kRecordFile) };
@@ -383,11 +412,11 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
         io::close(j);
         return Status::last_dos(Operation::Journal, path.c_str());
     }
-    if (bytes.size() >= journal::kMarkSize
-        && std::equal(bytes.begin(), bytes.begin() + journal::kMarkSize, journal::kMark)) {
+    if (auto start = records_start(bytes)) {
         RollbackFiles files(cardfile, companion, companion_path);
         // The journal stays open: an undone shift brings its progress down as it goes.
-        Status undone = undo_records(whole_records(bytes), files, journal_flushing(), j);
+        Status undone
+            = undo_records(whole_records(bytes, start->first, start->second), files, journal_flushing(), j);
         if (!undone.ok()) {
             io::close(j);
             return undone;
@@ -408,6 +437,8 @@ ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
     m_path = journal_path(h.companion_path());
     m_host = journal_host_path(h);
     m_flush = journal_flushing();
+    m_chain_start = fresh_chain_start();
+    m_chain = m_chain_start;
     m_files.push_back({ h.file(), journal::kCardfileNumber, {} });
     m_files.push_back({ h.table_file(), journal::kCompanionNumber, {} });
     t_active = this;
@@ -620,7 +651,15 @@ Status ChangeJournal::write_journal(std::span<const uint8_t> bytes)
 {
     auto& fs = kernel::file_system();
     if (uint8_t* place = mapped_journal(m_end, static_cast<uint32_t>(bytes.size()))) {
-        std::memcpy(place, bytes.data(), bytes.size());
+        // A copy may store its bytes in any order and be cut short anywhere: the first records go in
+        // before the mark's last byte, which makes the journal one (it was cleared before).
+        size_t last = m_end == 0 ? journal::kMarkSize - 1 : bytes.size();
+        if (last < bytes.size())
+            std::memcpy(place + last + 1, bytes.data() + last + 1, bytes.size() - last - 1);
+        std::memcpy(place, bytes.data(), last);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (last < bytes.size())
+            place[last] = bytes[last];
         m_end += static_cast<uint32_t>(bytes.size());
         return {};
     }
@@ -641,8 +680,10 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
 {
     if (m_journal < 0)
         TRY_STATUS(open_journal());
-    if (m_end == 0)
-        record.insert(record.begin(), journal::kMark, journal::kMark + journal::kMarkSize);
+    if (m_end == 0) {
+        auto head = journal::journal_head(m_chain_start);
+        record.insert(record.begin(), head.begin(), head.end());
+    }
     // The records end with a byte that is no record: bytes of an earlier change may follow in the file.
     // The next records go over it.
     record.push_back(journal::kEndOfRecords);
@@ -779,7 +820,7 @@ ShiftPlace ChangeJournal::add_shift_to(Batch& batch, Watched& w, const Shift& sh
 {
     *status = add_to(batch, w, shift.at, 0);
     size_t start = batch.bytes.size();
-    uint32_t journal_end = m_end == 0 ? journal::kMarkSize : m_end; // the mark goes out with the first records
+    uint32_t journal_end = m_end == 0 ? journal::kRecordsStart : m_end; // the head goes out with the first records
     uint32_t checksum_end = journal::kShiftSize + journal::kChecksumSize;
     uint32_t progress_at
         = checksum_end + journal::shift_padding(journal_end + static_cast<uint32_t>(start) + checksum_end);

@@ -170,6 +170,7 @@ private:
     bool m_kept = false; // the descriptor is the handle's kept journal
 
     uint32_t m_end = 0;
+    uint32_t m_chain_start = 0; // this change's own (journal_format.h)
     uint32_t m_chain = 0;
     bool m_flush = false;
     bool m_committed = false;

@@ -5,6 +5,7 @@
 #include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_fixture.h"
+#include "runtime/cardfile/journal_format.h"
 #include "runtime/cardfile/cardfile_users.h"
 #include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/file_bytes.h"
@@ -499,6 +500,39 @@ TEST_F(CrashTest, AnotherOpenerLeavesTheJournalOfAHandleThatHoldsTheCardfileAlon
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
     ASSERT_EQ(open(other, 0x0301, kPath), 1);
     EXPECT_EQ(read_all(other).cards, kBase);
+}
+
+// A handle that holds its cardfile alone clears its journal's mark after a change and writes the next
+// change's journal over it. A program that dies while it writes the next one's first records may leave
+// a valid mark in front of the finished change's records: those never chain on to a new start, so the
+// finished change stays done.
+TEST_F(CrashTest, RecordsOfAFinishedChangeAreNeverUndoneUnderALaterMark)
+{
+    make_base(false);
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, kPath), 1);
+    ASSERT_EQ(go(h, 5, 2), 1);
+    ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+    const CardValue deux { 2, "deux", { 2, 2, 2 } };
+    put(deux);
+    ASSERT_EQ(op(REPLACE_CARD, h), 1);
+    uint32_t first_start = get_u32(host_bytes("F.~CJ"), journal::kChainStart);
+    ASSERT_EQ(op(REPLACE_CARD, h), 1); // the same bytes again: the same records, but for their chain
+    auto left = host_bytes("F.~CJ");
+    ASSERT_GE(left.size(), journal::kRecordsStart);
+    ASSERT_EQ(left[journal::kMarkSize - 1], 0) << "the finished change cleared its mark";
+    EXPECT_NE(get_u32(left, journal::kChainStart), first_start) << "every change starts a chain of its own";
+    // The next change got as far as its head: the mark again, with a start of its own.
+    auto head = journal::journal_head(get_u32(left, journal::kChainStart) + 1);
+    std::copy(head.begin(), head.end(), left.begin());
+    abandon(h);
+    write_host("F.~CJ", left);
+
+    void* next = new_handle();
+    ASSERT_EQ(open(next, 0x0301, kPath), 1);
+    auto expected = kBase;
+    expected[1] = deux;
+    EXPECT_EQ(read_all(next).cards, expected);
 }
 
 } // namespace

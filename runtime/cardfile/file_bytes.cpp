@@ -597,7 +597,8 @@ MoveResult copy_bytes(HFILE from, uint32_t from_offset, HFILE to, uint32_t to_of
 
 uint8_t* mapped_host_file(int fd, uint64_t holds, uint64_t from, uint64_t length)
 {
-    if (from + length > holds || kernel::file_system().admit_mapped_write(fd, from, length) != 0)
+    auto& fs = kernel::file_system();
+    if (from + length > holds || !fs.overwrites_in_place(fd) || fs.admit_mapped_write(fd, from, length) != 0)
         return nullptr;
     return mapping_of(fd, from + length, from + length, nullptr, holds);
 }

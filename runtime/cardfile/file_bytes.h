@@ -71,8 +71,9 @@ struct ShiftPlace {
 };
 
 // The host file behind fd mapped for writing [from, from + length), for a caller that knows the file
-// holds `holds` bytes (it is the file's only writer); null where the file system offers no mapped writes
-// or the range is not inside the file.
+// holds `holds` bytes (it is the file's only writer); null where the file system offers no mapped writes,
+// or could fail one for want of space (FileSystem::overwrites_in_place), or the range is not inside the
+// file.
 uint8_t* mapped_host_file(int fd, uint64_t holds, uint64_t from, uint64_t length);
 // The same for a DOS file open for writing.
 uint8_t* mapped_dos_file(HFILE file, uint64_t holds, uint64_t from, uint64_t length);

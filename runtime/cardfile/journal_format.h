@@ -7,9 +7,12 @@
 // written is followed by a byte 0, which no record begins with: a cleared journal's file may still hold
 // an earlier change's records after it.
 //
-// Layout: the 8-byte mark, then records. Every record ends with a dword checksum chained over the
-// previous record's checksum and the record's own bytes, so a record cut short, or bytes left from
-// another journal, end the journal there. A record that fails its checksum never had its change
+// Layout: the 8-byte mark, the dword the checksum chain starts from, then records. Every record ends
+// with a dword checksum chained over the previous record's checksum (the chain's start for the first)
+// and the record's own bytes, so a record cut short, or bytes left from another journal, end the
+// journal there. Every change starts its chain from a value of its own: records an earlier change left
+// in the file never chain on to a later one's, even where its first records are byte for byte the same.
+// The mark's last byte is written last, after everything else of the first records. A record that fails its checksum never had its change
 // started: the write it guards comes only after the record is whole.
 //
 //   file record:  byte 1, byte file number, dword original size, byte path length, path bytes
@@ -40,11 +43,25 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace cardfile::journal {
 
-constexpr uint8_t kMark[8] = { 'T', 'A', 'V', 'J', 'R', 'N', 'L', 1 };
+constexpr uint8_t kMark[8] = { 'T', 'A', 'V', 'J', 'R', 'N', 'L', 2 };
 constexpr uint32_t kMarkSize = 8;
+constexpr uint32_t kChainStart = 8; // dword
+constexpr uint32_t kRecordsStart = 12;
+// A journal of the first layout: records right after the mark, the chain starting from 0.
+constexpr uint8_t kFirstMark[8] = { 'T', 'A', 'V', 'J', 'R', 'N', 'L', 1 };
+
+// A journal's first bytes: its mark and the value its chain starts from.
+inline std::vector<uint8_t> journal_head(uint32_t chain_start)
+{
+    std::vector<uint8_t> head(kMark, kMark + kMarkSize);
+    for (int i = 0; i < 4; ++i)
+        head.push_back(static_cast<uint8_t>(chain_start >> (8 * i)));
+    return head;
+}
 constexpr uint8_t kEndOfRecords = 0; // follows the last record written
 
 constexpr uint8_t kFileRecord = 1;

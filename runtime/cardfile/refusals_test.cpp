@@ -205,8 +205,8 @@ void put_record(std::vector<uint8_t>& journal, std::vector<uint8_t> record, uint
 // A journal that says file 2 (an index file) at `path` held "OLD!" in its first four bytes.
 std::vector<uint8_t> journal_restoring(const std::string& path)
 {
-    std::vector<uint8_t> j(journal::kMark, journal::kMark + journal::kMarkSize);
-    uint32_t chain = 0;
+    uint32_t chain = 0x2D5A1C03u;
+    std::vector<uint8_t> j = journal::journal_head(chain);
     std::vector<uint8_t> file { journal::kFileRecord, journal::kFirstIndexNumber, 8, 0, 0, 0,
         static_cast<uint8_t>(path.size()) };
     file.insert(file.end(), path.begin(), path.end());
@@ -253,8 +253,8 @@ TEST_F(RefusalTest, AJournalRestoresOnlyFilesBesideItsCardfile)
 // steps of 128, with the progress and check given and the first slot holding "ABCDEFGH".
 std::vector<uint8_t> journal_of_shift(uint32_t progress, bool check_agrees)
 {
-    std::vector<uint8_t> j(journal::kMark, journal::kMark + journal::kMarkSize);
-    uint32_t chain = 0;
+    uint32_t chain = 0x2D5A1C03u;
+    std::vector<uint8_t> j = journal::journal_head(chain);
     std::string path = "C:\\D.IDX";
     std::vector<uint8_t> file { journal::kFileRecord, journal::kFirstIndexNumber, 10, 0, 0, 0,
         static_cast<uint8_t>(path.size()) };

@@ -53,6 +53,8 @@ public:
     int unlock_range(int fd, uint64_t s, uint64_t l) override { return m_inner.unlock_range(fd, s, l); }
     int claim_share(int fd, const kernel::ShareClaim& c) override { return m_inner.claim_share(fd, c); }
     int admit_mapped_write(int fd, uint64_t o, uint64_t l) override { return m_inner.admit_mapped_write(fd, o, l); }
+    bool overwrites_in_place(int fd) override { return m_inner.overwrites_in_place(fd); }
+    kernel::HostResult<Identity> identity_fd(int fd) override { return m_inner.identity_fd(fd); }
 
 protected:
     kernel::FileSystem& m_inner;
