@@ -127,12 +127,17 @@ DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes)
 DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes)
 {
     count_write(file);
+    // Where "here" is, the watcher does not know: what it knew of the file's size goes.
+    if (t_watcher)
+        t_watcher->after_write(file, 0, 0, false);
     return dos_write(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 DosResult<void> truncate(HFILE file, uint32_t size)
 {
     count_write(file);
+    if (t_watcher)
+        t_watcher->after_write(file, size, 0, false);
     auto moved = dos_seek(file, static_cast<int32_t>(size), SeekOrigin::Start);
     if (!moved)
         return moved.error();
