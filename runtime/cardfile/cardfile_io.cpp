@@ -68,7 +68,6 @@ std::string full_path(const std::string& path)
     return resolved ? full_dos_path(*resolved) : path;
 }
 
-
 WriteWatcher* set_write_watcher(WriteWatcher* watcher) { return std::exchange(t_watcher, watcher); }
 
 bool announce_write(HFILE file, uint32_t offset, uint32_t length)
@@ -84,7 +83,8 @@ DosResult<uint32_t> read_at(HFILE file, uint32_t offset, std::span<uint8_t> byte
     uint32_t n = static_cast<uint32_t>(bytes.size());
     const uint8_t* place = nullptr;
     if (n)
-        place = t_watcher ? t_watcher->in_place(file, offset, n, false) : ChangeJournal::known_in_place(file, offset, n);
+        place
+            = t_watcher ? t_watcher->in_place(file, offset, n, false) : ChangeJournal::known_in_place(file, offset, n);
     if (place) {
         std::memcpy(bytes.data(), place, n);
         return n;

@@ -11,12 +11,12 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
-#include <random>
-#include <chrono>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include <unistd.h>
 
@@ -415,8 +415,7 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
     if (auto start = records_start(bytes)) {
         RollbackFiles files(cardfile, companion, companion_path);
         // The journal stays open: an undone shift brings its progress down as it goes.
-        Status undone
-            = undo_records(whole_records(bytes, start->first, start->second), files, journal_flushing(), j);
+        Status undone = undo_records(whole_records(bytes, start->first, start->second), files, journal_flushing(), j);
         if (!undone.ok()) {
             io::close(j);
             return undone;
@@ -575,8 +574,7 @@ std::optional<uint32_t> ChangeJournal::size_now(HFILE file)
         return std::nullopt;
     if (!w->now && !w->recorded) {
         auto known = known_sizes().find(file);
-        if (known != known_sizes().end() && known->second.count == io::write_count(file)
-            && !m_handle.has(kUserShared))
+        if (known != known_sizes().end() && known->second.count == io::write_count(file) && !m_handle.has(kUserShared))
             w->now = known->second.size;
         else if (auto size = io::length(file))
             w->now = *size;

@@ -131,8 +131,8 @@ private:
         uint8_t number = 0;
         std::string path;
         bool recorded = false;
-        uint32_t size = 0;                 // when the change began
-        std::optional<uint32_t> now;       // as the change's writes left it, while known
+        uint32_t size = 0;                               // when the change began
+        std::optional<uint32_t> now;                     // as the change's writes left it, while known
         std::vector<std::pair<uint32_t, uint32_t>> kept; // [from, to) ranges already in the journal
     };
 

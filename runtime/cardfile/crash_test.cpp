@@ -5,11 +5,11 @@
 #include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_fixture.h"
-#include "runtime/cardfile/journal_format.h"
 #include "runtime/cardfile/cardfile_users.h"
 #include "runtime/cardfile/change_journal.h"
 #include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/index_format.h"
+#include "runtime/cardfile/journal_format.h"
 #include "runtime/cardfile/test_disks.h"
 
 #include "platform/kernel/dos_file_table.h"
