@@ -12,8 +12,8 @@
 // and the record's own bytes, so a record cut short, or bytes left from another journal, end the
 // journal there. Every change starts its chain from a value of its own: records an earlier change left
 // in the file never chain on to a later one's, even where its first records are byte for byte the same.
-// The mark's last byte is written last, after everything else of the first records. A record that fails its checksum
-// never had its change started: the write it guards comes only after the record is whole.
+// The mark's last byte is written last, after everything else of the first records. A record that fails
+// its checksum never had its change started: the write it guards comes only after the record is whole.
 //
 //   file record:  byte 1, byte file number, dword original size, byte path length, path bytes
 //   range record: byte 2, byte file number, dword offset, dword length, the original bytes
