@@ -279,7 +279,9 @@ bool undo_shift_record(HFILE f, const JournalRecord& r, HFILE journal_file)
 }
 
 // Writes a journal's original bytes back, last record first (a shift moves bytes that later records
-// kept as they were after it), and cuts each file to its original size.
+// kept as they were after it), and cuts each file to its original size. A file the change cut shorter
+// (an index that leaves out equal keys is as long as its entries) first gets its length back, so that the
+// moves are undone inside the file.
 Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& files, bool flush, HFILE journal_file)
 {
     std::map<uint8_t, uint32_t> sizes;
@@ -290,6 +292,12 @@ Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& fi
             (void)f;
             sizes[r.file] = r.value;
         }
+    }
+    for (auto [number, size] : sizes) {
+        HFILE f = files.known(number);
+        auto now = f ? io::length(f) : io::DosResult<uint32_t>(0u);
+        if (f && now && *now < size && !io::truncate(f, size))
+            return Status::last_dos(Operation::Journal, nullptr);
     }
     for (auto r = records.rbegin(); r != records.rend(); ++r) {
         HFILE f = r->kind == journal::kFileRecord ? 0 : files.known(r->file);

@@ -67,7 +67,8 @@ protected:
     }
 
     static constexpr const char* kPath = "C:\\F.CRD";
-    std::vector<CardValue> m_base = kBase; // the cards every stopped change begins from
+    std::vector<CardValue> m_base = kBase;      // the cards every stopped change begins from
+    uint16_t m_index_options = kIndexEqualKeys; // of both index files of an indexed base
 
     void remove_files()
     {
@@ -108,15 +109,15 @@ protected:
             uint32_t at = get_u32(bytes, kHeaderTableOffset) + index_count_offset({});
             bytes.resize(at + kIndexCountSize + 2 * kIndexDescriptorSize, 0);
             put_u16(bytes, at, 2);
-            put_u16(bytes, at + kIndexCountSize + kIndexDescriptorOptions, kIndexEqualKeys);
+            put_u16(bytes, at + kIndexCountSize + kIndexDescriptorOptions, m_index_options);
             std::memcpy(bytes.data() + at + kIndexCountSize + kIndexDescriptorName, "NUM.IDX", 7);
-            put_u16(bytes, at + kIndexCountSize + kIndexDescriptorSize + kIndexDescriptorOptions, kIndexEqualKeys);
+            put_u16(bytes, at + kIndexCountSize + kIndexDescriptorSize + kIndexDescriptorOptions, m_index_options);
             std::memcpy(
                 bytes.data() + at + kIndexCountSize + kIndexDescriptorSize + kIndexDescriptorName, "NAME.IDX", 8);
             put_u16(bytes, kHeaderFlags, kFlagIndexes);
             write_host("F.CRD", bytes);
-            write_host("NUM.IDX", empty_index(kIndexEqualKeys, tav::type_code::kBillion, 4, m_card.num));
-            write_host("NAME.IDX", empty_index(kIndexEqualKeys, tav::type_code::kText, 20, m_card.name));
+            write_host("NUM.IDX", empty_index(m_index_options, tav::type_code::kBillion, 4, m_card.num));
+            write_host("NAME.IDX", empty_index(m_index_options, tav::type_code::kText, 20, m_card.name));
         }
         ASSERT_EQ(open(h, 257, kPath), 1);
         for (const CardValue& c : m_base) {
@@ -181,6 +182,10 @@ protected:
         uint32_t size = by_name ? 32 : 16;
         uint32_t start = index_entries_offset(1);
         ASSERT_GE(bytes.size(), start + size * cards.cards.size()) << context << " " << file;
+        // An index that leaves out equal keys is as long as its entries (the cards here differ in both).
+        if (m_index_options != kIndexEqualKeys) {
+            EXPECT_EQ(bytes.size(), start + size * cards.cards.size()) << context << " " << file;
+        }
         std::vector<std::pair<std::string, std::string>> seen, expected; // (key, ID)
         for (size_t i = 0; i < cards.cards.size(); ++i) {
             auto e = std::span<const uint8_t>(bytes).subspan(start + size * i, size);
@@ -363,6 +368,23 @@ TEST_F(CrashTest, DeleteIsWhollyDoneOrUndone)
             ASSERT_EQ(go(h, 5, 2), 1);
         },
         [&](void* h) { return op(DELETE_CARD, h); }, kBase, after, true });
+}
+
+// Indexes that leave out equal keys are cut to their last entry by a delete; a delete stopped anywhere,
+// also in the middle of moving their entries, leaves them as long as their entries and agreeing.
+TEST_F(CrashTest, DeleteKeepsIndexesWithoutEqualKeysAsLongAsTheirEntries)
+{
+    m_index_options = 0;
+    auto after = kBase;
+    after.erase(after.begin() + 1);
+    Change change { "delete, indexes without equal keys", true,
+        [&](void* h) {
+            ASSERT_EQ(open(h, 0x0301, kPath), 1);
+            ASSERT_EQ(go(h, 5, 2), 1);
+        },
+        [&](void* h) { return op(DELETE_CARD, h); }, kBase, after, true };
+    stop_at_every_write(change);
+    stop_at_every_step(change);
 }
 
 TEST_F(CrashTest, AddWithTwoIndexesKeepsTheIndexesWithTheCards)

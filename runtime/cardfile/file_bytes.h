@@ -10,8 +10,9 @@
 // a move that grows the file first extends it with a write, so that a full disk is met before anything
 // moved.
 //
-// No file of a cardfile is ever truncated: bytes beyond the logical end (after a removal, or after the
-// close rewrites a shorter table area) are ignored, since every reader derives extents from the header.
+// The mover never truncates a file: bytes beyond the logical end (after a removal, or after the close
+// rewrites a shorter table area) are ignored, since readers derive extents from the header. The one file
+// whose length is its extent, an index that leaves out equal keys, is cut by its own upkeep.
 #pragma once
 
 #include "platform/types.h"

@@ -182,9 +182,14 @@ public:
         return status_of(insert_bytes(m_file, entry_offset(*point), key, entry_offset(count)));
     }
 
+    // An index that leaves out equal keys holds fewer entries than there are cards, and its length says
+    // how many: it is cut to its last entry, so that the entry moved down is not read twice.
     tav::Status remove(uint32_t at, uint32_t count)
     {
-        return status_of(remove_bytes(m_file, entry_offset(at), m_layout.entry_size, entry_offset(count)));
+        TRY_STATUS(status_of(remove_bytes(m_file, entry_offset(at), m_layout.entry_size, entry_offset(count))));
+        if (!m_layout.equal_keys_allowed() && !io::truncate(m_file, entry_offset(count - 1)))
+            return tav::Status::last_dos(tav::Operation::WriteFile, m_full_path.c_str());
+        return {};
     }
 
 private:

@@ -222,6 +222,30 @@ TEST_F(IndexedCardfileTest, IndexWithoutEqualKeysSkipsAnEqualCard)
     EXPECT_EQ(index_keys(3), (std::vector<int32_t> { 3, 7 }));
 }
 
+// An index that leaves out equal keys is as long as its entries: a delete cuts it, so that neither the
+// entry that moved down nor the deleted card's own last entry is read again.
+TEST_F(IndexedCardfileTest, DeleteFromAnIndexWithoutEqualKeysLeavesNoStaleEntry)
+{
+    make_indexed("NUM.IDX", 0);
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\IDX.CRD"), 1);
+    for (int32_t v : { 7, 3, 7, 9 }) {
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(add(h, v, "c"), 1);
+    }
+    ASSERT_EQ(index_keys(10), (std::vector<int32_t> { 3, 7, 9 }));
+    ASSERT_EQ(go(h, 5, 2), 1); // the card with 3: the entries after it move down
+    ASSERT_EQ(op(DELETE_CARD, h), 1);
+    EXPECT_EQ(index_keys(10), (std::vector<int32_t> { 7, 9 }));
+    ASSERT_EQ(go(h, 5, 3), 1); // the card with 9: the last entry
+    ASSERT_EQ(op(DELETE_CARD, h), 1);
+    EXPECT_EQ(index_keys(10), (std::vector<int32_t> { 7 }));
+    ASSERT_EQ(go(h, 4), 2);
+    ASSERT_EQ(add(h, 5, "c"), 1);
+    EXPECT_EQ(index_keys(10), (std::vector<int32_t> { 5, 7 }));
+    ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
+}
+
 TEST_F(IndexedCardfileTest, IndexNameThatLeavesTheDirectoryIsNeverOpened)
 {
     std::filesystem::create_directories(host("SUB"));
