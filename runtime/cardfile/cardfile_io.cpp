@@ -152,7 +152,12 @@ std::string host_path_of(const std::string& path)
     return resolved ? resolved->host_path : std::string();
 }
 
-DosResult<uint32_t> length(HFILE file) { return dos_file_length(file); }
+DosResult<uint32_t> length(HFILE file)
+{
+    if (auto known = t_watcher ? t_watcher->size_now(file) : std::nullopt)
+        return *known;
+    return dos_file_length(file);
+}
 DosResult<void> commit(HFILE file) { return dos_commit(file); }
 
 DosResult<void> commit_data(HFILE file)

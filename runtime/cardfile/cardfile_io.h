@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -38,6 +39,7 @@ bool write_all(HFILE file, uint32_t offset, std::span<const uint8_t> bytes);
 // Reads and writes at the file's current position (the copy routine for the routine library).
 DosResult<uint32_t> read_here(HFILE file, std::span<uint8_t> bytes);
 DosResult<uint32_t> write_here(HFILE file, std::span<const uint8_t> bytes);
+// A file's length: as the change in flight follows it (cardfile_io.h's watcher), or asked of the file.
 DosResult<uint32_t> length(HFILE file);
 DosResult<void> commit(HFILE file);
 // Writes the file's data through to the disk with its size, not its times (a finished change).
@@ -57,6 +59,8 @@ public:
     virtual bool before_write(HFILE file, uint32_t offset, uint32_t length) = 0;
     // How a write it was told of went: `whole` when every byte was put.
     virtual void after_write(HFILE file, uint32_t offset, uint32_t length, bool whole) = 0;
+    // How many bytes a file holds, when the watcher follows it; nothing otherwise (the file is asked).
+    virtual std::optional<uint32_t> size_now(HFILE file) = 0;
     // The file's bytes [offset, offset + length), to read or write in place (a mapping of the file that
     // the watcher knows holds them; for a write it may first give the file room), or null: the bytes go
     // through the file services.

@@ -584,7 +584,7 @@ std::optional<uint32_t> ChangeJournal::size_now(HFILE file)
         auto known = known_sizes().find(file);
         if (known != known_sizes().end() && known->second.count == io::write_count(file) && !m_handle.has(kUserShared))
             w->now = known->second.size;
-        else if (auto size = io::length(file))
+        else if (auto size = kernel::dos_file_length(file))
             w->now = *size;
     }
     return w->now;
@@ -718,9 +718,9 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         put_u32(batch.bytes, static_cast<uint32_t>(batch.bytes.size() - journal::kChecksumSize), sum);
     };
     if (!w.recorded) {
-        auto size = size_now(w.file);
+        auto size = io::length(w.file);
         if (!size)
-            return Status::last_dos(Operation::Journal, w.path.c_str());
+            return Status::dos(Operation::Journal, w.path.c_str(), size.error());
         w.size = *size;
         size_t start = batch.bytes.size();
         batch.bytes.resize(start + journal::kFilePath + w.path.size());

@@ -87,8 +87,9 @@ public:
 
     // How many bytes a file of the change holds now, as the change knows it: asked of the file once (or
     // remembered from the handle's last change, when the handle holds the cardfile alone and nothing was
-    // written since), then followed through the change's writes. Nothing for a file not in the change.
-    std::optional<uint32_t> size_now(HFILE file);
+    // written since), then followed through the change's writes. Nothing for a file not in the change,
+    // or whose size a failed write made unknown. `io::length` asks it first.
+    std::optional<uint32_t> size_now(HFILE file) override;
 
     // Keeps several ranges a change is about to write in one piece of the journal (one write, and one
     // flush when changes flush), before the first of them changes. Ranges not named here are kept as

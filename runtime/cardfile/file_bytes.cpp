@@ -63,20 +63,16 @@ std::vector<Mapping>& kept_mappings()
 
 void unmap(const Mapping& m) { (void)::munmap(m.base, m.length); }
 
-// A file's device, inode and size, asked without its times (see FileSystem::size_fd): the next write of
-// the file stays cheap.
-struct Identity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    uint64_t size = 0;
-    bool operator==(const Identity& o) const { return device == o.device && inode == o.inode; }
-};
-std::optional<Identity> identity_of(int fd)
+using Identity = kernel::FileSystem::Identity;
+
+// The identity of a descriptor the process opened itself, outside the file services (which keep each
+// descriptor's identity until they close it), asked without the file's times (see FileSystem::size_fd).
+std::optional<Identity> identity_of_own(int fd)
 {
     struct statx about { };
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE | STATX_INO, &about) != 0)
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &about) != 0)
         return std::nullopt;
-    return Identity { makedev(about.stx_dev_major, about.stx_dev_minor), about.stx_ino, about.stx_size };
+    return Identity { makedev(about.stx_dev_major, about.stx_dev_minor), about.stx_ino };
 }
 
 // The kept mapping of the file with that identity, or the end of the kept mappings.
@@ -87,6 +83,26 @@ std::vector<Mapping>::iterator kept_mapping_of(const Identity& file)
         kept.begin(), kept.end(), [&](const Mapping& m) { return m.device == file.device && m.inode == file.inode; });
 }
 
+// A descriptor's identity, and how many bytes its file holds: `known` when the caller knows at least
+// `held` (the change in flight followed every write of it), else asked of the file.
+struct About {
+    Identity identity;
+    uint64_t size = 0;
+};
+std::optional<About> about_file(int fd, uint64_t held, std::optional<uint64_t> known)
+{
+    auto& fs = kernel::file_system();
+    auto identity = fs.identity_fd(fd);
+    if (!identity.ok())
+        return std::nullopt;
+    if (known && *known >= held)
+        return About { identity.value, *known };
+    auto size = fs.size_fd(fd);
+    if (!size.ok())
+        return std::nullopt;
+    return About { identity.value, size.value };
+}
+
 // The file behind fd mapped from its start over at least `reach` bytes, of which the file holds the
 // first `held`; null when it holds fewer or cannot be mapped. The mapping reaches past the file's end, so
 // that the file can grow under it (an insert maps before it extends the file); only bytes inside the file
@@ -95,21 +111,14 @@ std::vector<Mapping>::iterator kept_mapping_of(const Identity& file)
 // asked, and `size` learns that many.
 uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = nullptr, std::optional<uint64_t> known = {})
 {
-    std::optional<Identity> about;
-    if (known && *known >= held) {
-        auto same = kernel::file_system().identity_fd(fd);
-        if (same.ok())
-            about = Identity { same.value.device, same.value.inode, *known };
-    }
-    if (!about)
-        about = identity_of(fd);
+    auto about = about_file(fd, held, known);
     if (!about || about->size < held)
         return nullptr;
     if (size)
         *size = about->size;
     uint64_t need = std::max(held, reach);
     auto& kept = kept_mappings();
-    auto same = kept_mapping_of(*about);
+    auto same = kept_mapping_of(about->identity);
     if (same != kept.end()) {
         if (same->length >= need) {
             std::rotate(kept.begin(), same, same + 1);
@@ -129,7 +138,7 @@ uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = null
     if (fresh < 0)
         return nullptr;
     void* base = MAP_FAILED;
-    if (identity_of(fresh) == about)
+    if (identity_of_own(fresh) == about->identity)
         base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fresh, 0);
     ::close(fresh);
     if (base == MAP_FAILED)
@@ -138,7 +147,8 @@ uint8_t* mapping_of(int fd, uint64_t held, uint64_t reach, uint64_t* size = null
         unmap(kept.back());
         kept.pop_back();
     }
-    kept.insert(kept.begin(), Mapping { about->device, about->inode, static_cast<uint8_t*>(base), length });
+    kept.insert(
+        kept.begin(), Mapping { about->identity.device, about->identity.inode, static_cast<uint8_t*>(base), length });
     return kept.front().base;
 }
 
@@ -149,7 +159,6 @@ enum class Mapped : uint8_t { Yes, No, Refused };
 // the buffered path must do it. `size` learns how many bytes the file holds.
 Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint8_t** base, uint64_t* size = nullptr)
 {
-    ChangeJournal* change = ChangeJournal::active();
     kernel::FileTableEntry* open = kernel::find_open_file(file);
     if (!open || open->mode.access == kernel::DosAccess::Read)
         return Mapped::No;
@@ -160,7 +169,8 @@ Mapped map_for_write(HFILE file, uint32_t from, uint32_t held, uint32_t to, uint
         kernel::set_last_dos_error(error == ENOSPC ? kernel::DosError::DiskFull : kernel::DosError::WriteFault);
         return Mapped::Refused;
     }
-    *base = mapping_of(open->fd, held, to, size, change ? change->size_now(file) : std::nullopt);
+    auto length = io::length(file);
+    *base = length ? mapping_of(open->fd, held, to, size, *length) : nullptr;
     return *base ? Mapped::Yes : Mapped::No;
 }
 
@@ -616,16 +626,11 @@ const uint8_t* kept_view(HFILE file, uint32_t held)
     kernel::FileTableEntry* open = kernel::find_open_file(file);
     if (!open)
         return nullptr;
-    std::optional<Identity> about;
-    ChangeJournal* change = ChangeJournal::active();
-    auto known = change ? change->size_now(file) : std::nullopt;
-    if (auto same = kernel::file_system().identity_fd(open->fd); known && same.ok())
-        about = Identity { same.value.device, same.value.inode, *known };
-    else
-        about = identity_of(open->fd);
+    auto length = io::length(file);
+    auto about = length ? about_file(open->fd, held, *length) : std::nullopt;
     if (!about || about->size < held)
         return nullptr;
-    auto same = kept_mapping_of(*about);
+    auto same = kept_mapping_of(about->identity);
     return same != kept_mappings().end() && same->length >= held ? same->base : nullptr;
 }
 

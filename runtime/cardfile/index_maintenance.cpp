@@ -81,10 +81,7 @@ public:
     // The entries the file holds of the `cards` it should: a shorter file holds only what is there.
     uint32_t entries(uint32_t cards) const
     {
-        // A change knows the size of a file it watches (the handle's last change may have left it).
-        ChangeJournal* change = ChangeJournal::active();
-        auto known = change ? change->size_now(m_file) : std::nullopt;
-        auto length = known ? io::DosResult<uint32_t>(*known) : io::length(m_file);
+        auto length = io::length(m_file);
         uint32_t start = m_layout.entries_offset();
         uint32_t held = length && *length > start ? (*length - start) / m_layout.entry_size : 0;
         return std::min(cards, held);
