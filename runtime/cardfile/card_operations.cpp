@@ -130,15 +130,22 @@ Status reported(Status s, const ChangeJournal& change)
     return s;
 }
 
+// Runs one change of a card in its journal, with the handle's ID hint following it.
+template<typename Run>
+Status followed_change(HandleView& h, IdHintFollower::Change kind, Run run)
+{
+    ChangeJournal change(h);
+    IdHintFollower hint(h, kind);
+    Status s = reported(run(change), change);
+    hint.done(s.ok());
+    return s;
+}
+
 Status add_card(HandleView& h)
 {
     ScopedLock lock(h, LockKind::Write);
     TRY_STATUS(lock.status());
-    ChangeJournal change(h);
-    IdHintFollower hint(h, IdHintFollower::Change::Add);
-    Status s = reported(add_in_change(h, change), change);
-    hint.done(s.ok());
-    return s;
+    return followed_change(h, IdHintFollower::Change::Add, [&](ChangeJournal& c) { return add_in_change(h, c); });
 }
 
 Status replace_in_change(HandleView& h, ChangeJournal& change)
@@ -184,12 +191,9 @@ Status replace_card(HandleView& h)
 {
     ScopedLock lock(h, LockKind::Write);
     TRY_STATUS(lock.status());
-    ChangeJournal change(h);
     bool adds = h.position() >= h.card_count();
-    IdHintFollower hint(h, adds ? IdHintFollower::Change::Add : IdHintFollower::Change::Keep);
-    Status s = reported(adds ? add_in_change(h, change) : replace_in_change(h, change), change);
-    hint.done(s.ok());
-    return s;
+    return followed_change(h, adds ? IdHintFollower::Change::Add : IdHintFollower::Change::Keep,
+        [&](ChangeJournal& c) { return adds ? add_in_change(h, c) : replace_in_change(h, c); });
 }
 
 Status delete_in_change(HandleView& h, ChangeJournal& change)
@@ -235,11 +239,7 @@ Status delete_card(HandleView& h)
     TRY_STATUS(lock.status());
     if (h.position() >= h.card_count())
         return Status::dos(Operation::Argument, nullptr, kernel::DosError::InvalidParameter);
-    ChangeJournal change(h);
-    IdHintFollower hint(h, IdHintFollower::Change::Delete);
-    Status s = reported(delete_in_change(h, change), change);
-    hint.done(s.ok());
-    return s;
+    return followed_change(h, IdHintFollower::Change::Delete, [&](ChangeJournal& c) { return delete_in_change(h, c); });
 }
 
 Status retrieve_card(HandleView& h)
