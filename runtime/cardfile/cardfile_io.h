@@ -7,9 +7,11 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace cardfile::io {
 
@@ -78,6 +80,23 @@ bool announce_write(HFILE file, uint32_t offset, uint32_t length);
 // position, and the handle's opening and closing count too, so that a count seen on one file never
 // vouches for another given the same handle.
 uint32_t write_count(HFILE file);
+
+// What is known of each file, by file handle, for as long as no write of the cardfile routines came
+// after it was learned (its write count has not moved since).
+template<typename T>
+class KnownWhileUnwritten {
+public:
+    void remember(HFILE file, const T& value) { m_known[file] = { write_count(file), value }; }
+    void forget(HFILE file) { m_known.erase(file); }
+    const T* find(HFILE file) const
+    {
+        auto known = m_known.find(file);
+        return known != m_known.end() && known->second.first == write_count(file) ? &known->second.second : nullptr;
+    }
+
+private:
+    std::map<HFILE, std::pair<uint32_t, T>> m_known;
+};
 
 // One attempt at a byte-range lock; the caller retries.
 DosResult<void> lock(HFILE file, uint32_t offset, uint32_t length);

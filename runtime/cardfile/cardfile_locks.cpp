@@ -43,23 +43,20 @@ std::map<HFILE, uint32_t>& design_ends()
     return ends;
 }
 
-// The header bytes each open cardfile was last read or written with, by cardfile handle, with the
-// file's write count then: a change keeps them in its journal without reading them again.
-struct KnownHeader {
-    uint32_t count = 0;
-    std::array<uint8_t, kHeaderSize> bytes {};
-};
-std::map<HFILE, KnownHeader>& known_headers()
+// The header bytes each open cardfile was last read or written with: a change keeps them in its journal
+// without reading them again.
+using HeaderBytes = std::array<uint8_t, kHeaderSize>;
+io::KnownWhileUnwritten<HeaderBytes>& known_headers()
 {
-    static std::map<HFILE, KnownHeader> headers;
+    static io::KnownWhileUnwritten<HeaderBytes> headers;
     return headers;
 }
 
 void remember_header(HFILE file, std::span<const uint8_t> header)
 {
-    KnownHeader& known = known_headers()[file];
-    known.count = io::write_count(file);
-    std::copy_n(header.begin(), kHeaderSize, known.bytes.begin());
+    HeaderBytes bytes {};
+    std::copy_n(header.begin(), kHeaderSize, bytes.begin());
+    known_headers().remember(file, bytes);
 }
 
 uint32_t design_end(const HandleView& h)
@@ -212,9 +209,8 @@ bool write_header(HandleView& h)
 
 const uint8_t* known_header(HFILE file)
 {
-    auto known = known_headers().find(file);
-    return known != known_headers().end() && known->second.count == io::write_count(file) ? known->second.bytes.data()
-                                                                                          : nullptr;
+    const HeaderBytes* known = known_headers().find(file);
+    return known ? known->data() : nullptr;
 }
 
 namespace {

@@ -79,16 +79,14 @@ void close_kept(KeptJournal& kept)
 // the process's mappings then hold the tables it moves anyway and not the whole cardfile.
 constexpr uint32_t kInPlaceAtMost = 4096;
 
-// The sizes the last change of a handle that holds its cardfile alone left its files with, by DOS
-// handle, with the file's write count then: while the count stays, nobody wrote the file since.
+// The sizes the last change of a handle that holds its cardfile alone left its files with.
 struct KnownSize {
-    uint32_t count = 0;
     uint32_t size = 0;
     bool table = false; // a companion table or index file, not the cardfile
 };
-std::map<HFILE, KnownSize>& known_sizes()
+io::KnownWhileUnwritten<KnownSize>& known_sizes()
 {
-    static std::map<HFILE, KnownSize> sizes;
+    static io::KnownWhileUnwritten<KnownSize> sizes;
     return sizes;
 }
 
@@ -466,11 +464,10 @@ ChangeJournal* ChangeJournal::active() { return t_active; }
 
 const uint8_t* ChangeJournal::known_in_place(HFILE file, uint32_t offset, uint32_t length)
 {
-    auto known = known_sizes().find(file);
-    if (known == known_sizes().end() || !known->second.table || known->second.count != io::write_count(file)
-        || length > kInPlaceAtMost || uint64_t { offset } + length > known->second.size)
+    const KnownSize* known = known_sizes().find(file);
+    if (!known || !known->table || length > kInPlaceAtMost || uint64_t { offset } + length > known->size)
         return nullptr;
-    uint8_t* base = mapped_dos_file(file, known->second.size, offset, length);
+    uint8_t* base = mapped_dos_file(file, known->size, offset, length);
     return base ? base + offset : nullptr;
 }
 
@@ -581,9 +578,9 @@ std::optional<uint32_t> ChangeJournal::size_now(HFILE file)
     if (!w)
         return std::nullopt;
     if (!w->now && !w->recorded) {
-        auto known = known_sizes().find(file);
-        if (known != known_sizes().end() && known->second.count == io::write_count(file) && !m_handle.has(kUserShared))
-            w->now = known->second.size;
+        const KnownSize* known = known_sizes().find(file);
+        if (known && !m_handle.has(kUserShared))
+            w->now = known->size;
         else if (auto size = kernel::dos_file_length(file))
             w->now = *size;
     }
@@ -940,9 +937,9 @@ void ChangeJournal::remember_sizes()
         if (!w.file)
             continue;
         if (w.now && !m_handle.has(kUserShared))
-            known_sizes()[w.file] = { io::write_count(w.file), *w.now, w.number != journal::kCardfileNumber };
+            known_sizes().remember(w.file, { *w.now, w.number != journal::kCardfileNumber });
         else
-            known_sizes().erase(w.file);
+            known_sizes().forget(w.file);
     }
 }
 
