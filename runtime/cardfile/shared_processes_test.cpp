@@ -314,6 +314,8 @@ protected:
             GET_NEXT_CARD_ID(h, ids[num].data());
             EXPECT_EQ(add(h, num, "card"), 1);
         }
+        for (auto& [num, id] : ids)
+            EXPECT_EQ(card_at_id(h, id), num) << "card " << num << " is found by its ID";
         return ids;
     }
     // In another process: opens the cardfile in `mode` with `card` (the test card when null), deletes card
@@ -374,9 +376,8 @@ TEST_F(GoToByIdTest, FollowsAnotherProcessesChanges)
     void* h = new_handle();
     ASSERT_EQ(open(h, 0x0301, "C:\\IDS.CRD"), 1);
     auto ids = add_twenty(h);
+    ASSERT_FALSE(HasFailure());
     auto landed_on = [&](const std::array<uint8_t, 8>& id) { return card_at_id(h, id); };
-    for (auto& [num, id] : ids)
-        ASSERT_EQ(landed_on(id), num);
 
     // Card 4 goes: the cards after it move down. A new first card under card 10's ID moves every card up
     // again: card 10 is back where it was, and its entry there still holds its ID, but it is no longer
@@ -469,9 +470,8 @@ TEST_F(GoToByIdTest, AfterReopeningSeesWhatAnotherProcessChanged)
     void* h = new_handle();
     ASSERT_EQ(open(h, 257, "C:\\ALONE.CRD"), 1);
     auto ids = add_twenty(h);
+    ASSERT_FALSE(HasFailure());
     auto landed_on = [&](const std::array<uint8_t, 8>& id) { return card_at_id(h, id); };
-    for (auto& [num, id] : ids)
-        ASSERT_EQ(landed_on(id), num);
     ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
 
     change_elsewhere("C:\\ALONE.CRD", 257, 15, ids[10], 110, false);
