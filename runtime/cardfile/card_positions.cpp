@@ -12,7 +12,6 @@
 #include <array>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace cardfile {
 
@@ -77,18 +76,11 @@ std::optional<Found> search_around(HandleView& h, uint32_t position, const uint8
     auto last = static_cast<uint32_t>(std::min<uint64_t>(h.card_count(), uint64_t { position } + kSearchedAround + 1));
     if (first >= last)
         return std::nullopt;
-    std::vector<uint8_t> entries(size_t { last - first } * kCardEntrySize);
-    if (!io::read_all(h.table_file(), card_entry_offset(first), entries))
+    Found around = scan_entries(h, id, first, last);
+    if (around.status != goto_status::kOnCard)
         return std::nullopt;
-    for (uint32_t i = 0; i < last - first; ++i) {
-        if (std::memcmp(entries.data() + size_t { i } * kCardEntrySize + kCardEntryId, id, kCardIdSize) != 0)
-            continue;
-        Found in_front = scan_entries(h, id, 0, first);
-        if (in_front.status != goto_status::kNoSuchCard)
-            return in_front;
-        return Found { goto_status::kOnCard, first + i };
-    }
-    return std::nullopt;
+    Found in_front = scan_entries(h, id, 0, first);
+    return in_front.status != goto_status::kNoSuchCard ? in_front : around;
 }
 
 // The first position of the ID from the table's hint; nothing when no hint can be had, or when it
