@@ -20,8 +20,9 @@
 // memory of the process (getrusage) is printed.
 //
 // bench_cardfile_vs_sqlite [--sizes=1000,10000,100000,1000000] [--repeats=5] [--ops=1000]
-//                          [--flushed-size=1000] [--flushed-ops=50] [--cardfile-row=N]
-// --cardfile-row runs the cardfile side of row N alone (rows numbered from 0 as printed), for a profiler.
+//                          [--flushed-size=1000] [--flushed-ops=50] [--cardfile-row=N] [--row-flushed]
+// --cardfile-row runs the cardfile side of row N alone (rows numbered from 0 as printed), for a profiler;
+// with --row-flushed its changes flush.
 // The environment variable DRAVIK_BENCH_SIZES (say "1000,10000") stands for --sizes, for a quick run.
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
@@ -529,6 +530,7 @@ struct Options {
     int flushed_size = 1000;
     int flushed_ops = 50;
     int cardfile_row = -1; // one row's cardfile side alone
+    bool row_flushed = false;
 };
 
 std::vector<int> parse_sizes(const std::string& text)
@@ -565,10 +567,12 @@ Options parse_options(int argc, char** argv)
             o.flushed_ops = std::max(1, std::atoi(v));
         else if ((v = value("--cardfile-row=")) && std::atoi(v) >= 0 && std::atoi(v) < int { kRows })
             o.cardfile_row = std::atoi(v);
+        else if (std::strcmp(argv[i], "--row-flushed") == 0)
+            o.row_flushed = true;
         else {
             std::fprintf(stderr,
                 "usage: %s [--sizes=1000,10000,...] [--repeats=5] [--ops=1000] [--flushed-size=1000] "
-                "[--flushed-ops=50] [--cardfile-row=0..%d]\n",
+                "[--flushed-ops=50] [--cardfile-row=0..%d] [--row-flushed]\n",
                 argv[0], int { kRows } - 1);
             std::exit(2);
         }
@@ -684,7 +688,7 @@ int main(int argc, char** argv)
 
     if (o.cardfile_row >= 0) {
         for (int n : o.sizes)
-            run_cardfile_row(dir, n, std::min(o.ops, n), o.repeats, false, static_cast<Row>(o.cardfile_row));
+            run_cardfile_row(dir, n, std::min(o.ops, n), o.repeats, o.row_flushed, static_cast<Row>(o.cardfile_row));
         std::filesystem::remove_all(dir);
         return 0;
     }

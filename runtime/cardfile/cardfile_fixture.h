@@ -2,8 +2,12 @@
 // in a memory block, and handles that are closed again after each test.
 #pragma once
 
+#include "runtime/cardfile/card_id_hint.h"
 #include "runtime/cardfile/cardfile_engine.h"
 #include "runtime/cardfile/cardfile_format.h"
+#include "runtime/cardfile/cardfile_users.h"
+#include "runtime/cardfile/change_journal.h"
+#include "runtime/cardfile/file_bytes.h"
 #include "runtime/cardfile/handle_format.h"
 #include "runtime/cardfile/le_bytes.h"
 
@@ -101,6 +105,25 @@ protected:
         }
         SET_LOCK_RETRY_COUNT(8192);
         DosTestDrive::TearDown();
+    }
+
+    // A killed program's handle: its files are closed by the system and what the program kept of them
+    // in memory is gone (its journal and index file descriptors, mappings, ID hint, users-area claim),
+    // so that a later handle given the same file handles starts clean; nothing else happens.
+    static void abandon(void* h)
+    {
+        HandleView v(h);
+        if (v.is_open()) {
+            forget_journal(v.table_file());
+            drop_id_hint(v.table_file());
+            close_index_files(v.table_file());
+            release_file_mappings();
+            release_use(v.file());
+            (void)kernel::dos_close(v.table_file());
+            (void)kernel::dos_close(v.file());
+        }
+        v.set_file(static_cast<HFILE>(kClosedFile));
+        v.set_table_file(static_cast<HFILE>(kClosedFile));
     }
 
     void* new_handle()

@@ -243,7 +243,7 @@ Status finish_open(OpenAttempt& a, HandleView& h, uint8_t options, const Passwor
     if (others.held_alone || (!shared && others.count > 0))
         return Status::dos(Operation::Lock, a.m_path.c_str(), kernel::DosError::LockViolation);
     // The cardfile's lock keeps every other writer out: a journal found now is one whose program died.
-    TRY_STATUS(roll_back_journal(a.m_file, 0, *companion));
+    TRY_STATUS(roll_back_journal(a.m_file, 0, *companion, true));
     TRY_STATUS(refresh_header(h));
     h.set_position(0);
     TRY_STATUS(open_companion(a, h, others));

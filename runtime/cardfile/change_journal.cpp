@@ -48,7 +48,56 @@ struct KeptJournal {
     bool cleared = false;
     // How many bytes the file holds, as this handle's own writes and cuts left it.
     uint64_t size = 0;
+
+    // The commit log (journal_format.h) of a handle that holds the cardfile alone while changes flush,
+    // open from its first change to its close.
+    std::string log_host;
+    int log_fd = -1;
+    HFILE cardfile = 0;     // flushed with the companion table file at a checkpoint
+    uint32_t log_end = 0;   // where the next record goes; 0 while the log has no head
+    uint32_t log_chain = 0; // the last record's checksum
+    uint64_t log_size = 0;  // the file's size, as this handle's writes left it
+    // What the log holds of the cardfile and the companion table file since its head: each file's size
+    // after the last change, and the ranges the records cover (sorted, apart). A replay brings back
+    // every byte of these ranges and cuts what lies past that size, so a change that writes only there
+    // needs to keep nothing in the journal. Trusted while the file's write count is the one the last
+    // change left.
+    struct Logged {
+        bool known = false;
+        uint32_t size = 0;
+        uint32_t writes = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    };
+    Logged logged[2];
 };
+
+// Whether a replay of the log brings back [from, to) of a file as the last change left it.
+bool log_covers(const KeptJournal::Logged& logged, uint32_t from, uint32_t to)
+{
+    if (!logged.known)
+        return false;
+    to = std::min(to, logged.size);
+    if (from >= to)
+        return true;
+    auto after = std::upper_bound(logged.ranges.begin(), logged.ranges.end(), std::pair { from, UINT32_MAX });
+    return after != logged.ranges.begin() && std::prev(after)->second >= to;
+}
+
+void add_logged_range(KeptJournal::Logged& logged, uint32_t from, uint32_t to)
+{
+    auto& ranges = logged.ranges;
+    auto first = std::lower_bound(ranges.begin(), ranges.end(), std::pair { from, 0u });
+    if (first != ranges.begin() && std::prev(first)->second >= from)
+        --first;
+    auto last = first;
+    while (last != ranges.end() && last->first <= to) {
+        from = std::min(from, last->first);
+        to = std::max(to, last->second);
+        ++last;
+    }
+    first = ranges.erase(first, last);
+    ranges.insert(first, { from, to });
+}
 
 std::map<HFILE, KeptJournal>& kept_journals()
 {
@@ -72,6 +121,26 @@ void close_kept(KeptJournal& kept)
     kept.cleared = false;
     kept.size = 0;
 }
+
+void close_log(KeptJournal& kept)
+{
+    if (kept.log_fd >= 0)
+        kernel::file_system().close(kept.log_fd);
+    kept.log_fd = -1;
+    kept.log_end = 0;
+    kept.log_size = 0;
+    kept.logged[0] = kept.logged[1] = {};
+}
+
+// The log is started again once it holds this much: the replay after a power loss then reads little.
+constexpr uint32_t kLogCheckpointAt = 1u << 20;
+uint32_t g_checkpoint_at = kLogCheckpointAt;
+// Bytes logged after each range a change wrote, as they are: a table that grows by an entry at a time
+// then writes, at its next change, only bytes the log holds already.
+constexpr uint32_t kLogAfterRange = 64;
+// Room the log file is given at once past its records, so that the flush after a change is the flush
+// of bytes the file already holds, which costs the file system far less than one that grows it.
+constexpr uint32_t kLogRoom = 65536;
 
 // In place go the small reads and writes every change makes: the header, the new record at the end of
 // the record area, card entries and index entries. Large copies go through the file services, which cost
@@ -145,7 +214,8 @@ uint32_t fresh_chain_start()
 }
 
 // The whole records of a journal, in order, up to the first one that is cut short or fails its checksum.
-std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal, size_t at, uint32_t chain)
+std::vector<JournalRecord> whole_records(
+    std::span<const uint8_t> journal, size_t at, uint32_t chain, bool commits = false)
 {
     std::vector<JournalRecord> records;
     while (at + journal::kRangeBytes <= journal.size()) {
@@ -163,6 +233,9 @@ std::vector<JournalRecord> whole_records(std::span<const uint8_t> journal, size_
             if (length > rest.size())
                 break;
             r.value = get_u32(rest, journal::kShiftOffset);
+        } else if (r.kind == journal::kCommitRecord && commits) {
+            length = journal::kCommitSize;
+            r.value = get_u32(rest, journal::kCommitChange);
         } else {
             break;
         }
@@ -319,7 +392,143 @@ Status undo_records(const std::vector<JournalRecord>& records, RollbackFiles& fi
     return {};
 }
 
+// A commit log as read from the disk: its whole records, and the values the chains of the journals of
+// the changes it holds started from. Records after the last commit record were never a change.
+struct ReadLog {
+    std::vector<uint8_t> bytes;
+    std::vector<JournalRecord> records;
+    std::vector<uint32_t> committed;
+};
+
+tav::Result<std::optional<ReadLog>> read_log(const std::string& companion_path)
+{
+    std::string path = log_path(companion_path);
+    auto opened = io::open_shared(path);
+    if (!opened && opened.error() == kernel::DosError::FileNotFound)
+        return std::optional<ReadLog> {};
+    if (!opened)
+        return Status::dos(Operation::Journal, path.c_str(), opened.error());
+    auto length = io::length(*opened);
+    ReadLog log { std::vector<uint8_t>(length ? *length : 0) };
+    bool read = length && io::read_all(*opened, 0, log.bytes);
+    io::close(*opened);
+    if (!read)
+        return Status::last_dos(Operation::Journal, path.c_str());
+    if (log.bytes.size() >= journal::kRecordsStart
+        && std::equal(journal::kLogMark, journal::kLogMark + journal::kMarkSize, log.bytes.begin()))
+        log.records = whole_records(log.bytes, journal::kRecordsStart, get_u32(log.bytes, journal::kChainStart), true);
+    size_t whole = 0;
+    for (size_t i = 0; i < log.records.size(); ++i)
+        if (log.records[i].kind == journal::kCommitRecord) {
+            log.committed.push_back(log.records[i].value);
+            whole = i + 1;
+        }
+    log.records.resize(whole);
+    return std::optional<ReadLog> { std::move(log) };
+}
+
+// Applies the changes of a log, in order, to the cardfile and companion table file: each gets its size
+// after the change, then the bytes the change left.
+Status apply_log(const ReadLog& log, RollbackFiles& files)
+{
+    std::map<uint8_t, uint32_t> sizes;
+    for (const JournalRecord& r : log.records) {
+        // Only the cardfile and the companion table file are ever in a log.
+        if (r.file > journal::kCompanionNumber)
+            continue;
+        if (r.kind == journal::kCommitRecord) {
+            sizes.clear();
+        } else if (r.kind == journal::kFileRecord) {
+            TRY(HFILE f, files.file(r.file, {}));
+            sizes[r.file] = r.value;
+            if (f && !io::truncate(f, r.value))
+                return Status::last_dos(Operation::Journal, nullptr);
+        } else if (HFILE f = files.known(r.file); r.kind == journal::kRangeRecord && f && sizes.count(r.file)
+                   && uint64_t { r.value } + r.bytes.size() <= sizes[r.file] && !io::write_all(f, r.value, r.bytes)) {
+            return Status::last_dos(Operation::Journal, nullptr);
+        }
+    }
+    return {};
+}
+
+// Ends a commit log: its mark's last byte is cleared and reaches the disk before the file goes, so that
+// a removal the disk loses brings back no log. Only once the files it names were flushed.
+Status retire_log(const std::string& host)
+{
+    auto& fs = kernel::file_system();
+    auto opened = fs.open(host, kernel::HostAccess::ReadWrite, kernel::HostCreate::OpenExisting, 0);
+    if (!opened.ok())
+        return opened.error == ENOENT
+            ? Status()
+            : Status::dos(Operation::Journal, nullptr, kernel::dos_error_of_errno(opened.error));
+    static constexpr uint8_t kCleared = 0;
+    auto put = fs.write_at(opened.value, &kCleared, 1, journal::kMarkSize - 1);
+    int error = !put.ok() ? put.error : put.value != 1 ? ENOSPC : fs.sync_data(opened.value);
+    fs.close(opened.value);
+    if (error == 0)
+        error = fs.remove_file(host);
+    return error == 0 ? Status() : Status::dos(Operation::Journal, nullptr, kernel::dos_error_of_errno(error));
+}
+
+// The head of a commit log whose chain starts from `start`.
+std::vector<uint8_t> log_head(uint32_t start)
+{
+    std::vector<uint8_t> head(journal::kLogMark, journal::kLogMark + journal::kMarkSize);
+    for (int i = 0; i < 4; ++i)
+        head.push_back(static_cast<uint8_t>(start >> (8 * i)));
+    return head;
+}
+
+// Flushes the changes the log holds into the files and starts the log again: the cardfile and companion
+// table file reach the disk, then the journal's cleared mark (a power loss must not bring back the
+// journal of a change the log then no longer holds), then the log's new head, whose new chain leaves
+// every older record out, before any record of the new chain is written over them.
+Status checkpoint_log(KeptJournal& kept, HFILE table_file)
+{
+    if (kept.log_fd < 0)
+        return {};
+    auto& fs = kernel::file_system();
+    if (!io::commit_data(kept.cardfile) || !io::commit_data(table_file))
+        return Status::last_dos(Operation::Journal, nullptr);
+    int error = kept.fd >= 0 ? fs.sync_data(kept.fd) : 0;
+    uint32_t start = fresh_chain_start();
+    auto head = log_head(start);
+    if (error == 0) {
+        auto put = fs.write_at(kept.log_fd, head.data(), head.size(), 0);
+        error = !put.ok() ? put.error : put.value != head.size() ? ENOSPC : fs.sync_data(kept.log_fd);
+    }
+    if (error != 0) {
+        // Which head the disk holds is not known: the next change begins the log anew, from nothing.
+        close_log(kept);
+        return Status::dos(Operation::Journal, nullptr, kernel::dos_error_of_errno(error));
+    }
+    kept.log_end = journal::kRecordsStart;
+    kept.log_chain = start;
+    kept.logged[0] = kept.logged[1] = {};
+    return {};
+}
+
+// The handle's log goes with the handle: flushed into the files and removed. What cannot be flushed
+// stays on the disk for the next opener to replay.
+void end_log(KeptJournal& kept, HFILE table_file)
+{
+    if (kept.log_fd < 0)
+        return;
+    auto& fs = kernel::file_system();
+    bool flushed
+        = io::commit_data(kept.cardfile) && io::commit_data(table_file) && (kept.fd < 0 || fs.sync_data(kept.fd) == 0);
+    close_log(kept);
+    if (flushed)
+        (void)retire_log(kept.log_host);
+}
+
 } // namespace
+
+std::string log_path(const std::string& companion_path)
+{
+    size_t dot = companion_path.rfind('.');
+    return (dot == std::string::npos ? companion_path : companion_path.substr(0, dot)) + journal::kLogExtension;
+}
 
 std::string journal_path(const std::string& companion_path)
 {
@@ -336,11 +545,15 @@ bool journal_flushing()
 
 void reload_journal_settings() { g_flushing = -1; }
 
+void checkpoint_logs_at(std::optional<uint32_t> bytes) { g_checkpoint_at = bytes.value_or(kLogCheckpointAt); }
+
 void remember_journal(HFILE table_file, const std::string& companion_path)
 {
     // A handle of the same DOS handle that was never closed (its program died) kept its journal open.
-    if (KeptJournal* old = kept_journal(table_file))
+    if (KeptJournal* old = kept_journal(table_file)) {
         close_kept(*old);
+        close_log(*old);
+    }
     kept_journals()[table_file] = { io::host_path_of(journal_path(companion_path)) };
 }
 
@@ -351,6 +564,11 @@ void forget_journal(HFILE table_file, bool remove_if_empty)
         return;
     bool cleared = kept->cleared;
     uint64_t device = kept->device, inode = kept->inode;
+    // A handle that goes without its close (its program died) leaves its log for the next opener.
+    if (remove_if_empty)
+        end_log(*kept, table_file);
+    else
+        close_log(*kept);
     close_kept(*kept);
     // Only a journal of no change goes: one that holds a change not undone waits for the next lock.
     auto& fs = kernel::file_system();
@@ -399,14 +617,44 @@ void journal_lock_released(HFILE table_file)
         kept->verified = false;
 }
 
-Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path)
+// The journal's ranges are undone before the log's changes are applied: a change that wrote ranges the
+// log holds keeps no journal of them, and a journal range may hold bytes such a write had changed.
+namespace {
+
+// What a rollback does with a commit log: nothing, apply its changes (a change of this handle that
+// failed), or apply them, flush the files and end the log (the opener that takes the files over).
+enum class LogUse { None, Replay, ReplayAndEnd };
+
+Status roll_back_change(HFILE cardfile, HFILE companion, const std::string& companion_path, LogUse use)
 {
+    RollbackFiles files(cardfile, companion, companion_path);
+    std::optional<ReadLog> log;
+    if (use != LogUse::None) {
+        TRY(log, read_log(companion_path));
+    }
+    // The files reach the disk with what the log gave them before the log goes.
+    auto apply = [&]() -> Status {
+        if (!log)
+            return {};
+        TRY_STATUS(apply_log(*log, files));
+        if (use != LogUse::ReplayAndEnd)
+            return {};
+        for (uint8_t number : { journal::kCardfileNumber, journal::kCompanionNumber })
+            if (HFILE f = files.known(number); f && !io::commit_data(f))
+                return Status::last_dos(Operation::Journal, nullptr);
+        return {};
+    };
+    auto retire = [&]() -> Status {
+        return log && use == LogUse::ReplayAndEnd ? retire_log(io::host_path_of(log_path(companion_path))) : Status();
+    };
     std::string path = journal_path(companion_path);
     auto opened = io::open_shared(path);
-    if (!opened)
-        return opened.error() == kernel::DosError::FileNotFound
-            ? Status()
-            : Status::dos(Operation::Journal, path.c_str(), opened.error());
+    if (!opened) {
+        if (opened.error() != kernel::DosError::FileNotFound)
+            return Status::dos(Operation::Journal, path.c_str(), opened.error());
+        TRY_STATUS(apply());
+        return retire();
+    }
     HFILE j = *opened;
     // The journal goes: no kept descriptor is taken for it any more without looking.
     for (auto& [table, kept] : kept_journals())
@@ -418,8 +666,11 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
         io::close(j);
         return Status::last_dos(Operation::Journal, path.c_str());
     }
-    if (auto start = records_start(bytes)) {
-        RollbackFiles files(cardfile, companion, companion_path);
+    auto start = records_start(bytes);
+    // A change the log holds was finished: its journal is only one whose clearing the disk lost.
+    if (start && log && std::count(log->committed.begin(), log->committed.end(), start->second) > 0)
+        start.reset();
+    if (start) {
         // The journal stays open: an undone shift brings its progress down as it goes.
         Status undone = undo_records(whole_records(bytes, start->first, start->second), files, journal_flushing(), j);
         if (!undone.ok()) {
@@ -427,10 +678,24 @@ Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& com
             return undone;
         }
     }
+    Status finished = apply();
+    // With a log, the journal is emptied on the disk before the log goes: a journal that came back
+    // without it could undo a change only the log held.
+    if (finished.ok() && log && use == LogUse::ReplayAndEnd && (!io::truncate(j, 0) || !io::commit_data(j)))
+        finished = Status::last_dos(Operation::Journal, path.c_str());
     io::close(j);
+    if (!finished.ok())
+        return finished;
     if (auto removed = io::remove(path); !removed)
         return Status::dos(Operation::Journal, path.c_str(), removed.error());
-    return {};
+    return retire();
+}
+
+} // namespace
+
+Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path, bool with_log)
+{
+    return roll_back_change(cardfile, companion, companion_path, with_log ? LogUse::ReplayAndEnd : LogUse::None);
 }
 
 ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
@@ -448,6 +713,14 @@ ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
     m_files.push_back({ h.table_file(), journal::kCompanionNumber, {} });
     t_active = this;
     m_previous_watcher = io::set_write_watcher(this);
+    // The log brings back what it holds only while nothing else wrote the files since its last change;
+    // after such a write the files are flushed and the log begins again.
+    if (KeptJournal* kept = logged() ? kept_journal(h.table_file()) : nullptr; kept && kept->log_fd >= 0) {
+        m_log_trusted = kept->logged[0].writes == io::write_count(h.file())
+            && kept->logged[1].writes == io::write_count(h.table_file());
+        if (!m_log_trusted)
+            (void)checkpoint_log(*kept, h.table_file());
+    }
 }
 
 ChangeJournal::~ChangeJournal()
@@ -512,6 +785,11 @@ bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
     Watched* w = watched(file);
     if (!w)
         return true;
+    if (m_flush && w->number <= journal::kCompanionNumber) {
+        w->written.push_back({ offset, offset + length });
+        if (covered(*w, offset, length))
+            return true;
+    }
     Status kept = keep(*w, offset, length);
     if (!kept.ok() && m_failure.ok())
         m_failure = kept;
@@ -800,7 +1078,7 @@ bool ChangeJournal::announce(std::span<const Range> ranges, std::optional<FileSh
     Status status;
     for (const Range& range : ranges) {
         for (Watched& w : m_files)
-            if (status.ok() && w.file && w.file == range.file)
+            if (status.ok() && w.file && w.file == range.file && !covered(w, range.offset, range.length))
                 status = add_to(batch, w, range.offset, range.length, range.now);
     }
     m_planned.reset();
@@ -879,7 +1157,11 @@ Status ChangeJournal::commit()
         return {};
     io::set_write_watcher(m_previous_watcher);
     t_active = nullptr;
-    if (m_journal < 0) {
+    // A change that wrote only what the log brings back kept no journal, but is logged all the same.
+    bool log = logged();
+    bool to_log
+        = log && std::any_of(m_files.begin(), m_files.end(), [](const Watched& w) { return !w.written.empty(); });
+    if (m_journal < 0 && !to_log) {
         m_committed = true;
         return {};
     }
@@ -887,16 +1169,27 @@ Status ChangeJournal::commit()
         return m_failure;
     if (m_flush) {
         for (const Watched& w : m_files)
-            if (w.file && w.recorded && !io::commit_data(w.file))
+            if (w.file && w.recorded && !(log && w.number <= journal::kCompanionNumber) && !io::commit_data(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
+        if (to_log)
+            TRY_STATUS(log_change());
+    }
+    auto& fs = kernel::file_system();
+    KeptJournal* kept = kept_journal(m_handle.table_file());
+    if (m_journal < 0) {
+        remember_sizes();
+        m_committed = true;
+        if (kept->log_end > g_checkpoint_at)
+            (void)checkpoint_log(*kept, m_handle.table_file());
+        return {};
     }
     // The change is whole once its journal holds nothing: cut to nothing, or removed when it cannot be
     // cut. With flushing, the cut reaches the disk too, so that a power loss cannot bring back a journal
     // that would undo a finished change. A handle that holds the cardfile alone clears the mark
     // instead, which costs the file system far less than a cut and a new start; nobody else looks at
     // its journal, and its close removes it.
-    auto& fs = kernel::file_system();
-    KeptJournal* kept = m_kept ? kept_journal(m_handle.table_file()) : nullptr;
+    if (!m_kept)
+        kept = nullptr;
     bool clear = kept && !m_handle.has(kUserShared);
     int error = 0;
     if (clear) {
@@ -914,7 +1207,8 @@ Status ChangeJournal::commit()
         if (error == 0 && kept && kept->fd == m_journal)
             kept->size = 0;
     }
-    if (error == 0 && m_flush)
+    // The log holds the change now: the cleared mark reaches the disk at the next checkpoint.
+    if (error == 0 && m_flush && !log)
         error = fs.sync_data(m_journal);
     if (kept)
         kept->cleared = clear && error == 0;
@@ -926,6 +1220,141 @@ Status ChangeJournal::commit()
     }
     release_journal(false);
     m_committed = true;
+    // A checkpoint that fails leaves the log longer; the change is whole either way.
+    if (log && kept && kept->log_end > g_checkpoint_at)
+        (void)checkpoint_log(*kept, m_handle.table_file());
+    return {};
+}
+
+bool ChangeJournal::logged() const
+{
+    if (!m_flush || m_handle.has(kUserShared))
+        return false;
+    KeptJournal* kept = kept_journal(m_handle.table_file());
+    return kept && kept->host == m_host;
+}
+
+bool ChangeJournal::covered(const Watched& w, uint32_t offset, uint32_t length) const
+{
+    if (!m_log_trusted || w.number > journal::kCompanionNumber)
+        return false;
+    KeptJournal* kept = kept_journal(m_handle.table_file());
+    return kept && kept->log_fd >= 0 && log_covers(kept->logged[w.number], offset, offset + length);
+}
+
+// Writes what the change left in the cardfile and companion table file to the log, as one run of
+// records closed by the change's commit record, and flushes the log. Bytes past a file's size went with
+// a cut; its size says so.
+Status ChangeJournal::log_change()
+{
+    KeptJournal& kept = *kept_journal(m_handle.table_file());
+    bool fresh = kept.log_fd < 0 || kept.log_end == 0;
+    uint32_t chain = fresh ? fresh_chain_start() : kept.log_chain;
+    std::vector<uint8_t> bytes = fresh ? log_head(chain) : std::vector<uint8_t> {};
+    auto close_record = [&](size_t start) {
+        uint32_t sum = chained_checksum(chain, std::span<const uint8_t>(bytes).subspan(start));
+        chain = sum;
+        bytes.resize(bytes.size() + journal::kChecksumSize);
+        put_u32(bytes, static_cast<uint32_t>(bytes.size() - journal::kChecksumSize), sum);
+    };
+    struct LoggedFile {
+        uint8_t number;
+        uint32_t size;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    };
+    std::vector<LoggedFile> logged;
+    for (Watched& w : m_files) {
+        if (!w.file || w.written.empty() || w.number > journal::kCompanionNumber)
+            continue;
+        auto size = w.now ? io::DosResult<uint32_t>(*w.now) : io::length(w.file);
+        if (!size)
+            return Status::last_dos(Operation::Journal, m_path.c_str());
+        size_t start = bytes.size();
+        bytes.resize(start + journal::kFilePath);
+        auto r = std::span<uint8_t>(bytes).subspan(start);
+        put_u8(r, journal::kRecordKind, journal::kFileRecord);
+        put_u8(r, journal::kRecordFile, w.number);
+        put_u32(r, journal::kFileSize, *size);
+        put_u8(r, journal::kFilePathSize, 0);
+        close_record(start);
+        logged.push_back({ w.number, *size, {} });
+        for (auto& range : w.written)
+            range.second = range.second > UINT32_MAX - kLogAfterRange ? UINT32_MAX : range.second + kLogAfterRange;
+        std::sort(w.written.begin(), w.written.end());
+        for (size_t i = 0; i < w.written.size();) {
+            uint32_t from = w.written[i].first, to = w.written[i].second;
+            for (++i; i < w.written.size() && w.written[i].first <= to; ++i)
+                to = std::max(to, w.written[i].second);
+            to = std::min(to, *size);
+            if (from >= to)
+                continue;
+            start = bytes.size();
+            bytes.resize(start + journal::kRangeBytes + (to - from));
+            r = std::span<uint8_t>(bytes).subspan(start);
+            put_u8(r, journal::kRecordKind, journal::kRangeRecord);
+            put_u8(r, journal::kRecordFile, w.number);
+            put_u32(r, journal::kRangeOffset, from);
+            put_u32(r, journal::kRangeLength, to - from);
+            if (!io::read_all(w.file, from, r.subspan(journal::kRangeBytes)))
+                return Status::last_dos(Operation::Journal, m_path.c_str());
+            close_record(start);
+            logged.back().ranges.push_back({ from, to });
+        }
+    }
+    size_t start = bytes.size();
+    bytes.resize(start + journal::kCommitSize);
+    auto r = std::span<uint8_t>(bytes).subspan(start);
+    put_u8(r, journal::kRecordKind, journal::kCommitRecord);
+    put_u8(r, journal::kRecordFile, 0);
+    put_u32(r, journal::kCommitChange, m_chain_start);
+    close_record(start);
+
+    auto& fs = kernel::file_system();
+    std::string log_dos = log_path(m_handle.companion_path());
+    if (kept.log_fd < 0) {
+        kept.log_host = io::host_path_of(log_dos);
+        auto created
+            = fs.open(kept.log_host, kernel::HostAccess::ReadWrite, kernel::HostCreate::CreateOrTruncate, 0666);
+        if (!created.ok())
+            return Status::dos(Operation::Journal, log_dos.c_str(), kernel::dos_error_of_errno(created.error));
+        kept.log_fd = created.value;
+        kept.cardfile = m_handle.file();
+        kept.log_end = 0;
+        kept.log_size = 0;
+    }
+    uint32_t at = kept.log_end;
+    size_t records = bytes.size();
+    if (at + records > kept.log_size)
+        bytes.resize(std::max<uint64_t>(at + records, kept.log_size) + kLogRoom - at, 0);
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        auto put = fs.write_at(kept.log_fd, bytes.data() + done, bytes.size() - done, at + done);
+        error = !put.ok() ? put.error : put.value == 0 ? ENOSPC : 0;
+        done += put.ok() ? put.value : 0;
+    }
+    if (error == 0)
+        error = fs.sync_data(kept.log_fd);
+    if (error != 0) {
+        // The run of records may be on the disk in part or whole: its first byte goes, so that no replay
+        // finds a change that is undone now.
+        static constexpr uint8_t kNoRecord = 0;
+        (void)fs.write_at(kept.log_fd, &kNoRecord, 1, fresh ? journal::kRecordsStart : at);
+        (void)fs.sync_data(kept.log_fd);
+        return Status::dos(Operation::Journal, log_dos.c_str(), kernel::dos_error_of_errno(error));
+    }
+    kept.log_size = std::max<uint64_t>(kept.log_size, at + bytes.size());
+    kept.log_end = at + static_cast<uint32_t>(records);
+    kept.log_chain = chain;
+    for (auto& [number, size, ranges] : logged) {
+        KeptJournal::Logged& l = kept.logged[number];
+        l.known = true;
+        l.size = size;
+        for (auto [from, to] : ranges)
+            add_logged_range(l, from, to);
+    }
+    for (const Watched& w : m_files)
+        if (w.file && w.number <= journal::kCompanionNumber)
+            kept.logged[w.number].writes = io::write_count(w.file);
     return {};
 }
 
@@ -945,13 +1374,17 @@ void ChangeJournal::remember_sizes()
 
 void ChangeJournal::roll_back()
 {
-    if (m_journal < 0)
+    // Writes the log brings back kept no journal: the log's changes are applied again over them.
+    bool replay
+        = logged() && std::any_of(m_files.begin(), m_files.end(), [](const Watched& w) { return !w.written.empty(); });
+    if (m_journal < 0 && !replay)
         return;
     release_journal(true);
     if (KeptJournal* kept = kept_journal(m_handle.table_file()))
         kept->may_wait = true;
     // What cannot be undone now stays in the journal for the next lock holder.
-    (void)roll_back_journal(m_handle.file(), m_handle.table_file(), m_handle.companion_path());
+    (void)roll_back_change(
+        m_handle.file(), m_handle.table_file(), m_handle.companion_path(), replay ? LogUse::Replay : LogUse::None);
     (void)read_header(m_handle);
 }
 

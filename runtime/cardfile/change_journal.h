@@ -28,6 +28,8 @@ std::string journal_path(const std::string& companion_path);
 // setting is read again by every open.
 bool journal_flushing();
 void reload_journal_settings();
+// Where a commit log is started again (after how many bytes); nothing: the default.
+void checkpoint_logs_at(std::optional<uint32_t> bytes);
 
 // Remembers where a companion table file's journal lives on the host, so that the question asked before
 // every lock is one look at the disk. Forgotten when the handle closes.
@@ -51,7 +53,13 @@ void journal_lock_released(HFILE table_file);
 // opened by path when `companion` is 0), and removes the journal. A journal that does not begin with
 // its mark never started its change and is removed. The caller holds the write lock, or the cardfile's
 // lock at open. Success too when there is no journal.
-tav::Status roll_back_journal(HFILE cardfile, HFILE companion, const std::string& companion_path);
+// With `with_log` (the opener that takes the files over), a commit log left by a handle that held the
+// cardfile alone is replayed first, the journal of a change it holds is not undone, and the files are
+// flushed before the journal and the log go.
+tav::Status roll_back_journal(
+    HFILE cardfile, HFILE companion, const std::string& companion_path, bool with_log = false);
+// The commit log's DOS path beside a companion table file.
+std::string log_path(const std::string& companion_path);
 
 // The checksum that closes a journal record, chained from the one before it (0 before the first), for
 // the tests and tools that write journals of their own.
@@ -132,9 +140,10 @@ private:
         uint8_t number = 0;
         std::string path;
         bool recorded = false;
-        uint32_t size = 0;                               // when the change began
-        std::optional<uint32_t> now;                     // as the change's writes left it, while known
-        std::vector<std::pair<uint32_t, uint32_t>> kept; // [from, to) ranges already in the journal
+        uint32_t size = 0;                                  // when the change began
+        std::optional<uint32_t> now;                        // as the change's writes left it, while known
+        std::vector<std::pair<uint32_t, uint32_t>> kept;    // [from, to) ranges already in the journal
+        std::vector<std::pair<uint32_t, uint32_t>> written; // [from, to) ranges the change wrote
     };
 
     // Records on their way to the journal, with what they will have kept.
@@ -160,6 +169,13 @@ private:
     void grow(Watched& w, uint32_t to);
     void roll_back();
     void remember_sizes();
+    // Whether this change's end goes to the commit log (see journal_format.h) instead of flushing the
+    // cardfile and companion table file.
+    bool logged() const;
+    tav::Status log_change();
+    // Whether a replay of the log brings back the bytes [offset, offset + length) of a file as the last
+    // change left them, so that the journal need not keep them.
+    bool covered(const Watched& w, uint32_t offset, uint32_t length) const;
 
     HandleView& m_handle;
     ChangeJournal* m_outer = nullptr;
@@ -175,6 +191,7 @@ private:
     uint32_t m_chain = 0;
     bool m_flush = false;
     bool m_committed = false;
+    bool m_log_trusted = false; // nothing wrote the files since the log's last change
     // The shift record last added to a piece of the journal, until the byte mover takes it.
     struct PlannedShift {
         HFILE file = 0;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <strings.h>
 
 namespace cardfile {
@@ -70,10 +71,17 @@ protected:
     std::vector<CardValue> m_base = kBase;      // the cards every stopped change begins from
     uint16_t m_index_options = kIndexEqualKeys; // of both index files of an indexed base
 
+    // The profile asks for changes that flush.
+    void flush_changes()
+    {
+        const std::string& base = DosTestDrive::m_base;
+        write_profile("[drives]\nC=" + base + "/c\nD=" + base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    }
+
     void remove_files()
     {
         std::error_code ignored;
-        for (const char* f : { "F.CRD", "F.~CT", "F.~CJ", "NUM.IDX", "NAME.IDX" })
+        for (const char* f : { "F.CRD", "F.~CT", "F.~CJ", "F.~CL", "NUM.IDX", "NAME.IDX" })
             std::filesystem::remove(host(f), ignored);
     }
 
@@ -125,25 +133,6 @@ protected:
             ASSERT_EQ(add(h, c.num, c.name, c.draws), 1);
         }
         ASSERT_EQ(op(CLOSE_CARDFILE, h), 1);
-    }
-
-    // A killed program's handle: its files are closed by the system and what the program kept of them
-    // in memory is gone (its journal and index file descriptors, mappings, ID hint, users-area claim),
-    // so that a later handle given the same file handles starts clean; nothing else happens.
-    static void abandon(void* h)
-    {
-        HandleView v(h);
-        if (v.is_open()) {
-            forget_journal(v.table_file());
-            drop_id_hint(v.table_file());
-            close_index_files(v.table_file());
-            release_file_mappings();
-            release_use(v.file());
-            (void)kernel::dos_close(v.table_file());
-            (void)kernel::dos_close(v.file());
-        }
-        v.set_file(static_cast<HFILE>(kClosedFile));
-        v.set_table_file(static_cast<HFILE>(kClosedFile));
     }
 
     void put(const CardValue& c)
@@ -317,6 +306,7 @@ protected:
         }
         EXPECT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
         EXPECT_FALSE(host_exists("F.~CJ")) << context;
+        EXPECT_FALSE(host_exists("F.~CL")) << context;
         EXPECT_EQ(open(h, 257, kPath), 1) << context;
         uint32_t count = 0, position = 0;
         GET_CARDFILE_INFO(h, &count, &position);
@@ -555,6 +545,156 @@ TEST_F(CrashTest, RecordsOfAFinishedChangeAreNeverUndoneUnderALaterMark)
     auto expected = kBase;
     expected[1] = deux;
     EXPECT_EQ(read_all(next).cards, expected);
+}
+
+// With flushing, a handle that holds its cardfile alone ends each change in its commit log instead of
+// flushing the files, and keeps no journal of bytes the log already holds. Each change is stopped at
+// every write after earlier changes filled the log; the next opener replays the log.
+TEST_F(CrashTest, ChangesEndedInTheCommitLogAreWhollyDoneOrUndone)
+{
+    flush_changes();
+    const CardValue five { 5, "five", { 5 } }, six { 6, "six", {} }, four { 4, "four", { 4, 4 } };
+    auto before = with(with(kBase, 3, five), 4, six);
+    auto earlier = [&](void* h) {
+        ASSERT_EQ(open(h, 257, kPath), 1);
+        for (const CardValue& c : { five, six }) {
+            ASSERT_EQ(go(h, 4), 2);
+            put(c);
+            ASSERT_EQ(op(ADD_CARD, h), 1);
+        }
+        EXPECT_TRUE(host_exists("F.~CL"));
+    };
+    auto replaced = before, deleted = before;
+    replaced[4] = { 6, "sechs", { 6, 6, 6, 6, 6, 6, 6, 6, 6 } };
+    deleted.erase(deleted.begin() + 1);
+    stop_at_every_write({ "add at the end, logged", false,
+        [&](void* h) {
+            earlier(h);
+            ASSERT_EQ(go(h, 4), 2);
+            put(four);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, before, with(before, 5, four) });
+    stop_at_every_write({ "add in the middle, logged", false,
+        [&](void* h) {
+            earlier(h);
+            ASSERT_EQ(go(h, 5, 2), 1);
+            put(four);
+        },
+        [&](void* h) { return op(ADD_CARD, h); }, before, with(before, 1, four) });
+    stop_at_every_write({ "replace with a grown list, logged", false,
+        [&](void* h) {
+            earlier(h);
+            ASSERT_EQ(go(h, 5, 5), 1);
+            ASSERT_EQ(op(RETRIEVE_CARD, h), 1);
+            put(replaced[4]);
+        },
+        [&](void* h) { return op(REPLACE_CARD, h); }, before, replaced });
+    stop_at_every_write({ "delete, logged", false,
+        [&](void* h) {
+            earlier(h);
+            ASSERT_EQ(go(h, 5, 2), 1);
+        },
+        [&](void* h) { return op(DELETE_CARD, h); }, before, deleted });
+}
+
+// A machine that loses power in the middle of a run of changes, with flushing, held alone: every change
+// reported done is found done and the one in flight done or undone, whatever the disk kept of the
+// writes since their files were last flushed. The log is started again every few changes, so that the
+// power also goes in the middle of that.
+TEST_F(CrashTest, PowerLossKeepsEveryChangeReportedDone)
+{
+    flush_changes();
+    checkpoint_logs_at(600);
+    struct Step {
+        std::function<uint8_t(void*)> run;
+        std::function<void(std::vector<CardValue>&)> apply;
+    };
+    auto add_at = [&](uint32_t number, CardValue c) -> Step {
+        return { [this, number, c](void* h) {
+                    if ((number == 0 ? go(h, 4) : go(h, 5, number)) == 0)
+                        return uint8_t { 0 };
+                    put(c);
+                    return op(ADD_CARD, h);
+                },
+            [number, c](std::vector<CardValue>& cards) {
+                cards.insert(number == 0 ? cards.end() : cards.begin() + (number - 1), c);
+            } };
+    };
+    Step replace { [this](void* h) {
+                      if (go(h, 5, 1) != 1 || op(RETRIEVE_CARD, h) != 1)
+                          return uint8_t { 0 };
+                      m_card.set_draws(std::vector<int16_t>(12, 7));
+                      return op(REPLACE_CARD, h);
+                  },
+        [](std::vector<CardValue>& cards) { cards[0].draws.assign(12, 7); } };
+    Step remove { [this](void* h) { return go(h, 5, 3) == 1 ? op(DELETE_CARD, h) : uint8_t { 0 }; },
+        [](std::vector<CardValue>& cards) { cards.erase(cards.begin() + 2); } };
+    std::vector<Step> steps = { add_at(0, { 5, "five", { 5 } }), add_at(0, { 6, "six", {} }), replace,
+        add_at(2, { 7, "seven", { 7, 7 } }), add_at(0, { 8, "eight", { 8 } }), remove, add_at(0, { 9, "nine", {} }),
+        add_at(0, { 10, "ten", { 10 } }) };
+
+    std::mt19937 random(7);
+    uint32_t stops = 0;
+    std::map<std::string, std::vector<uint8_t>> base;
+    for (int kept = 0; kept < 6; ++kept) { // the flushed bytes alone, all written bytes, some of each
+        bool indexed = kept >= 3;          // index files are flushed with every change, not logged
+        make_base(indexed);
+        base.clear();
+        for (const char* f : { "F.CRD", "NUM.IDX", "NAME.IDX" })
+            if (host_exists(f))
+                base[f] = host_bytes(f);
+        for (uint32_t k = 0;; ++k) {
+            ASSERT_LT(k, 2000u) << "the run never ended";
+            remove_files();
+            for (auto& [f, bytes] : base)
+                write_host(f, bytes);
+            std::vector<CardValue> reported = kBase, in_flight;
+            void* h = new_handle();
+            bool stopped = false;
+            {
+                PowerLossDisk disk(k, { host("F.CRD") });
+                kernel::ScopedFileSystem scope(disk);
+                if (open(h, 257, kPath) == 1) {
+                    for (const Step& step : steps) {
+                        in_flight = reported;
+                        step.apply(in_flight);
+                        if (step.run(h) != 1)
+                            break;
+                        reported = in_flight;
+                    }
+                }
+                stopped = disk.stopped();
+                abandon(h);
+                if (stopped)
+                    disk.lose_power([&] { return kept % 3 == 1 || (kept % 3 == 2 && random() % 2 == 0); });
+            }
+            std::string context = "power lost after write " + std::to_string(k) + ", keeping "
+                + (kept % 3 == 0        ? "flushed bytes"
+                        : kept % 3 == 1 ? "written bytes"
+                                        : "some written bytes")
+                + (indexed ? ", indexed" : "");
+            void* next = new_handle();
+            ASSERT_EQ(open(next, 0x0301, kPath), 1) << context;
+            Read cards = read_all(next);
+            if (cards.cards != reported) {
+                EXPECT_EQ(cards.cards, in_flight) << context << ": a change reported done is lost";
+            }
+            if (indexed) {
+                expect_index_agrees("NUM.IDX", cards, false, context);
+                expect_index_agrees("NAME.IDX", cards, true, context);
+            }
+            EXPECT_EQ(op(CLOSE_CARDFILE, next), 1) << context;
+            EXPECT_FALSE(host_exists("F.~CJ")) << context;
+            EXPECT_FALSE(host_exists("F.~CL")) << context;
+            if (!stopped) {
+                EXPECT_EQ(cards.cards, reported) << context;
+                break;
+            }
+            ++stops;
+        }
+    }
+    checkpoint_logs_at(std::nullopt);
+    EXPECT_GT(stops, 30u);
 }
 
 } // namespace

@@ -206,6 +206,45 @@ TEST_F(CardfileTest, FlushChangesSettingFlushesEveryChange)
     }
 }
 
+// Held alone with flushing, a change ends in the commit log. One whose log cannot be flushed is reported
+// failed and undone, also when it kept no journal (it wrote only bytes the log holds), and nothing of it
+// comes back with a later replay of the log.
+TEST_F(CardfileTest, ChangeWhoseLogCannotBeFlushedIsUndone)
+{
+    write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    void* h = new_handle();
+    ASSERT_EQ(open(h, 257, "C:\\LOG.CRD"), 1);
+    for (int32_t n : { 1, 2 }) {
+        ASSERT_EQ(go(h, 4), 2);
+        ASSERT_EQ(add(h, n, std::to_string(n)), 1);
+    }
+    EXPECT_TRUE(host_exists("LOG.~CL"));
+    kernel::FaultFileSystem faults;
+    kernel::FaultPlan plan;
+    plan.syncs = kernel::FaultTrigger { 1, 1, EIO };
+    faults.set_plan(plan);
+    {
+        kernel::ScopedFileSystem scope(faults);
+        ASSERT_EQ(go(h, 4), 2);
+        EXPECT_EQ(add(h, 3, "3"), 2);
+    }
+    EXPECT_EQ(HandleView(h).card_count(), 2u);
+    ASSERT_EQ(go(h, 4), 2);
+    ASSERT_EQ(add(h, 4, "4"), 1);
+    abandon(h);
+
+    void* next = new_handle();
+    ASSERT_EQ(open(next, 0x0301, "C:\\LOG.CRD"), 1);
+    std::vector<int32_t> nums;
+    for (uint32_t n = 1; n <= HandleView(next).card_count(); ++n) {
+        ASSERT_EQ(go(next, 5, n), 1);
+        ASSERT_EQ(op(RETRIEVE_CARD, next), 1);
+        nums.push_back(m_card.get_num());
+    }
+    EXPECT_EQ(nums, (std::vector<int32_t> { 1, 2, 4 }));
+    EXPECT_FALSE(host_exists("LOG.~CL"));
+}
+
 TEST_F(CardfileTest, FailingLockGivesLockedAndChangesNothing)
 {
     void* h = new_handle();

@@ -104,4 +104,24 @@ constexpr uint8_t kFirstIndexNumber = 2;
 // The journal's extension, in place of the companion table file's ".~CT".
 constexpr const char* kExtension = ".~CJ";
 
+// The commit log ("LOTTO.~CL"): when changes flush, a handle that holds its cardfile alone does not
+// flush the cardfile and companion table file after every change. It writes what each change left in
+// them to the log instead, and flushes the log alone; the files are flushed only now and then (a
+// checkpoint), after which the log starts again. So a change costs two flushes (its journal before,
+// the log after) instead of four. After a power loss the log's changes, replayed in order over what the
+// disk kept, give back every change it holds, and a journal whose change the log holds is not undone.
+// Index files are flushed with every change, as before, and never appear in the log.
+//
+// Layout: the 8-byte log mark, the dword the chain starts from (new at every checkpoint), then the
+// records of one change after another, chained as in the journal: for each file the change wrote, a
+// file record (its size after the change) and range records (the bytes after the change), then the
+// change's commit record. Records after the last commit record belong to no change.
+//
+//   commit record: byte 4, byte 0, dword the value the chain of the change's journal started from
+constexpr uint8_t kLogMark[8] = { 'T', 'A', 'V', 'C', 'L', 'O', 'G', 1 };
+constexpr uint8_t kCommitRecord = 4;
+constexpr uint32_t kCommitChange = 2; // dword, commit record
+constexpr uint32_t kCommitSize = 6;   // the checksummed bytes
+constexpr const char* kLogExtension = ".~CL";
+
 } // namespace cardfile::journal

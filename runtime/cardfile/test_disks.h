@@ -8,6 +8,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace cardfile {
 
@@ -123,6 +130,132 @@ private:
     bool m_mapped;
     bool m_stopped = false;
     uint32_t m_mapped_writes = 0;
+};
+
+// The disk of a machine that loses power after `writes` writes: from then on nothing reaches the disk,
+// as on a StoppingDisk. It remembers each file as its last flush left it (the files named at the start
+// as they were then; a file the program creates exists empty until it is flushed; a removal or rename
+// reaches the disk at once). lose_power() then leaves each file as the disk may have kept it: its last
+// flushed bytes, with each 512-byte sector written since either as written or as flushed, and either
+// size, as `take_written` picks. No mapped writes: every write passes here.
+class PowerLossDisk final : public PassThroughDisk {
+public:
+    PowerLossDisk(uint32_t writes, const std::vector<std::string>& files) : m_left(writes)
+    {
+        for (const std::string& f : files)
+            m_flushed[key(f)] = contents(f);
+    }
+
+    bool stopped() const { return m_stopped; }
+
+    void lose_power(const std::function<bool()>& take_written)
+    {
+        for (auto& [path, flushed] : m_flushed) {
+            auto now = contents(path);
+            if (!flushed) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+                continue;
+            }
+            std::vector<uint8_t> kept = *flushed;
+            if (now) {
+                kept.resize(take_written() ? now->size() : flushed->size(), 0);
+                for (size_t sector = 0; sector < kept.size(); sector += kSector) {
+                    size_t end = std::min(kept.size(), sector + kSector);
+                    bool differs = false;
+                    for (size_t i = sector; i < end && !differs; ++i)
+                        differs = (i < now->size() ? (*now)[i] : 0) != (i < flushed->size() ? (*flushed)[i] : 0);
+                    if (differs && take_written())
+                        for (size_t i = sector; i < end; ++i)
+                            kept[i] = i < now->size() ? (*now)[i] : 0;
+                }
+            }
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+        }
+    }
+
+    kernel::HostResult<int> open(const std::string& p, kernel::HostAccess a, kernel::HostCreate c, uint32_t m) override
+    {
+        if (m_stopped && c != kernel::HostCreate::OpenExisting)
+            return kernel::HostResult<int>::failure(EIO);
+        bool existed = std::filesystem::exists(p);
+        if (existed && !m_flushed.count(key(p)))
+            m_flushed[key(p)] = contents(p);
+        auto opened = m_inner.open(p, a, c, m);
+        if (opened.ok()) {
+            m_paths[opened.value] = key(p);
+            if (!existed)
+                m_flushed[key(p)] = std::vector<uint8_t> {};
+        }
+        return opened;
+    }
+    int close(int fd) override
+    {
+        m_paths.erase(fd);
+        return m_inner.close(fd);
+    }
+    kernel::HostResult<size_t> write(int fd, const void* b, size_t n) override
+    {
+        if (m_stopped || m_left == 0) {
+            m_stopped = true;
+            return kernel::HostResult<size_t>::failure(EIO);
+        }
+        --m_left;
+        return m_inner.write(fd, b, n);
+    }
+    int sync(int fd) override
+    {
+        // The host's own flush is not needed: this disk says what a power loss keeps.
+        if (m_stopped)
+            return EIO;
+        if (auto it = m_paths.find(fd); it != m_paths.end())
+            m_flushed[it->second] = contents(it->second);
+        return 0;
+    }
+    int truncate(int fd, uint64_t l) override { return m_stopped ? EIO : m_inner.truncate(fd, l); }
+    int remove_file(const std::string& p) override
+    {
+        if (m_stopped)
+            return EIO;
+        int result = m_inner.remove_file(p);
+        if (result == 0)
+            m_flushed[key(p)] = std::nullopt;
+        return result;
+    }
+    int rename(const std::string& f, const std::string& t, kernel::RenameMode m) override
+    {
+        if (m_stopped)
+            return EIO;
+        int result = m_inner.rename(f, t, m);
+        if (result == 0) {
+            m_flushed[key(t)] = m_flushed.count(key(f)) ? m_flushed[key(f)] : contents(t);
+            m_flushed[key(f)] = std::nullopt;
+        }
+        return result;
+    }
+    int admit_mapped_write(int, uint64_t, uint64_t) override { return ENOTSUP; }
+
+private:
+    static constexpr size_t kSector = 512;
+
+    static std::string key(const std::string& path)
+    {
+        std::error_code ignored;
+        return std::filesystem::weakly_canonical(path, ignored).string();
+    }
+    static std::optional<std::vector<uint8_t>> contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    uint32_t m_left;
+    bool m_stopped = false;
+    std::map<std::string, std::optional<std::vector<uint8_t>>> m_flushed;
+    std::map<int, std::string> m_paths;
 };
 
 } // namespace cardfile
