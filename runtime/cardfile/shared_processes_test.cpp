@@ -231,6 +231,7 @@ protected:
         EXPECT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
         EXPECT_FALSE(host_exists("KILL.~CT")) << context << ": the last close left the companion";
         EXPECT_FALSE(host_exists("KILL.~CJ")) << context << ": the last close left the journal";
+        EXPECT_FALSE(host_exists("KILL.~CL")) << context << ": the last close left the commit log";
         EXPECT_EQ(header_u16("KILL.CRD", kHeaderFlags) & kFlagUserCountMask, 0) << context;
 
         std::vector<const Worker::Reports*> all { &killed };
@@ -289,7 +290,11 @@ TEST_F(KilledWriterTest, SoleWriterKilledAtRandomMomentsLosesAndDamagesNoReporte
     int cut_short = 0;
     ::setenv("DRAVIK_WORKER_ALONE", "1", 1);
     for (int trial = 0; trial < 32; ++trial) {
-        std::string context = "trial " + std::to_string(trial);
+        // Every other pair of trials flushes: the victim then ends its changes in its commit log.
+        bool flush = trial % 4 >= 2;
+        write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges="
+            + (flush ? "1" : "0") + "\n");
+        std::string context = "trial " + std::to_string(trial) + (flush ? ", flushing" : "");
         make_empty();
         short_shifts(trial % 2 == 1);
         Worker victim("C:\\KILL.CRD", 1, 100000, trial + 101);
