@@ -1,7 +1,8 @@
-// Arbitrary records as the journal of a change that a program did not finish: the next opener rolls
-// it back over a cardfile of a few cards, its companion table and an index file beside it, then reads
-// every card and closes. The records are closed with their checksums here, so that the input reaches
-// the undo itself instead of ending at the first checksum.
+// Arbitrary records as the journal of a change that a program did not finish, and as the commit log of
+// the changes before it: the next opener applies the log and rolls the journal back over a cardfile of
+// a few cards, its companion table and an index file beside it, then reads every card and closes. The
+// records are closed with their checksums here, so that the input reaches the undo and the replay
+// themselves instead of ending at the first checksum.
 #include "fuzz/cardfile_fuzz_world.h"
 
 #include "runtime/cardfile/change_journal.h"
@@ -39,11 +40,15 @@ void put_dword(std::vector<uint8_t>& out, uint32_t v)
 
 const char* const kPaths[] = { "C:\\F.IDX", "C:\\F.CRD", "C:\\F.~CT", "C:\\SUB\\F.IDX", "C:\\..\\F.IDX", "F.IDX" };
 
+constexpr uint32_t kJournalStart = 0x2D5A1C03u;
+
 std::vector<uint8_t> journal_of(Input& in)
 {
-    uint32_t chain = 0x2D5A1C03u;
+    uint32_t chain = kJournalStart;
     std::vector<uint8_t> j = journal::journal_head(chain);
-    for (int records = 0; records < 16 && !in.done(); ++records) {
+    // The rest of the input goes to the log.
+    int count = in.byte() % 17;
+    for (int records = 0; records < count && !in.done(); ++records) {
         std::vector<uint8_t> r { static_cast<uint8_t>(1 + in.byte() % 3), static_cast<uint8_t>(in.byte() % 4) };
         if (r[0] == journal::kFileRecord) {
             put_dword(r, in.dword() % 0x20000);
@@ -86,6 +91,38 @@ std::vector<uint8_t> journal_of(Input& in)
     return j;
 }
 
+// A commit log: file, range and commit records, the commit records now and then naming the journal's
+// change.
+std::vector<uint8_t> log_of(Input& in)
+{
+    uint32_t chain = 0x51C0FFEEu;
+    std::vector<uint8_t> log(journal::kLogMark, journal::kLogMark + journal::kMarkSize);
+    put_dword(log, chain);
+    for (int records = 0; records < 16 && !in.done(); ++records) {
+        uint8_t kind = in.byte() % 3;
+        std::vector<uint8_t> r { kind == 0 ? journal::kFileRecord
+                : kind == 1                ? journal::kRangeRecord
+                                           : journal::kCommitRecord,
+            static_cast<uint8_t>(in.byte() % 3) };
+        if (r[0] == journal::kFileRecord) {
+            put_dword(r, in.dword() % 0x20000);
+            r.push_back(0);
+        } else if (r[0] == journal::kRangeRecord) {
+            put_dword(r, in.dword() % 0x20000);
+            uint32_t length = in.byte();
+            put_dword(r, length);
+            for (uint32_t i = 0; i < length; ++i)
+                r.push_back(in.byte());
+        } else {
+            put_dword(r, in.byte() % 2 == 0 ? kJournalStart : in.dword());
+        }
+        chain = cardfile::journal_record_checksum(chain, r);
+        log.insert(log.end(), r.begin(), r.end());
+        put_dword(log, chain);
+    }
+    return log;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -113,11 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     Input in { data, size };
     std::vector<uint8_t> j = journal_of(in);
+    std::vector<uint8_t> log = log_of(in);
     w.write("F.CRD", base.cardfile.data(), base.cardfile.size());
     w.write("F.~CT", base.companion.data(), base.companion.size());
     const uint8_t index[64] = { 1, 2, 3 };
     w.write("F.IDX", index, sizeof index);
     w.write("F.~CJ", j.data(), j.size());
+    w.write("F.~CL", log.data(), log.size());
     uint8_t s = 0;
     OPEN_CARDFILE(0x0302, w.handle, "C:\\F.CRD", w.card, &s);
     if (s == 1) {
@@ -126,5 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     w.remove("F.~CT");
     w.remove("F.~CJ");
+    w.remove("F.~CL");
     return 0;
 }
