@@ -286,10 +286,8 @@ tav::Status lock(HandleView& h, LockKind kind)
 {
     if (!h.has(kUserShared)) {
         // Nobody else writes: only a change of this handle that could not be undone at once may wait.
-        if (kind != LockKind::Header && journal_may_wait(h) && journal_waiting(h)) {
-            TRY_STATUS(roll_back_journal(h.file(), h.table_file(), h.companion_path()));
-            TRY_STATUS(read_header(h));
-        }
+        if (kind != LockKind::Header)
+            TRY_STATUS(undo_own_change(h));
         return {};
     }
     switch (kind) {

@@ -281,6 +281,13 @@ Status create_cardfile(
     auto stored = design->bytes().first(std::min<uint32_t>(design->data_offset(), design->size()));
     if (!io::write_all(a.m_file, 0, empty_cardfile(stored)))
         return Status::dos(Operation::WriteFile, a.m_path.c_str(), kernel::DosError::DiskFull);
+    // A journal or commit log left beside the path describes a cardfile that is gone: the opener must not
+    // apply it to the new one.
+    if (auto companion = companion_path(io::full_path(a.m_path))) {
+        for (const std::string& left : { journal_path(*companion), log_path(*companion) })
+            if (auto removed = io::remove(left); !removed && removed.error() != kernel::DosError::FileNotFound)
+                return Status::dos(Operation::CreateFile, left.c_str(), removed.error());
+    }
     // Created files are opened without sharing; the cardfile is used with sharing allowed.
     io::close(a.m_file);
     a.m_file = 0;

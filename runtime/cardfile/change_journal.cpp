@@ -69,6 +69,10 @@ struct KeptJournal {
         std::vector<std::pair<uint32_t, uint32_t>> ranges;
     };
     Logged logged[2];
+    // A change of the handle failed and the log's changes could not be applied again over what it wrote:
+    // the handle's next operation applies them before anything else, and no checkpoint flushes the
+    // files until then.
+    bool replay_pending = false;
 };
 
 // Whether a replay of the log brings back [from, to) of a file as the last change left it.
@@ -488,6 +492,7 @@ Status checkpoint_log(KeptJournal& kept, HFILE table_file)
     if (kept.log_fd < 0)
         return {};
     auto& fs = kernel::file_system();
+    kept.logged[0] = kept.logged[1] = {};
     if (!io::commit_data(kept.cardfile) || !io::commit_data(table_file))
         return Status::last_dos(Operation::Journal, nullptr);
     int error = kept.fd >= 0 ? fs.sync_data(kept.fd) : 0;
@@ -504,7 +509,8 @@ Status checkpoint_log(KeptJournal& kept, HFILE table_file)
     }
     kept.log_end = journal::kRecordsStart;
     kept.log_chain = start;
-    kept.logged[0] = kept.logged[1] = {};
+    kept.logged[0].writes = io::write_count(kept.cardfile);
+    kept.logged[1].writes = io::write_count(table_file);
     return {};
 }
 
@@ -672,7 +678,9 @@ Status roll_back_change(HFILE cardfile, HFILE companion, const std::string& comp
         start.reset();
     if (start) {
         // The journal stays open: an undone shift brings its progress down as it goes.
-        Status undone = undo_records(whole_records(bytes, start->first, start->second), files, journal_flushing(), j);
+        // Before a log, whose end flushes the files it names, the undone index files reach the disk too.
+        Status undone = undo_records(
+            whole_records(bytes, start->first, start->second), files, journal_flushing() || log.has_value(), j);
         if (!undone.ok()) {
             io::close(j);
             return undone;
@@ -718,7 +726,7 @@ ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
     if (KeptJournal* kept = logged() ? kept_journal(h.table_file()) : nullptr; kept && kept->log_fd >= 0) {
         m_log_trusted = kept->logged[0].writes == io::write_count(h.file())
             && kept->logged[1].writes == io::write_count(h.table_file());
-        if (!m_log_trusted)
+        if (!m_log_trusted && !kept->replay_pending)
             (void)checkpoint_log(*kept, h.table_file());
     }
 }
@@ -1214,9 +1222,13 @@ Status ChangeJournal::commit()
         kept->cleared = clear && error == 0;
     remember_sizes();
     if (error != 0) {
-        if (fs.remove_file(m_host) != 0)
+        // Once the log holds the change it is whole: a journal left behind is looked at by the next
+        // operation, which finds its change in the log and does not undo it.
+        if (fs.remove_file(m_host) != 0 && !to_log)
             return Status::dos(Operation::Journal, m_path.c_str(), kernel::dos_error_of_errno(error));
         release_journal(true);
+        if (KeptJournal* own = kept_journal(m_handle.table_file()))
+            own->may_wait = true;
     }
     release_journal(false);
     m_committed = true;
@@ -1383,9 +1395,28 @@ void ChangeJournal::roll_back()
     if (KeptJournal* kept = kept_journal(m_handle.table_file()))
         kept->may_wait = true;
     // What cannot be undone now stays in the journal for the next lock holder.
-    (void)roll_back_change(
+    Status undone = roll_back_change(
         m_handle.file(), m_handle.table_file(), m_handle.companion_path(), replay ? LogUse::Replay : LogUse::None);
+    if (KeptJournal* kept = kept_journal(m_handle.table_file()); kept && replay && !undone.ok())
+        kept->replay_pending = true;
     (void)read_header(m_handle);
+}
+
+Status undo_own_change(HandleView& h)
+{
+    KeptJournal* kept = kept_journal(h.table_file());
+    bool pending = kept && kept->replay_pending;
+    if (!pending && !(journal_may_wait(h) && journal_waiting(h)))
+        return {};
+    // With a log, the journal's change may be one the log holds, and a failed change's writes the log
+    // covers are undone only by applying the log again.
+    bool with_log = kept && kept->log_fd >= 0;
+    Status undone
+        = roll_back_change(h.file(), h.table_file(), h.companion_path(), with_log ? LogUse::Replay : LogUse::None);
+    if (kept)
+        kept->replay_pending = with_log && !undone.ok();
+    TRY_STATUS(undone);
+    return read_header(h);
 }
 
 uint32_t journal_record_checksum(uint32_t previous, std::span<const uint8_t> record)

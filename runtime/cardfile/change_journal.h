@@ -58,6 +58,9 @@ void journal_lock_released(HFILE table_file);
 // flushed before the journal and the log go.
 tav::Status roll_back_journal(
     HFILE cardfile, HFILE companion, const std::string& companion_path, bool with_log = false);
+// Before any operation of a handle that holds the cardfile alone: a change of its own that could not be
+// undone at once is undone now (from its journal, and by applying its commit log again).
+tav::Status undo_own_change(HandleView& h);
 // The commit log's DOS path beside a companion table file.
 std::string log_path(const std::string& companion_path);
 

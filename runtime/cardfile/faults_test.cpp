@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace cardfile {
@@ -243,6 +244,84 @@ TEST_F(CardfileTest, ChangeWhoseLogCannotBeFlushedIsUndone)
     }
     EXPECT_EQ(nums, (std::vector<int32_t> { 1, 2, 4 }));
     EXPECT_FALSE(host_exists("LOG.~CL"));
+}
+
+// A logged change that fails in the middle, on a disk that keeps failing, kept no journal of the bytes
+// the log holds: its undo applies the log again. Where that fails too, the handle's next operation
+// applies it before anything else, so no card reported done is damaged and nothing of the failed change
+// is left.
+TEST_F(CardfileTest, FailedLoggedChangeOnAFailingDiskDamagesNoCardReportedDone)
+{
+    write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    auto run = [&](const kernel::FaultPlan& plan, const std::string& context) {
+        for (const char* f : { "W.CRD", "W.~CT", "W.~CJ", "W.~CL" })
+            std::filesystem::remove(host(f));
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 257, "C:\\W.CRD"), 1) << context;
+        for (int32_t n : { 1, 2, 3 }) {
+            ASSERT_EQ(go(h, 4), 2) << context;
+            ASSERT_EQ(add(h, n, "card " + std::to_string(n), { static_cast<int16_t>(n) }), 1) << context;
+        }
+        kernel::FaultFileSystem faults;
+        faults.set_plan(plan);
+        {
+            kernel::ScopedFileSystem scope(faults);
+            if (go(h, 4) == 2)
+                EXPECT_NE(add(h, 4, "card 4", { 4 }), 1) << context;
+        }
+        ASSERT_EQ(go(h, 4), 2) << context;
+        ASSERT_EQ(add(h, 5, "card 5", { 5 }), 1) << context;
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+        ASSERT_EQ(open(h, 257, "C:\\W.CRD"), 1) << context;
+        std::vector<std::string> names;
+        for (uint32_t n = 1; n <= HandleView(h).card_count(); ++n) {
+            ASSERT_EQ(go(h, 5, n), 1) << context;
+            ASSERT_EQ(op(RETRIEVE_CARD, h), 1) << context;
+            names.push_back(m_card.get_name() + " " + std::to_string(m_card.get_draws().at(0)));
+        }
+        EXPECT_EQ(names, (std::vector<std::string> { "card 1 1", "card 2 2", "card 3 3", "card 5 5" })) << context;
+        ASSERT_EQ(op(CLOSE_CARDFILE, h), 1) << context;
+    };
+    for (uint32_t first = 1; first <= 8; ++first) {
+        kernel::FaultPlan plan;
+        plan.writes = kernel::FaultTrigger { first, 1000, EIO };
+        run(plan, "writes failing from write " + std::to_string(first));
+    }
+    for (uint64_t room = 0; room <= 300; room += 20) {
+        kernel::FaultPlan plan;
+        plan.disk_full_after_bytes = room;
+        run(plan, "disk full after " + std::to_string(room) + " bytes");
+    }
+}
+
+// A commit log left by a program that died describes its cardfile only: a cardfile created at the path
+// afterwards, replacing it or after it was removed, starts empty.
+TEST_F(CardfileTest, CardfileCreatedOverALeftLogStartsEmpty)
+{
+    write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    for (bool replace : { true, false }) {
+        std::string context = replace ? "replaced" : "removed, then created";
+        void* h = new_handle();
+        ASSERT_EQ(open(h, 257, "C:\\S.CRD"), 1) << context;
+        for (int32_t n : { 1, 2, 3 }) {
+            ASSERT_EQ(go(h, 4), 2) << context;
+            ASSERT_EQ(add(h, n, std::to_string(n)), 1) << context;
+        }
+        abandon(h);
+        ASSERT_TRUE(host_exists("S.~CL")) << context;
+        if (!replace)
+            for (const char* f : { "S.CRD", "S.~CT", "S.~CJ" })
+                std::filesystem::remove(host(f));
+        void* next = new_handle();
+        ASSERT_EQ(open(next, replace ? 0x0103 : 257, "C:\\S.CRD"), 1) << context;
+        EXPECT_EQ(HandleView(next).card_count(), 0u) << context;
+        ASSERT_EQ(op(CLOSE_CARDFILE, next), 1) << context;
+        EXPECT_FALSE(host_exists("S.~CL")) << context;
+        ASSERT_EQ(open(next, 257, "C:\\S.CRD"), 1) << context;
+        EXPECT_EQ(HandleView(next).card_count(), 0u) << context;
+        ASSERT_EQ(op(CLOSE_CARDFILE, next), 1) << context;
+        std::filesystem::remove(host("S.CRD"));
+    }
 }
 
 TEST_F(CardfileTest, FailingLockGivesLockedAndChangesNothing)
