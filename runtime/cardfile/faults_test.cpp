@@ -266,8 +266,9 @@ TEST_F(CardfileTest, FailedLoggedChangeOnAFailingDiskDamagesNoCardReportedDone)
         faults.set_plan(plan);
         {
             kernel::ScopedFileSystem scope(faults);
-            if (go(h, 4) == 2)
+            if (go(h, 4) == 2) {
                 EXPECT_NE(add(h, 4, "card 4", { 4 }), 1) << context;
+            }
         }
         ASSERT_EQ(go(h, 4), 2) << context;
         ASSERT_EQ(add(h, 5, "card 5", { 5 }), 1) << context;
