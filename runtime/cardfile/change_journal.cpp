@@ -182,6 +182,48 @@ uint32_t chained_checksum(uint32_t previous, std::span<const uint8_t> bytes)
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// Records on their way to a journal or log, each closed with a checksum chained from the one before.
+struct RecordWriter {
+    std::vector<uint8_t>& bytes;
+    uint32_t& chain;
+    size_t start = 0;
+
+    // Opens a record of `size` bytes with its kind and file number; gives its bytes to fill.
+    std::span<uint8_t> open(uint8_t kind, uint8_t file, size_t size)
+    {
+        start = bytes.size();
+        bytes.resize(start + size);
+        auto r = std::span<uint8_t>(bytes).subspan(start);
+        put_u8(r, journal::kRecordKind, kind);
+        put_u8(r, journal::kRecordFile, file);
+        return r;
+    }
+    void close()
+    {
+        uint32_t sum = chained_checksum(chain, std::span<const uint8_t>(bytes).subspan(start));
+        chain = sum;
+        bytes.resize(bytes.size() + journal::kChecksumSize);
+        put_u32(bytes, static_cast<uint32_t>(bytes.size() - journal::kChecksumSize), sum);
+    }
+    // A file record: the file's size, and its path when it is an index file.
+    void file(uint8_t number, uint32_t size, const std::string& path)
+    {
+        auto r = open(journal::kFileRecord, number, journal::kFilePath + path.size());
+        put_u32(r, journal::kFileSize, size);
+        put_u8(r, journal::kFilePathSize, static_cast<uint8_t>(path.size()));
+        std::copy(path.begin(), path.end(), r.begin() + journal::kFilePath);
+        close();
+    }
+    // Opens a range record; gives the place of its bytes, to fill before close().
+    std::span<uint8_t> range(uint8_t number, uint32_t offset, uint32_t length)
+    {
+        auto r = open(journal::kRangeRecord, number, journal::kRangeBytes + size_t { length });
+        put_u32(r, journal::kRangeOffset, offset);
+        put_u32(r, journal::kRangeLength, length);
+        return r.subspan(journal::kRangeBytes);
+    }
+};
+
 // One record read back from a journal.
 struct JournalRecord {
     uint8_t kind = 0;
@@ -474,15 +516,6 @@ Status retire_log(const std::string& host)
     return error == 0 ? Status() : Status::dos(Operation::Journal, nullptr, kernel::dos_error_of_errno(error));
 }
 
-// The head of a commit log whose chain starts from `start`.
-std::vector<uint8_t> log_head(uint32_t start)
-{
-    std::vector<uint8_t> head(journal::kLogMark, journal::kLogMark + journal::kMarkSize);
-    for (int i = 0; i < 4; ++i)
-        head.push_back(static_cast<uint8_t>(start >> (8 * i)));
-    return head;
-}
-
 // Flushes the changes the log holds into the files and starts the log again: the cardfile and companion
 // table file reach the disk, then the journal's cleared mark (a power loss must not bring back the
 // journal of a change the log then no longer holds), then the log's new head, whose new chain leaves
@@ -497,7 +530,7 @@ Status checkpoint_log(KeptJournal& kept, HFILE table_file)
         return Status::last_dos(Operation::Journal, nullptr);
     int error = kept.fd >= 0 ? fs.sync_data(kept.fd) : 0;
     uint32_t start = fresh_chain_start();
-    auto head = log_head(start);
+    auto head = journal::journal_head(start, journal::kLogMark);
     if (error == 0) {
         auto put = fs.write_at(kept.log_fd, head.data(), head.size(), 0);
         error = !put.ok() ? put.error : put.value != head.size() ? ENOSPC : fs.sync_data(kept.log_fd);
@@ -530,16 +563,25 @@ void end_log(KeptJournal& kept, HFILE table_file)
 
 } // namespace
 
-std::string log_path(const std::string& companion_path)
+namespace {
+
+// A file beside the companion table file, named as it is with another extension.
+std::string beside_companion(const std::string& companion_path, const char* extension)
 {
     size_t dot = companion_path.rfind('.');
-    return (dot == std::string::npos ? companion_path : companion_path.substr(0, dot)) + journal::kLogExtension;
+    return (dot == std::string::npos ? companion_path : companion_path.substr(0, dot)) + extension;
+}
+
+} // namespace
+
+std::string log_path(const std::string& companion_path)
+{
+    return beside_companion(companion_path, journal::kLogExtension);
 }
 
 std::string journal_path(const std::string& companion_path)
 {
-    size_t dot = companion_path.rfind('.');
-    return (dot == std::string::npos ? companion_path : companion_path.substr(0, dot)) + journal::kExtension;
+    return beside_companion(companion_path, journal::kExtension);
 }
 
 bool journal_flushing()
@@ -723,7 +765,11 @@ ChangeJournal::ChangeJournal(HandleView& h) : m_handle(h), m_outer(t_active)
     m_previous_watcher = io::set_write_watcher(this);
     // The log brings back what it holds only while nothing else wrote the files since its last change;
     // after such a write the files are flushed and the log begins again.
-    if (KeptJournal* kept = logged() ? kept_journal(h.table_file()) : nullptr; kept && kept->log_fd >= 0) {
+    if (m_flush && !h.has(kUserShared)) {
+        KeptJournal* kept = kept_journal(h.table_file());
+        m_logged = kept && kept->host == m_host;
+    }
+    if (KeptJournal* kept = m_logged ? kept_journal(h.table_file()) : nullptr; kept && kept->log_fd >= 0) {
         m_log_trusted = kept->logged[0].writes == io::write_count(h.file())
             && kept->logged[1].writes == io::write_count(h.table_file());
         if (!m_log_trusted && !kept->replay_pending)
@@ -793,7 +839,7 @@ bool ChangeJournal::before_write(HFILE file, uint32_t offset, uint32_t length)
     Watched* w = watched(file);
     if (!w)
         return true;
-    if (m_flush && w->number <= journal::kCompanionNumber) {
+    if (m_logged && w->number <= journal::kCompanionNumber) {
         w->written.push_back({ offset, offset + length });
         if (covered(*w, offset, length))
             return true;
@@ -994,26 +1040,13 @@ Status ChangeJournal::append(std::vector<uint8_t>& record)
 // back to its size). The ranges count as kept at once; a batch that cannot be written takes them back.
 Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t length, const uint8_t* now)
 {
-    auto close_record = [&](size_t start) {
-        uint32_t sum = chained_checksum(m_chain, std::span<const uint8_t>(batch.bytes).subspan(start));
-        m_chain = sum;
-        batch.bytes.resize(batch.bytes.size() + journal::kChecksumSize);
-        put_u32(batch.bytes, static_cast<uint32_t>(batch.bytes.size() - journal::kChecksumSize), sum);
-    };
+    RecordWriter records { batch.bytes, m_chain };
     if (!w.recorded) {
         auto size = io::length(w.file);
         if (!size)
             return Status::dos(Operation::Journal, w.path.c_str(), size.error());
         w.size = *size;
-        size_t start = batch.bytes.size();
-        batch.bytes.resize(start + journal::kFilePath + w.path.size());
-        auto r = std::span<uint8_t>(batch.bytes).subspan(start);
-        put_u8(r, journal::kRecordKind, journal::kFileRecord);
-        put_u8(r, journal::kRecordFile, w.number);
-        put_u32(r, journal::kFileSize, w.size);
-        put_u8(r, journal::kFilePathSize, static_cast<uint8_t>(w.path.size()));
-        std::copy(w.path.begin(), w.path.end(), r.begin() + journal::kFilePath);
-        close_record(start);
+        records.file(w.number, w.size, w.path);
         w.recorded = true;
         batch.recorded.push_back(&w);
     }
@@ -1030,20 +1063,14 @@ Status ChangeJournal::add_to(Batch& batch, Watched& w, uint32_t offset, uint32_t
         for (auto& k : w.kept)
             if (k.first > at && k.first < next)
                 next = k.first;
-        size_t start = batch.bytes.size();
-        batch.bytes.resize(start + journal::kRangeBytes + (next - at));
-        auto r = std::span<uint8_t>(batch.bytes).subspan(start);
-        put_u8(r, journal::kRecordKind, journal::kRangeRecord);
-        put_u8(r, journal::kRecordFile, w.number);
-        put_u32(r, journal::kRangeOffset, at);
-        put_u32(r, journal::kRangeLength, next - at);
+        auto original = records.range(w.number, at, next - at);
         if (now)
-            std::copy_n(now + (at - offset), next - at, r.begin() + journal::kRangeBytes);
+            std::copy_n(now + (at - offset), next - at, original.begin());
         else if (header && next <= kHeaderSize)
-            std::copy_n(header + at, next - at, r.begin() + journal::kRangeBytes);
-        else if (!io::read_all(w.file, at, r.subspan(journal::kRangeBytes)))
+            std::copy_n(header + at, next - at, original.begin());
+        else if (!io::read_all(w.file, at, original))
             return Status::last_dos(Operation::Journal, w.path.c_str());
-        close_record(start);
+        records.close();
         w.kept.push_back({ at, next });
         batch.kept.push_back({ &w, { at, next } });
         at = next;
@@ -1166,9 +1193,7 @@ Status ChangeJournal::commit()
     io::set_write_watcher(m_previous_watcher);
     t_active = nullptr;
     // A change that wrote only what the log brings back kept no journal, but is logged all the same.
-    bool log = logged();
-    bool to_log
-        = log && std::any_of(m_files.begin(), m_files.end(), [](const Watched& w) { return !w.written.empty(); });
+    bool to_log = wrote_logged_files();
     if (m_journal < 0 && !to_log) {
         m_committed = true;
         return {};
@@ -1177,7 +1202,7 @@ Status ChangeJournal::commit()
         return m_failure;
     if (m_flush) {
         for (const Watched& w : m_files)
-            if (w.file && w.recorded && !(log && w.number <= journal::kCompanionNumber) && !io::commit_data(w.file))
+            if (w.file && w.recorded && !(to_log && w.number <= journal::kCompanionNumber) && !io::commit_data(w.file))
                 return Status::last_dos(Operation::Journal, w.path.c_str());
         if (to_log)
             TRY_STATUS(log_change());
@@ -1216,7 +1241,7 @@ Status ChangeJournal::commit()
             kept->size = 0;
     }
     // The log holds the change now: the cleared mark reaches the disk at the next checkpoint.
-    if (error == 0 && m_flush && !log)
+    if (error == 0 && m_flush && !to_log)
         error = fs.sync_data(m_journal);
     if (kept)
         kept->cleared = clear && error == 0;
@@ -1233,17 +1258,14 @@ Status ChangeJournal::commit()
     release_journal(false);
     m_committed = true;
     // A checkpoint that fails leaves the log longer; the change is whole either way.
-    if (log && kept && kept->log_end > g_checkpoint_at)
+    if (to_log && kept && kept->log_end > g_checkpoint_at)
         (void)checkpoint_log(*kept, m_handle.table_file());
     return {};
 }
 
-bool ChangeJournal::logged() const
+bool ChangeJournal::wrote_logged_files() const
 {
-    if (!m_flush || m_handle.has(kUserShared))
-        return false;
-    KeptJournal* kept = kept_journal(m_handle.table_file());
-    return kept && kept->host == m_host;
+    return std::any_of(m_files.begin(), m_files.end(), [](const Watched& w) { return !w.written.empty(); });
 }
 
 bool ChangeJournal::covered(const Watched& w, uint32_t offset, uint32_t length) const
@@ -1262,13 +1284,8 @@ Status ChangeJournal::log_change()
     KeptJournal& kept = *kept_journal(m_handle.table_file());
     bool fresh = kept.log_fd < 0 || kept.log_end == 0;
     uint32_t chain = fresh ? fresh_chain_start() : kept.log_chain;
-    std::vector<uint8_t> bytes = fresh ? log_head(chain) : std::vector<uint8_t> {};
-    auto close_record = [&](size_t start) {
-        uint32_t sum = chained_checksum(chain, std::span<const uint8_t>(bytes).subspan(start));
-        chain = sum;
-        bytes.resize(bytes.size() + journal::kChecksumSize);
-        put_u32(bytes, static_cast<uint32_t>(bytes.size() - journal::kChecksumSize), sum);
-    };
+    std::vector<uint8_t> bytes = fresh ? journal::journal_head(chain, journal::kLogMark) : std::vector<uint8_t> {};
+    RecordWriter records { bytes, chain };
     struct LoggedFile {
         uint8_t number;
         uint32_t size;
@@ -1281,14 +1298,7 @@ Status ChangeJournal::log_change()
         auto size = w.now ? io::DosResult<uint32_t>(*w.now) : io::length(w.file);
         if (!size)
             return Status::last_dos(Operation::Journal, m_path.c_str());
-        size_t start = bytes.size();
-        bytes.resize(start + journal::kFilePath);
-        auto r = std::span<uint8_t>(bytes).subspan(start);
-        put_u8(r, journal::kRecordKind, journal::kFileRecord);
-        put_u8(r, journal::kRecordFile, w.number);
-        put_u32(r, journal::kFileSize, *size);
-        put_u8(r, journal::kFilePathSize, 0);
-        close_record(start);
+        records.file(w.number, *size, {});
         logged.push_back({ w.number, *size, {} });
         for (auto& range : w.written)
             range.second = range.second > UINT32_MAX - kLogAfterRange ? UINT32_MAX : range.second + kLogAfterRange;
@@ -1300,26 +1310,14 @@ Status ChangeJournal::log_change()
             to = std::min(to, *size);
             if (from >= to)
                 continue;
-            start = bytes.size();
-            bytes.resize(start + journal::kRangeBytes + (to - from));
-            r = std::span<uint8_t>(bytes).subspan(start);
-            put_u8(r, journal::kRecordKind, journal::kRangeRecord);
-            put_u8(r, journal::kRecordFile, w.number);
-            put_u32(r, journal::kRangeOffset, from);
-            put_u32(r, journal::kRangeLength, to - from);
-            if (!io::read_all(w.file, from, r.subspan(journal::kRangeBytes)))
+            if (!io::read_all(w.file, from, records.range(w.number, from, to - from)))
                 return Status::last_dos(Operation::Journal, m_path.c_str());
-            close_record(start);
+            records.close();
             logged.back().ranges.push_back({ from, to });
         }
     }
-    size_t start = bytes.size();
-    bytes.resize(start + journal::kCommitSize);
-    auto r = std::span<uint8_t>(bytes).subspan(start);
-    put_u8(r, journal::kRecordKind, journal::kCommitRecord);
-    put_u8(r, journal::kRecordFile, 0);
-    put_u32(r, journal::kCommitChange, m_chain_start);
-    close_record(start);
+    put_u32(records.open(journal::kCommitRecord, 0, journal::kCommitSize), journal::kCommitChange, m_chain_start);
+    records.close();
 
     auto& fs = kernel::file_system();
     std::string log_dos = log_path(m_handle.companion_path());
@@ -1335,9 +1333,9 @@ Status ChangeJournal::log_change()
         kept.log_size = 0;
     }
     uint32_t at = kept.log_end;
-    size_t records = bytes.size();
-    if (at + records > kept.log_size)
-        bytes.resize(std::max<uint64_t>(at + records, kept.log_size) + kLogRoom - at, 0);
+    size_t written = bytes.size();
+    if (at + written > kept.log_size)
+        bytes.resize(std::max<uint64_t>(at + written, kept.log_size) + kLogRoom - at, 0);
     int error = 0;
     for (size_t done = 0; done < bytes.size() && error == 0;) {
         auto put = fs.write_at(kept.log_fd, bytes.data() + done, bytes.size() - done, at + done);
@@ -1355,7 +1353,7 @@ Status ChangeJournal::log_change()
         return Status::dos(Operation::Journal, log_dos.c_str(), kernel::dos_error_of_errno(error));
     }
     kept.log_size = std::max<uint64_t>(kept.log_size, at + bytes.size());
-    kept.log_end = at + static_cast<uint32_t>(records);
+    kept.log_end = at + static_cast<uint32_t>(written);
     kept.log_chain = chain;
     for (auto& [number, size, ranges] : logged) {
         KeptJournal::Logged& l = kept.logged[number];
@@ -1387,8 +1385,7 @@ void ChangeJournal::remember_sizes()
 void ChangeJournal::roll_back()
 {
     // Writes the log brings back kept no journal: the log's changes are applied again over them.
-    bool replay
-        = logged() && std::any_of(m_files.begin(), m_files.end(), [](const Watched& w) { return !w.written.empty(); });
+    bool replay = wrote_logged_files();
     if (m_journal < 0 && !replay)
         return;
     release_journal(true);

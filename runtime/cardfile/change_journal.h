@@ -172,9 +172,8 @@ private:
     void grow(Watched& w, uint32_t to);
     void roll_back();
     void remember_sizes();
-    // Whether this change's end goes to the commit log (see journal_format.h) instead of flushing the
-    // cardfile and companion table file.
-    bool logged() const;
+    // Whether the change wrote the cardfile or companion table file while its end goes to the log.
+    bool wrote_logged_files() const;
     tav::Status log_change();
     // Whether a replay of the log brings back the bytes [offset, offset + length) of a file as the last
     // change left them, so that the journal need not keep them.
@@ -194,6 +193,9 @@ private:
     uint32_t m_chain = 0;
     bool m_flush = false;
     bool m_committed = false;
+    // This change's end goes to the commit log (see journal_format.h) instead of flushing the cardfile and
+    // companion table file: changes flush, and the handle holds the cardfile alone.
+    bool m_logged = false;
     bool m_log_trusted = false; // nothing wrote the files since the log's last change
     // The shift record last added to a piece of the journal, until the byte mover takes it.
     struct PlannedShift {

@@ -53,11 +53,13 @@ constexpr uint32_t kChainStart = 8; // dword
 constexpr uint32_t kRecordsStart = 12;
 // A journal of the first layout: records right after the mark, the chain starting from 0.
 constexpr uint8_t kFirstMark[8] = { 'T', 'A', 'V', 'J', 'R', 'N', 'L', 1 };
+// A commit log's mark (see below).
+constexpr uint8_t kLogMark[8] = { 'T', 'A', 'V', 'C', 'L', 'O', 'G', 1 };
 
-// A journal's first bytes: its mark and the value its chain starts from.
-inline std::vector<uint8_t> journal_head(uint32_t chain_start)
+// A journal's first bytes (or, with kLogMark, a commit log's): its mark and the value its chain starts from.
+inline std::vector<uint8_t> journal_head(uint32_t chain_start, const uint8_t (&mark)[8] = kMark)
 {
-    std::vector<uint8_t> head(kMark, kMark + kMarkSize);
+    std::vector<uint8_t> head(mark, mark + kMarkSize);
     for (int i = 0; i < 4; ++i)
         head.push_back(static_cast<uint8_t>(chain_start >> (8 * i)));
     return head;
@@ -118,7 +120,6 @@ constexpr const char* kExtension = ".~CJ";
 // change's commit record. Records after the last commit record belong to no change.
 //
 //   commit record: byte 4, byte 0, dword the value the chain of the change's journal started from
-constexpr uint8_t kLogMark[8] = { 'T', 'A', 'V', 'C', 'L', 'O', 'G', 1 };
 constexpr uint8_t kCommitRecord = 4;
 constexpr uint32_t kCommitChange = 2; // dword, commit record
 constexpr uint32_t kCommitSize = 6;   // the checksummed bytes
