@@ -38,6 +38,16 @@ void put_dword(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// A range record's offset, length and bytes.
+void put_range(std::vector<uint8_t>& r, Input& in)
+{
+    put_dword(r, in.dword() % 0x20000);
+    uint32_t length = in.byte();
+    put_dword(r, length);
+    for (uint32_t i = 0; i < length; ++i)
+        r.push_back(in.byte());
+}
+
 const char* const kPaths[] = { "C:\\F.IDX", "C:\\F.CRD", "C:\\F.~CT", "C:\\SUB\\F.IDX", "C:\\..\\F.IDX", "F.IDX" };
 
 constexpr uint32_t kJournalStart = 0x2D5A1C03u;
@@ -56,11 +66,7 @@ std::vector<uint8_t> journal_of(Input& in)
             r.push_back(static_cast<uint8_t>(path.size()));
             r.insert(r.end(), path.begin(), path.end());
         } else if (r[0] == journal::kRangeRecord) {
-            put_dword(r, in.dword() % 0x20000);
-            uint32_t length = in.byte();
-            put_dword(r, length);
-            for (uint32_t i = 0; i < length; ++i)
-                r.push_back(in.byte());
+            put_range(r, in);
         } else {
             put_dword(r, in.dword() % 0x20000);
             uint32_t tail = in.dword() % 0x20000;
@@ -108,11 +114,7 @@ std::vector<uint8_t> log_of(Input& in)
             put_dword(r, in.dword() % 0x20000);
             r.push_back(0);
         } else if (r[0] == journal::kRangeRecord) {
-            put_dword(r, in.dword() % 0x20000);
-            uint32_t length = in.byte();
-            put_dword(r, length);
-            for (uint32_t i = 0; i < length; ++i)
-                r.push_back(in.byte());
+            put_range(r, in);
         } else {
             put_dword(r, in.byte() % 2 == 0 ? kJournalStart : in.dword());
         }

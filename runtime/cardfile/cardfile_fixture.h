@@ -126,6 +126,13 @@ protected:
         v.set_table_file(static_cast<HFILE>(kClosedFile));
     }
 
+    // The test profile, with or without FlushChanges.
+    void flush_changes(bool on = true)
+    {
+        write_profile(
+            "[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=" + (on ? "1" : "0") + "\n");
+    }
+
     void* new_handle()
     {
         void* h = TAVALLOC(kHandleSize);

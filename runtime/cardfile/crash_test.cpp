@@ -71,13 +71,6 @@ protected:
     std::vector<CardValue> m_base = kBase;      // the cards every stopped change begins from
     uint16_t m_index_options = kIndexEqualKeys; // of both index files of an indexed base
 
-    // The profile asks for changes that flush.
-    void flush_changes()
-    {
-        const std::string& base = DosTestDrive::m_base;
-        write_profile("[drives]\nC=" + base + "/c\nD=" + base + "/d\n[Cardfiles]\nFlushChanges=1\n");
-    }
-
     void remove_files()
     {
         std::error_code ignored;

@@ -185,8 +185,7 @@ TEST_F(FullDiskTest, CountLeftTooHighByAFailedCloseIsMendedByTheNextTakeover)
 TEST_F(CardfileTest, FlushChangesSettingFlushesEveryChange)
 {
     for (bool flush : { false, true }) {
-        write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base
-            + "/d\n[Cardfiles]\nFlushChanges=" + (flush ? "1" : "0") + "\n");
+        flush_changes(flush);
         void* h = new_handle();
         ASSERT_EQ(open(h, 0x0301, flush ? "C:\\FLUSH.CRD" : "C:\\PLAIN.CRD"), 1);
         kernel::FaultFileSystem faults;
@@ -212,7 +211,7 @@ TEST_F(CardfileTest, FlushChangesSettingFlushesEveryChange)
 // comes back with a later replay of the log.
 TEST_F(CardfileTest, ChangeWhoseLogCannotBeFlushedIsUndone)
 {
-    write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    flush_changes();
     void* h = new_handle();
     ASSERT_EQ(open(h, 257, "C:\\LOG.CRD"), 1);
     for (int32_t n : { 1, 2 }) {
@@ -252,7 +251,7 @@ TEST_F(CardfileTest, ChangeWhoseLogCannotBeFlushedIsUndone)
 // is left.
 TEST_F(CardfileTest, FailedLoggedChangeOnAFailingDiskDamagesNoCardReportedDone)
 {
-    write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    flush_changes();
     auto run = [&](const kernel::FaultPlan& plan, const std::string& context) {
         for (const char* f : { "W.CRD", "W.~CT", "W.~CJ", "W.~CL" })
             std::filesystem::remove(host(f));
@@ -299,7 +298,7 @@ TEST_F(CardfileTest, FailedLoggedChangeOnAFailingDiskDamagesNoCardReportedDone)
 // afterwards, replacing it or after it was removed, starts empty.
 TEST_F(CardfileTest, CardfileCreatedOverALeftLogStartsEmpty)
 {
-    write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base + "/d\n[Cardfiles]\nFlushChanges=1\n");
+    flush_changes();
     for (bool replace : { true, false }) {
         std::string context = replace ? "replaced" : "removed, then created";
         void* h = new_handle();

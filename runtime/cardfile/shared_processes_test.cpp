@@ -292,8 +292,7 @@ TEST_F(KilledWriterTest, SoleWriterKilledAtRandomMomentsLosesAndDamagesNoReporte
     for (int trial = 0; trial < 32; ++trial) {
         // Every other pair of trials flushes: the victim then ends its changes in its commit log.
         bool flush = trial % 4 >= 2;
-        write_profile("[drives]\nC=" + m_base + "/c\nD=" + m_base
-            + "/d\n[Cardfiles]\nFlushChanges=" + (flush ? "1" : "0") + "\n");
+        flush_changes(flush);
         std::string context = "trial " + std::to_string(trial) + (flush ? ", flushing" : "");
         make_empty();
         short_shifts(trial % 2 == 1);
